@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what the program needs, builds it, then starts it or runs the tests.
+#   ./build.sh run    build and start Portalo off-line
+#   ./build.sh test   build with AddressSanitizer and UBSan and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+what=${1:-run}
+
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6gui6 libsqlite3-dev libbz2-dev
+          libxml2-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+          sqlite3 python3 python3-stdnum netbase openssl bzip2 coreutils libc-bin clang-format)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "$what" in
+run)
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIRGO_TESTS=OFF >/dev/null
+    cmake --build build/release -j"$jobs"
+    # The program keeps its tables beside itself, like the portable original.
+    mkdir -p build/program
+    cp build/release/wirgo build/program/
+    shift || true
+    exec build/program/wirgo "$@"
+    ;;
+test)
+    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWIRGO_SANITIZE=ON -DWIRGO_TESTS=ON >/dev/null
+    cmake --build build/asan -j"$jobs"
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir build/asan --output-on-failure -j"$jobs"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

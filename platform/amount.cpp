@@ -1,0 +1,122 @@
+#include "platform/amount.h"
+
+#include <cmath>
+
+std::optional<Amount> Amount::parse(std::string_view text)
+{
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || static_cast<unsigned char>(text[i]) == 0xA0))
+            ++i;
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+        skipBlanks();
+    }
+    __int128 whole = 0;
+    int digits = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            whole = whole * 10 + (c - '0');
+            if (whole > (__int128(INT64_MAX) / kScale))
+                return std::nullopt;
+            ++digits;
+        } else if ((c == ' ' || static_cast<unsigned char>(c) == 0xA0) && digits > 0 && i + 1 < text.size()
+                   && text[i + 1] >= '0' && text[i + 1] <= '9') {
+            continue; // thousands separator
+        } else {
+            break;
+        }
+    }
+    int64_t frac = 0;
+    int fracDigits = 0;
+    bool roundAway = false;
+    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
+        ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (fracDigits < 4) {
+                frac = frac * 10 + (text[i] - '0');
+                ++fracDigits;
+            } else if (text[i] != '0') {
+                roundAway = true;
+            }
+            ++digits;
+        }
+    }
+    skipBlanks();
+    if (i != text.size() || digits == 0)
+        return std::nullopt;
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    int64_t units = static_cast<int64_t>(whole) * kScale + frac;
+    if (negative)
+        units = -units;
+    // Round toward plus infinity: only positive values move.
+    if (roundAway && !negative)
+        units += 1;
+    return Amount(units);
+}
+
+Amount Amount::fromDoubleUp(double value)
+{
+    // Decimal text first, so 0.1 (binary 0.1000000000000000055...) stays 0.1000.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10f", value);
+    if (auto a = parse(buf))
+        return *a;
+    return Amount(static_cast<int64_t>(std::ceil(value * kScale)));
+}
+
+int64_t Amount::toGrosze() const
+{
+    const int64_t half = 50;
+    return m_units >= 0 ? (m_units + half) / 100 : -((-m_units + half) / 100);
+}
+
+std::string Amount::toString(int decimals, char decimalSep) const
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 4)
+        decimals = 4;
+    int64_t div = 1;
+    for (int k = decimals; k < 4; ++k)
+        div *= 10;
+    // Half away from zero to the requested decimals.
+    const int64_t mag = m_units < 0 ? -m_units : m_units;
+    const int64_t scaled = (mag + div / 2) / div;
+    int64_t pow = 1;
+    for (int k = 0; k < decimals; ++k)
+        pow *= 10;
+    std::string out = std::to_string(scaled / pow);
+    if (decimals > 0) {
+        std::string f = std::to_string(scaled % pow);
+        out += decimalSep;
+        out += std::string(static_cast<size_t>(decimals) - f.size(), '0') + f;
+    }
+    if (m_units < 0 && scaled != 0)
+        out.insert(out.begin(), '-');
+    return out;
+}
+
+std::string Amount::toGeneralString(char decimalSep) const
+{
+    std::string s = toString(4, decimalSep);
+    const auto sep = s.find(decimalSep);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.size() == sep + 1)
+        s.pop_back();
+    return s;
+}
+
+int64_t roundUp(double value)
+{
+    return static_cast<int64_t>(std::ceil(value));
+}

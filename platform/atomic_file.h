@@ -1,0 +1,15 @@
+#pragma once
+// Every file the program writes goes through here: written to a temporary
+// file beside the target and renamed into place, so a failure never leaves a
+// half-written file or destroys the old one.
+#include <QString>
+#include <string_view>
+
+namespace atomicfile {
+// Writes `bytes` to `path`. On failure returns false, sets `error` (a short
+// system text) and leaves any existing file untouched.
+bool write(const QString& path, std::string_view bytes, QString* error = nullptr);
+
+// Tests: make the next writes fail after `bytes` bytes (-1 turns it off).
+void failAfterForTests(qint64 bytes);
+} // namespace atomicfile

@@ -1,0 +1,18 @@
+#pragma once
+// The fixed Polish formats the program sets at start: date "yyyy-mm-dd",
+// time "hh:mm:ss", decimal ",", thousands the non-breaking space (byte 0xA0
+// in Windows-1250), currency "zł" after the amount. Results are Windows-1250.
+#include "platform/amount.h"
+
+#include <QDate>
+#include <QTime>
+#include <string>
+
+namespace pl {
+std::string formatDate(const QDate& d); // "2015-03-16"
+std::string formatTime(const QTime& t); // "09:05:07"
+// Digits grouped by three with 0xA0, decimal ",", e.g. "1\xA0234,56".
+std::string formatNumber(Amount a, int decimals = 2);
+// "1\xA0234,56 zł", negative "-1\xA0234,56 zł".
+std::string formatCurrency(Amount a, int decimals = 2);
+} // namespace pl

@@ -1,0 +1,130 @@
+#include "platform/ui/msgbox.h"
+
+#include "platform/codepage.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace msg {
+namespace {
+struct Script
+{
+    bool active = false;
+    std::deque<int> answers;
+    std::vector<Shown> shown;
+};
+Script& script()
+{
+    static Script s;
+    return s;
+}
+
+int firstButton(Buttons b)
+{
+    return b == Buttons::Ok || b == Buttons::OkCancel ? Ok : Yes;
+}
+} // namespace
+
+QString caption(Kind kind)
+{
+    switch (kind) {
+    case Kind::Warning:
+        return QStringLiteral("Ostrzeżenie");
+    case Kind::Error:
+        return QStringLiteral("Błąd");
+    case Kind::Information:
+        return QStringLiteral("Informacja");
+    case Kind::Confirmation:
+        return QStringLiteral("Potwierdzenie");
+    }
+    return {};
+}
+
+int show(QWidget* parent, const QString& text, Kind kind, Buttons buttons)
+{
+    Script& s = script();
+    if (s.active) {
+        s.shown.push_back({kind, buttons, text});
+        if (s.answers.empty())
+            return firstButton(buttons);
+        const int a = s.answers.front();
+        s.answers.pop_front();
+        return a;
+    }
+
+    QMessageBox box(parent);
+    box.setWindowTitle(caption(kind));
+    box.setText(text);
+    switch (kind) {
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Kind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> map;
+    auto add = [&](const QString& label, QMessageBox::ButtonRole role, int result) {
+        map.emplace_back(box.addButton(label, role), result);
+    };
+    switch (buttons) {
+    case Buttons::Ok:
+        add(QStringLiteral("OK"), QMessageBox::AcceptRole, Ok);
+        break;
+    case Buttons::OkCancel:
+        add(QStringLiteral("OK"), QMessageBox::AcceptRole, Ok);
+        add(QStringLiteral("Anuluj"), QMessageBox::RejectRole, Cancel);
+        break;
+    case Buttons::YesNo:
+        add(QStringLiteral("&Tak"), QMessageBox::YesRole, Yes);
+        add(QStringLiteral("&Nie"), QMessageBox::NoRole, No);
+        break;
+    case Buttons::YesNoCancel:
+        add(QStringLiteral("&Tak"), QMessageBox::YesRole, Yes);
+        add(QStringLiteral("&Nie"), QMessageBox::NoRole, No);
+        add(QStringLiteral("Anuluj"), QMessageBox::RejectRole, Cancel);
+        break;
+    }
+    box.setDefaultButton(qobject_cast<QPushButton*>(map.front().first));
+    box.exec();
+    for (const auto& [button, result] : map)
+        if (box.clickedButton() == button)
+            return result;
+    // Closed with Escape or the title bar.
+    return buttons == Buttons::Ok ? Ok : (buttons == Buttons::YesNo ? No : Cancel);
+}
+
+int show(QWidget* parent, const std::string& text, Kind kind, Buttons buttons)
+{
+    return show(parent, cp::q(text), kind, buttons);
+}
+
+void scriptForTests(std::deque<int> answers)
+{
+    script().active = true;
+    script().answers = std::move(answers);
+}
+void addAnswerForTests(int answer)
+{
+    script().answers.push_back(answer);
+}
+void endScriptForTests()
+{
+    script() = Script{};
+}
+const std::vector<Shown>& shownForTests()
+{
+    return script().shown;
+}
+void clearShownForTests()
+{
+    script().shown.clear();
+}
+
+} // namespace msg
