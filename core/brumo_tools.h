@@ -12,7 +12,7 @@ enum KodowanieZnakow : int { kUndetermined = 0, kISO88592 = 1, kWin1250 = 2, kCP
 
 // The issuing bank's three-digit number and its eight-digit sort code.
 inline constexpr const char* NumerBankuWlasnego = "187";
-inline constexpr const char* NumerRozliczeniowyWlasny = "18700001";
+inline constexpr const char* NumerRozliczeniowyWlasny = "18700006";
 
 // Code pages.
 int WykryjKodowanie(std::string_view text);
