@@ -14,9 +14,14 @@ enum KodowanieZnakow : int { kUndetermined = 0, kISO88592 = 1, kWin1250 = 2, kCP
 inline constexpr const char* NumerBankuWlasnego = "187";
 inline constexpr const char* NumerRozliczeniowyWlasny = "18700006";
 
-// Code pages.
+// Code pages. Detection gives 4 for valid UTF-8 holding a Polish letter,
+// else the 8-bit page with most Polish letter codes (0 on a tie or none).
 int WykryjKodowanie(std::string_view text);
+// Converts the 18 Polish letters between pages 1-3; page 4 is decoded to or
+// encoded from Windows-1250 (characters it lacks become '?'). A page outside
+// 1-4 leaves the text unchanged.
 std::string KonwertujKodowanie(std::string_view text, int zrodlo, int cel);
+// The six-letter swap of QVTX files (A5 8C 8F B9 9C 9F <-> A1 A6 AC B1 B6 BC).
 std::string IsoNaWin(std::string_view text);
 std::string WinNaIso(std::string_view text);
 
@@ -26,10 +31,14 @@ std::string TylkoCyfry(std::string_view text, bool zMyslnikiem);
 std::string TylkoZnaki(std::string_view text);
 std::string UsunSpacje(std::string_view text);
 std::string UsunSpacjeProste(std::string_view text);
-// Replace-all. Returns false (text unchanged) when the replacement would not
-// end: the text grows past a bound while Old keeps reappearing.
-std::string ZamienWszystko(std::string_view stary, std::string_view nowy, std::string_view text, bool* ok = nullptr);
+// Replace-all; always ends. A shorter New rescans from the start after each
+// replacement ("aa" -> "a" turns "aaaa" into "a"); an equal or longer New is
+// replaced left to right once, never rescanning inserted text. Equal Old and
+// New, or an empty Old, leave the text unchanged.
+std::string ZamienWszystko(std::string_view stary, std::string_view nowy, std::string_view text);
 std::string UsunZnakiSpecjalne(std::string_view text);
+// Bytes `od`..`dO` (1-based, inclusive; Windows-1250 is one byte a character).
+// Empty when the text is empty, dO < od or the text is shorter than od.
 std::string KopiujZnaki(std::string_view text, int od, int dO);
 // Key filter of the bank-text edits: sets `klawisz` to 0 for ':', '"' and '|'.
 void FiltrKlawisza(char& klawisz);
@@ -38,10 +47,14 @@ bool CzyZnakFiltrowany(char klawisz);
 // Numbers and accounts.
 bool SprawdzNRB(std::string_view text);
 bool SprawdzRachunek(std::string_view text, bool pl);
+// Without `tylkoCyfry` the text is first reduced to its digits; with it the
+// text is taken as it is, and any non-digit makes it invalid.
 bool SprawdzNumerBanku(std::string_view text, bool tylkoCyfry);
 bool SprawdzPESEL(std::string_view text);
 bool SprawdzNIP(std::string_view text);
+// The text as typed: 9 or 14 characters, all digits (no cleaning).
 bool SprawdzREGON(std::string_view text);
+// Digits only; of 13 or more digits the first nine are checked.
 bool SprawdzREGON9(std::string_view text);
 std::string NormalizujRachunek(std::string_view text);
 bool CzyStaryRachunek(std::string_view text);
@@ -51,7 +64,8 @@ int KodBleduRachunku(std::string_view text);
 std::string FormatujRachunek(std::string_view text);
 bool SprawdzOkres(std::string_view text);
 
-// Base-35 three-character code.
+// Base-35 three-character code (no "0"); out of 1..42875 the codes give the
+// text "przekroczony zakres", KodNaNumer gives -1 for a text not a code.
 std::string NumerNaKod(int n);
 int KodNaNumer(std::string_view text);
 std::string NumerNaVXY(int n);

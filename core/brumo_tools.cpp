@@ -1,0 +1,498 @@
+#include "core/brumo_tools.h"
+
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using Table = std::array<unsigned char, 256>;
+
+// The 18 Polish letters Ą Ć Ę Ł Ń Ó Ś Ź Ż ą ć ę ł ń ó ś ź ż in pages 1-3.
+constexpr unsigned char kLitery[3][18] = {
+    {0xA1, 0xC6, 0xCA, 0xA3, 0xD1, 0xD3, 0xA6, 0xAC, 0xAF, 0xB1, 0xE6, 0xEA, 0xB3, 0xF1, 0xF3, 0xB6, 0xBC, 0xBF},
+    {0xA5, 0xC6, 0xCA, 0xA3, 0xD1, 0xD3, 0x8C, 0x8F, 0xAF, 0xB9, 0xE6, 0xEA, 0xB3, 0xF1, 0xF3, 0x9C, 0x9F, 0xBF},
+    {0xA4, 0x8F, 0xA8, 0x9D, 0xE3, 0xE0, 0x97, 0x8D, 0xBD, 0xA5, 0x86, 0xA9, 0x88, 0xE4, 0xA2, 0x98, 0xAB, 0xBE},
+};
+
+// The letters whose codes differ between ISO-8859-2 and Windows-1250.
+constexpr unsigned char kIsoSzesc[6] = {0xA1, 0xA6, 0xAC, 0xB1, 0xB6, 0xBC};
+constexpr unsigned char kWinSzesc[6] = {0xA5, 0x8C, 0x8F, 0xB9, 0x9C, 0x9F};
+
+constexpr const char* kAlfabet35 = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int kZakres35 = 35 * 35 * 35;
+
+Table identity()
+{
+    Table t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = static_cast<unsigned char>(b);
+    return t;
+}
+
+// One lookup per byte, so a replaced letter is never replaced again
+// (Windows-1250 Ć C6 -> CP852 8F must not go on to Ź).
+const Table& tablicaStron(int zrodlo, int cel)
+{
+    static const auto tables = [] {
+        std::array<std::array<Table, 3>, 3> all{};
+        for (int z = 0; z < 3; ++z)
+            for (int c = 0; c < 3; ++c) {
+                all[z][c] = identity();
+                for (int i = 0; i < 18; ++i)
+                    all[z][c][kLitery[z][i]] = kLitery[c][i];
+            }
+        return all;
+    }();
+    return tables[zrodlo - 1][cel - 1];
+}
+
+Table tablicaSzesciu(const unsigned char (&z)[6], const unsigned char (&c)[6])
+{
+    Table t = identity();
+    for (int i = 0; i < 6; ++i)
+        t[z[i]] = c[i];
+    return t;
+}
+
+std::string przeloz(std::string_view text, const Table& t)
+{
+    std::string out(text);
+    for (char& ch : out)
+        ch = static_cast<char>(t[static_cast<unsigned char>(ch)]);
+    return out;
+}
+
+bool cyfra(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int wartosc(char c)
+{
+    return c - '0';
+}
+
+bool sameCyfry(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), cyfra);
+}
+
+bool pusty(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// Weighted sum of the leading digits of `d` (all digits, at least as long as `wagi`).
+template <size_t N> int sumaWazona(std::string_view d, const int (&wagi)[N])
+{
+    int s = 0;
+    for (size_t i = 0; i < N; ++i)
+        s += wartosc(d[i]) * wagi[i];
+    return s;
+}
+
+bool regon9(std::string_view d)
+{
+    static constexpr int wagi[] = {8, 9, 2, 3, 4, 5, 6, 7};
+    if (d.size() != 9 || !sameCyfry(d))
+        return false;
+    const int r = sumaWazona(d, wagi) % 11 % 10;
+    return r == wartosc(d[8]);
+}
+
+// True for the UTF-8 form of one of the 18 Polish letters at `i`.
+bool literaUtf8(std::string_view s, size_t i)
+{
+    static const auto pary = [] {
+        std::array<std::string, 18> p;
+        for (int k = 0; k < 18; ++k)
+            p[k] = cp::cp1250ToUtf8(std::string(1, static_cast<char>(kLitery[1][k])));
+        return p;
+    }();
+    for (const std::string& p : pary)
+        if (s.substr(i, p.size()) == p)
+            return true;
+    return false;
+}
+
+bool zawieraLitereUtf8(std::string_view s)
+{
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0xC3 && static_cast<unsigned char>(s[i]) <= 0xC5 && literaUtf8(s, i))
+            return true;
+    return false;
+}
+
+// One or two digits as a number; false for anything else.
+bool liczba(std::string_view s, int& n)
+{
+    if (s.empty() || s.size() > 2 || !sameCyfry(s))
+        return false;
+    n = 0;
+    for (char c : s)
+        n = n * 10 + wartosc(c);
+    return true;
+}
+
+} // namespace
+
+int WykryjKodowanie(std::string_view text)
+{
+    if (pusty(text))
+        return kUndetermined;
+    if (zawieraLitereUtf8(text) && cp::isValidUtf8(text))
+        return kUTF8;
+
+    static const auto maski = [] {
+        std::array<unsigned char, 256> m{};
+        for (int p = 0; p < 3; ++p)
+            for (unsigned char b : kLitery[p])
+                m[b] |= static_cast<unsigned char>(1 << p);
+        return m;
+    }();
+    size_t licz[3] = {0, 0, 0};
+    for (char c : text) {
+        const unsigned char m = maski[static_cast<unsigned char>(c)];
+        if (m) {
+            licz[0] += m & 1;
+            licz[1] += (m >> 1) & 1;
+            licz[2] += (m >> 2) & 1;
+        }
+    }
+    int strona = 0;
+    for (int p = 1; p < 3; ++p)
+        if (licz[p] > licz[strona])
+            strona = p;
+    if (licz[strona] == 0)
+        return kUndetermined;
+    for (int p = 0; p < 3; ++p)
+        if (p != strona && licz[p] == licz[strona])
+            return kUndetermined;
+    return strona + 1;
+}
+
+std::string KonwertujKodowanie(std::string_view text, int zrodlo, int cel)
+{
+    if (zrodlo < 1 || zrodlo > 4 || cel < 1 || cel > 4)
+        return std::string(text);
+    std::string s(text);
+    if (zrodlo == kUTF8) {
+        s = cp::utf8ToCp1250(s);
+        zrodlo = kWin1250;
+    }
+    const bool doUtf8 = cel == kUTF8;
+    if (doUtf8)
+        cel = kWin1250;
+    if (zrodlo != cel)
+        s = przeloz(s, tablicaStron(zrodlo, cel));
+    return doUtf8 ? cp::cp1250ToUtf8(s) : s;
+}
+
+std::string IsoNaWin(std::string_view text)
+{
+    static const Table t = tablicaSzesciu(kIsoSzesc, kWinSzesc);
+    return przeloz(text, t);
+}
+
+std::string WinNaIso(std::string_view text)
+{
+    static const Table t = tablicaSzesciu(kWinSzesc, kIsoSzesc);
+    return przeloz(text, t);
+}
+
+std::string DuzeLitery(std::string_view text)
+{
+    static const Table t = [] {
+        Table u = identity();
+        for (int c = 'a'; c <= 'z'; ++c)
+            u[c] = static_cast<unsigned char>(c - 32);
+        for (int i = 0; i < 9; ++i)
+            u[kLitery[1][9 + i]] = kLitery[1][i];
+        return u;
+    }();
+    return przeloz(text, t);
+}
+
+std::string TylkoCyfry(std::string_view text, bool zMyslnikiem)
+{
+    std::string out;
+    for (char c : text)
+        if (cyfra(c) || (zMyslnikiem && c == '-'))
+            out += c;
+    return out;
+}
+
+std::string TylkoZnaki(std::string_view text)
+{
+    return TylkoCyfry(text, false);
+}
+
+std::string UsunSpacje(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && static_cast<unsigned char>(c) != 0xA0)
+            out += c;
+    return out;
+}
+
+std::string UsunSpacjeProste(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
+std::string ZamienWszystko(std::string_view stary, std::string_view nowy, std::string_view text)
+{
+    if (stary.empty() || stary == nowy)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    if (nowy.size() >= stary.size()) {
+        // Rescanning here could go on for ever (New holding Old), so one pass.
+        size_t pos = 0;
+        for (size_t hit; (hit = text.find(stary, pos)) != std::string_view::npos; pos = hit + stary.size()) {
+            out.append(text.substr(pos, hit - pos));
+            out.append(nowy);
+        }
+        out.append(text.substr(pos));
+        return out;
+    }
+    // The text shrinks with each replacement, so rescanning from the start
+    // ends. `out` never holds Old, so after a replacement only the bytes that
+    // follow (New first) need scanning again; the first occurrence is the one
+    // that ends first.
+    std::string reszta(text.rbegin(), text.rend()); // next byte at the back
+    while (!reszta.empty()) {
+        out += reszta.back();
+        reszta.pop_back();
+        if (out.size() >= stary.size() && std::string_view(out).substr(out.size() - stary.size()) == stary) {
+            out.resize(out.size() - stary.size());
+            reszta.append(nowy.rbegin(), nowy.rend());
+        }
+    }
+    return out;
+}
+
+std::string UsunZnakiSpecjalne(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        if (CzyZnakFiltrowany(c))
+            c = ' ';
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    const auto b = std::find_if_not(s.begin(), s.end(), blank);
+    const auto e = std::find_if_not(s.rbegin(), s.rend(), blank).base();
+    return b < e ? std::string(b, e) : std::string();
+}
+
+std::string KopiujZnaki(std::string_view text, int od, int dO)
+{
+    const long long dl = static_cast<long long>(text.size());
+    if (text.empty() || dO < od || dl < od)
+        return {};
+    const long long z = std::max(od, 1);
+    const long long k = std::min<long long>(dO, dl);
+    if (k < z)
+        return {};
+    return std::string(text.substr(static_cast<size_t>(z - 1), static_cast<size_t>(k - z + 1)));
+}
+
+bool CzyZnakFiltrowany(char klawisz)
+{
+    return klawisz == ':' || klawisz == '"' || klawisz == '|';
+}
+
+void FiltrKlawisza(char& klawisz)
+{
+    if (CzyZnakFiltrowany(klawisz))
+        klawisz = 0;
+}
+
+bool SprawdzNRB(std::string_view text)
+{
+    const std::string d = TylkoCyfry(text, false);
+    if (d.size() <= 5)
+        return false;
+    // Digits from the third on, "PL" as 2521, then the first two; the
+    // weights 10^k mod 97 amount to the number's value mod 97.
+    const std::string r = d.substr(2) + "2521" + d.substr(0, 2);
+    int m = 0;
+    for (char c : r)
+        m = (m * 10 + wartosc(c)) % 97;
+    return m == 1;
+}
+
+bool SprawdzRachunek(std::string_view text, bool pl)
+{
+    if (!SprawdzNRB(text))
+        return false;
+    if (pl)
+        return (text.size() == 28 && text.substr(0, 2) == "PL") || text.size() == 26;
+    return TylkoCyfry(text, false).size() == 26;
+}
+
+bool SprawdzNumerBanku(std::string_view text, bool tylkoCyfry)
+{
+    static constexpr int wagi[] = {7, 1, 3, 9, 7, 11, 3};
+    const std::string t = tylkoCyfry ? std::string(text) : TylkoCyfry(text, false);
+    if (t.size() != 8 || !sameCyfry(t))
+        return false;
+    return sumaWazona(t, wagi) % 10 == wartosc(t[7]);
+}
+
+bool SprawdzPESEL(std::string_view text)
+{
+    static constexpr int wagi[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    const std::string d = TylkoCyfry(text, false);
+    if (d.size() != 11)
+        return false;
+    return (10 - sumaWazona(d, wagi) % 10) % 10 == wartosc(d[10]);
+}
+
+bool SprawdzNIP(std::string_view text)
+{
+    static constexpr int wagi[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    const std::string d = TylkoCyfry(text, false);
+    if (d.size() != 10)
+        return false;
+    return sumaWazona(d, wagi) % 11 == wartosc(d[9]); // a remainder of 10 never matches
+}
+
+bool SprawdzREGON(std::string_view text)
+{
+    static constexpr int wagi14[] = {2, 4, 8, 5, 0, 9, 7, 3, 6, 1, 2, 4, 8};
+    if (text.size() == 9)
+        return regon9(text);
+    if (text.size() != 14 || !sameCyfry(text))
+        return false;
+    return sumaWazona(text, wagi14) % 11 % 10 == wartosc(text[13]);
+}
+
+bool SprawdzREGON9(std::string_view text)
+{
+    std::string d = TylkoCyfry(text, false);
+    if (d.size() >= 13)
+        d.resize(9);
+    return regon9(d);
+}
+
+std::string NormalizujRachunek(std::string_view text)
+{
+    std::string d = TylkoCyfry(text, false);
+    return SprawdzNRB(d) ? d : std::string(text);
+}
+
+bool CzyStaryRachunek(std::string_view text)
+{
+    const std::string s = UsunSpacjeProste(text);
+    const auto myslniki = std::count(s.begin(), s.end(), '-');
+    return s.starts_with(NumerBankuWlasnego) && myslniki >= 3 && myslniki <= 5;
+}
+
+int KodBleduRachunku(std::string_view text)
+{
+    const std::string u = NormalizujRachunek(text);
+    if (u.empty())
+        return 3;
+    if (u.find('-') != std::string::npos) {
+        if (!SprawdzNumerBanku(std::string_view(u).substr(0, 8), false))
+            return 2;
+        if (UsunSpacjeProste(u).starts_with(NumerBankuWlasnego) && !CzyStaryRachunek(u))
+            return 3;
+        return 0;
+    }
+    return SprawdzNRB(u) ? 0 : 1;
+}
+
+std::string FormatujRachunek(std::string_view text)
+{
+    std::string s(text);
+    if (!SprawdzNRB(text))
+        return s;
+    if (s.size() == 26) {
+        for (size_t p : {22, 18, 14, 10, 6, 2})
+            s.insert(p, 1, ' ');
+    } else if (s.size() == 19) {
+        s.insert(10, 1, ' ');
+        s.insert(2, 1, ' ');
+    }
+    return s;
+}
+
+bool SprawdzOkres(std::string_view text)
+{
+    const auto znaki = [&](size_t od) { return od < text.size() ? text.substr(od, 2) : std::string_view(); };
+    int rok = 0;
+    if (text.size() < 3 || !liczba(text.substr(0, 2), rok))
+        return false;
+    const char typ = text[2];
+    if (typ == 'R')
+        return znaki(3).empty();
+    int najwyzej = 0;
+    bool zMiesiacem = false;
+    switch (typ) {
+    case 'M':
+        najwyzej = 12;
+        break;
+    case 'P':
+        najwyzej = 2;
+        break;
+    case 'K':
+        najwyzej = 4;
+        break;
+    case 'D':
+        najwyzej = 4;
+        zMiesiacem = true;
+        break;
+    case 'J':
+        najwyzej = 31;
+        zMiesiacem = true;
+        break;
+    default:
+        return false;
+    }
+    int numer = 0;
+    if (!liczba(znaki(3), numer) || numer < 1 || numer > najwyzej)
+        return false;
+    if (!zMiesiacem)
+        return true;
+    int miesiac = 0;
+    return liczba(znaki(5), miesiac) && miesiac >= 1 && miesiac <= 12;
+}
+
+std::string NumerNaKod(int n)
+{
+    if (n < 1 || n > kZakres35)
+        return "przekroczony zakres";
+    const int m = n - 1;
+    return {kAlfabet35[m / (35 * 35)], kAlfabet35[m / 35 % 35], kAlfabet35[m % 35]};
+}
+
+int KodNaNumer(std::string_view text)
+{
+    if (text.size() != 3)
+        return -1;
+    const std::string_view alfabet(kAlfabet35);
+    int p[3];
+    for (int i = 0; i < 3; ++i) {
+        const size_t at = alfabet.find(text[i]);
+        if (at == std::string_view::npos)
+            return -1;
+        p[i] = static_cast<int>(at) + 1;
+    }
+    return (p[0] - 1) * 35 * 35 + (p[1] - 1) * 35 + p[2];
+}
+
+std::string NumerNaVXY(int n)
+{
+    const std::string k = NumerNaKod(n);
+    if (k.size() != 3)
+        return k;
+    return {'V', k[0], 'X', k[1], 'Y', k[2]};
+}
