@@ -1,0 +1,19 @@
+#pragma once
+// The Polish case-insensitive order of the tables' secondary indexes
+// (PL_NOCASE) and the folding that locate() and the filter use. Folding maps
+// the same letters as the program's upper-casing: a-z and the nine Polish
+// small letters; the order is the Polish alphabet (a < ą < b < c < ć ...).
+#include <string>
+#include <string_view>
+
+namespace db {
+
+// Windows-1250 text upper-cased by the folding pairs above; same length.
+std::string plFold(std::string_view cp1250);
+// Three-way comparison of two Windows-1250 texts in the Polish order,
+// ignoring case; equal folded texts compare by their bytes so the order is total.
+int plCompare(std::string_view a, std::string_view b);
+// The same on UTF-8 text, as the SQLite collation sees it.
+int plCompareUtf8(std::string_view a, std::string_view b);
+
+} // namespace db

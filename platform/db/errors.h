@@ -1,0 +1,108 @@
+#pragma once
+// Exceptions of the dataset layer. Every failure of the layer is a db::Error;
+// SQLite's own failures carry its codes and the statement that failed.
+#include <stdexcept>
+#include <string>
+
+namespace db {
+
+// Base of everything the layer throws. what() is plain ASCII/UTF-8 text for
+// logs and message boxes (SQLite's message, a field name, a filter text).
+class Error : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A SQLite call failed: primary and extended result code, sqlite3_errmsg and
+// the SQL text (empty when no statement was involved).
+class DbError : public Error
+{
+public:
+    DbError(int code, int extendedCode, const std::string& message, std::string sql = {});
+    int code() const { return m_code; }
+    int extendedCode() const { return m_extended; }
+    const std::string& message() const { return m_message; }
+    const std::string& sql() const { return m_sql; }
+
+private:
+    int m_code;
+    int m_extended;
+    std::string m_message;
+    std::string m_sql;
+};
+
+// Why a table file could not be opened. Only Missing means "create it";
+// the others must never lead to the file being replaced.
+enum class OpenErrorKind {
+    Missing, // no file
+    Busy, // locked by another connection or process
+    NotOurFile, // not SQLite, or SQLite without our application id
+    Corrupt, // SQLite reports a malformed file
+    Io, // permission, disk, read-only medium
+    Schema, // our file, but the table itself is absent
+    EngineMismatch, // the SQLite library is older than the program needs
+};
+
+class OpenError : public DbError
+{
+public:
+    OpenError(OpenErrorKind kind, const std::string& message, int code = 0, int extendedCode = 0);
+    OpenErrorKind kind() const { return m_kind; }
+
+private:
+    OpenErrorKind m_kind;
+};
+
+// Selecting an index the table file does not hold.
+class IndexMissing : public Error
+{
+public:
+    explicit IndexMissing(const std::string& indexName);
+    const std::string& indexName() const { return m_index; }
+
+private:
+    std::string m_index;
+};
+
+// A field name the table does not have.
+class FieldMissing : public Error
+{
+public:
+    explicit FieldMissing(const std::string& fieldName);
+    const std::string& fieldName() const { return m_field; }
+
+private:
+    std::string m_field;
+};
+
+// Text that does not convert to the field's type, e.g. "12x" for an integer.
+// text() is the offending text (Windows-1250).
+class ConversionError : public Error
+{
+public:
+    ConversionError(const std::string& fieldName, const std::string& text);
+    const std::string& fieldName() const { return m_field; }
+    const std::string& text() const { return m_text; }
+
+private:
+    std::string m_field;
+    std::string m_text;
+};
+
+// A filter text the layer cannot parse, or one naming an unknown field.
+class FilterError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// An operation in the wrong state: writing a field while browsing, posting
+// with nothing to post, a closed table, a change made from inside a post.
+class StateError : public Error
+{
+public:
+    using Error::Error;
+};
+
+} // namespace db

@@ -1,0 +1,272 @@
+#include "platform/db/filter.h"
+
+#include "platform/db/errors.h"
+#include "platform/db/sqlite.h"
+
+#include <cctype>
+
+namespace db {
+
+struct Filter::Node
+{
+    // Either a conjunction of children or one condition.
+    std::vector<std::shared_ptr<const Node>> all;
+    std::string field;
+    std::string op;
+    std::string literal;
+    bool quoted = false;
+};
+
+namespace {
+
+class Parser
+{
+public:
+    explicit Parser(const std::string& text)
+        : m_s(text)
+    {
+    }
+
+    std::shared_ptr<const Filter::Node> parseAll()
+    {
+        skip();
+        if (m_i == m_s.size())
+            return nullptr;
+        auto n = expr();
+        skip();
+        if (m_i != m_s.size())
+            fail("unexpected text");
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw FilterError("Filter expression: " + what + " at position " + std::to_string(m_i + 1) + " in \"" + m_s
+                          + "\"");
+    }
+
+    void skip()
+    {
+        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\t' || m_s[m_i] == '\r' || m_s[m_i] == '\n'))
+            ++m_i;
+    }
+
+    static bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+    static bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+    std::string word()
+    {
+        const size_t start = m_i;
+        while (m_i < m_s.size() && identChar(m_s[m_i]))
+            ++m_i;
+        return m_s.substr(start, m_i - start);
+    }
+
+    static std::string upper(std::string w)
+    {
+        for (auto& c : w)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return w;
+    }
+
+    std::shared_ptr<const Filter::Node> expr()
+    {
+        auto node = std::make_shared<Filter::Node>();
+        node->all.push_back(term());
+        for (;;) {
+            skip();
+            const size_t save = m_i;
+            if (m_i < m_s.size() && identStart(m_s[m_i])) {
+                const std::string kw = upper(word());
+                if (kw == "AND") {
+                    node->all.push_back(term());
+                    continue;
+                }
+                if (kw == "OR" || kw == "NOT" || kw == "LIKE")
+                    fail(kw + " is not supported");
+                m_i = save;
+            }
+            break;
+        }
+        return node;
+    }
+
+    std::shared_ptr<const Filter::Node> term()
+    {
+        skip();
+        if (m_i >= m_s.size())
+            fail("condition expected");
+        if (m_s[m_i] == '(') {
+            ++m_i;
+            auto inner = expr();
+            skip();
+            if (m_i >= m_s.size() || m_s[m_i] != ')')
+                fail("\")\" expected");
+            ++m_i;
+            return inner;
+        }
+        if (!identStart(m_s[m_i]))
+            fail("field name expected");
+        auto n = std::make_shared<Filter::Node>();
+        n->field = word();
+        if (const auto kw = upper(n->field); kw == "NOT" || kw == "AND" || kw == "OR")
+            fail(kw + " is not supported here");
+        skip();
+        n->op = op();
+        skip();
+        literal(*n);
+        return n;
+    }
+
+    std::string op()
+    {
+        for (const char* o : {"<>", "<=", ">=", "=", "<", ">"}) {
+            const std::string_view ov(o);
+            if (m_s.compare(m_i, ov.size(), ov) == 0) {
+                m_i += ov.size();
+                return std::string(ov);
+            }
+        }
+        fail("comparison operator expected");
+    }
+
+    void literal(Filter::Node& n)
+    {
+        if (m_i >= m_s.size())
+            fail("value expected");
+        if (m_s[m_i] == '\'') {
+            ++m_i;
+            for (;;) {
+                if (m_i >= m_s.size())
+                    fail("unterminated text");
+                if (m_s[m_i] == '\'') {
+                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == '\'') {
+                        n.literal += '\'';
+                        m_i += 2;
+                        continue;
+                    }
+                    ++m_i;
+                    break;
+                }
+                n.literal += m_s[m_i++];
+            }
+            n.quoted = true;
+            return;
+        }
+        const size_t start = m_i;
+        if (m_s[m_i] == '-' || m_s[m_i] == '+')
+            ++m_i;
+        bool digits = false, dot = false;
+        while (m_i < m_s.size()) {
+            const char c = m_s[m_i];
+            if (std::isdigit(static_cast<unsigned char>(c)))
+                digits = true;
+            else if (c == '.' && !dot)
+                dot = true;
+            else
+                break;
+            ++m_i;
+        }
+        if (!digits)
+            fail("value expected");
+        n.literal = m_s.substr(start, m_i - start);
+    }
+
+    const std::string& m_s;
+    size_t m_i = 0;
+};
+
+// A number literal as the field's value; nullopt when it does not fit.
+std::optional<Value> numberFor(const std::string& lit, const FieldDef& def)
+{
+    std::string t = lit;
+    if (!t.empty() && t.front() == '+')
+        t.erase(0, 1);
+    if (def.type == FieldType::Currency) {
+        for (auto& c : t)
+            if (c == '.')
+                c = ',';
+        if (auto a = Amount::parse(t))
+            return Value(*a);
+        return std::nullopt;
+    }
+    // Integer fields compare with whole numbers exactly, with fractions as reals.
+    if (t.find('.') == std::string::npos) {
+        try {
+            size_t used = 0;
+            const long long v = std::stoll(t, &used);
+            if (used == t.size())
+                return Value(static_cast<int64_t>(v));
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    }
+    return Value(t); // bound as text below, compared numerically by SQLite
+}
+
+void emitNode(const Filter::Node& n, const FieldList& fields, FilterSql& out)
+{
+    if (n.field.empty()) {
+        out.where += "(";
+        for (size_t i = 0; i < n.all.size(); ++i) {
+            if (i)
+                out.where += " AND ";
+            emitNode(*n.all[i], fields, out);
+        }
+        out.where += ")";
+        return;
+    }
+    const int fi = findFieldIndex(fields, n.field);
+    if (fi < 0)
+        throw FilterError("Filter expression: field " + n.field + " not found");
+    const FieldDef& def = fields[static_cast<size_t>(fi)];
+    out.fields.push_back(fi);
+    const std::string col = quoteId(def.name);
+    switch (def.type) {
+    case FieldType::String:
+    case FieldType::Date:
+    case FieldType::Time:
+        out.where += "IFNULL(" + col + ",'') " + n.op + " ?";
+        out.params.emplace_back(n.literal);
+        return;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+    case FieldType::Currency: {
+        auto v = numberFor(n.literal, def);
+        if (!v || (n.quoted && n.literal.empty()))
+            throw FilterError("Filter expression: '" + n.literal + "' is not a number for field " + def.name);
+        if (const auto* s = std::get_if<std::string>(&*v)) {
+            out.where += "IFNULL(" + col + ",0) " + n.op + " CAST(? AS REAL)";
+            out.params.emplace_back(*s);
+        } else {
+            out.where += "IFNULL(" + col + ",0) " + n.op + " ?";
+            out.params.push_back(*v);
+        }
+        return;
+    }
+    }
+}
+
+} // namespace
+
+Filter Filter::parse(const std::string& text)
+{
+    Filter f;
+    f.m_root = Parser(text).parseAll();
+    return f;
+}
+
+FilterSql Filter::toSql(const FieldList& fields) const
+{
+    FilterSql out;
+    if (!m_root) {
+        out.where = "1";
+        return out;
+    }
+    emitNode(*m_root, fields, out);
+    return out;
+}
+
+} // namespace db

@@ -1,0 +1,278 @@
+#include "platform/db/sqlite.h"
+
+#include "platform/codepage.h"
+#include "platform/db/collation.h"
+#include "platform/db/errors.h"
+
+#include <QFile>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace db {
+namespace {
+
+int plNoCase(void*, int na, const void* a, int nb, const void* b)
+{
+    return plCompareUtf8(std::string_view(static_cast<const char*>(a), static_cast<size_t>(na)),
+                         std::string_view(static_cast<const char*>(b), static_cast<size_t>(nb)));
+}
+
+void plFoldFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const std::string folded
+        = cp::cp1250ToUtf8(plFold(cp::utf8ToCp1250(std::string_view(text, static_cast<size_t>(n)))));
+    sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+std::string two(int v)
+{
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+} // namespace
+
+void Connection::Closer::operator()(sqlite3* db) const noexcept
+{
+    sqlite3_close_v2(db);
+}
+
+Connection Connection::open(const QString& path, bool create)
+{
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
+    Connection c;
+    c.m_db.reset(raw);
+    if (rc != SQLITE_OK) {
+        const int ext = raw ? sqlite3_extended_errcode(raw) : rc;
+        throw DbError(rc & 0xff, ext, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    c.check(sqlite3_create_collation_v2(raw, "PL_NOCASE", SQLITE_UTF8, nullptr, plNoCase, nullptr));
+    c.check(sqlite3_create_function_v2(raw, "pl_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plFoldFn,
+                                       nullptr, nullptr, nullptr));
+    return c;
+}
+
+void Connection::check(int rc, const std::string& sql) const
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    const char* msg = m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(rc);
+    throw DbError(rc & 0xff, m_db ? sqlite3_extended_errcode(m_db.get()) : rc, msg ? msg : "", sql);
+}
+
+void Connection::exec(const std::string& sql) const
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw DbError(rc & 0xff, sqlite3_extended_errcode(m_db.get()), msg, sql);
+    }
+}
+
+int64_t Connection::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(m_db.get());
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* s) const noexcept
+{
+    sqlite3_finalize(s);
+}
+
+Statement::Statement(const Connection& conn, std::string sql)
+    : m_db(conn.get())
+    , m_sql(std::move(sql))
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, m_sql.c_str(), static_cast<int>(m_sql.size()), &raw, nullptr);
+    m_stmt.reset(raw);
+    if (rc != SQLITE_OK)
+        throw DbError(rc & 0xff, sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), m_sql);
+}
+
+namespace {
+void checkBind(sqlite3* db, int rc, const std::string& sql)
+{
+    if (rc != SQLITE_OK)
+        throw DbError(rc & 0xff, sqlite3_extended_errcode(db), sqlite3_errmsg(db), sql);
+}
+} // namespace
+
+void Statement::bindNull(int i)
+{
+    checkBind(m_db, sqlite3_bind_null(m_stmt.get(), i), m_sql);
+}
+
+void Statement::bindInt(int i, int64_t v)
+{
+    checkBind(m_db, sqlite3_bind_int64(m_stmt.get(), i, v), m_sql);
+}
+
+void Statement::bindDouble(int i, double v)
+{
+    checkBind(m_db, sqlite3_bind_double(m_stmt.get(), i, v), m_sql);
+}
+
+void Statement::bindText(int i, std::string_view cp1250)
+{
+    bindUtf8(i, cp::cp1250ToUtf8(cp1250));
+}
+
+void Statement::bindUtf8(int i, std::string_view utf8)
+{
+    checkBind(m_db, sqlite3_bind_text64(m_stmt.get(), i, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+              m_sql);
+}
+
+void Statement::bindValue(int i, const Value& v)
+{
+    if (db::isNull(v))
+        bindNull(i);
+    else if (const auto* s = std::get_if<std::string>(&v))
+        bindText(i, *s);
+    else if (const auto* n = std::get_if<int64_t>(&v))
+        bindInt(i, *n);
+    else if (const auto* a = std::get_if<Amount>(&v))
+        bindInt(i, a->units());
+    else if (const auto* d = std::get_if<QDate>(&v))
+        bindUtf8(
+            i, d->isValid() ? std::to_string(d->year()) + "-" + two(d->month()) + "-" + two(d->day()) : std::string());
+    else if (const auto* t = std::get_if<QTime>(&v)) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d.%03d", t->hour(), t->minute(), t->second(), t->msec());
+        bindUtf8(i, b);
+    }
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt.get());
+    if (rc == SQLITE_ROW) {
+        m_hasRow = true;
+        return true;
+    }
+    m_hasRow = false;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int ext = sqlite3_extended_errcode(m_db);
+    const std::string msg = sqlite3_errmsg(m_db);
+    sqlite3_reset(m_stmt.get());
+    throw DbError(rc & 0xff, ext, msg, m_sql);
+}
+
+void Statement::reset() noexcept
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt.get());
+    sqlite3_clear_bindings(m_stmt.get());
+    m_hasRow = false;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt.get());
+}
+
+void Statement::checkColumn(int col) const
+{
+    if (!m_hasRow)
+        throw StateError("No row to read: " + m_sql);
+    if (col < 0 || col >= columnCount())
+        throw StateError("Column " + std::to_string(col) + " out of range: " + m_sql);
+}
+
+bool Statement::isNull(int col) const
+{
+    checkColumn(col);
+    return sqlite3_column_type(m_stmt.get(), col) == SQLITE_NULL;
+}
+
+int64_t Statement::columnInt(int col) const
+{
+    checkColumn(col);
+    return sqlite3_column_int64(m_stmt.get(), col);
+}
+
+std::string Statement::columnUtf8(int col) const
+{
+    checkColumn(col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), col));
+    const int n = sqlite3_column_bytes(m_stmt.get(), col);
+    return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
+
+std::string Statement::columnText(int col) const
+{
+    return cp::utf8ToCp1250(columnUtf8(col));
+}
+
+Value Statement::columnValue(int col, const FieldDef& def) const
+{
+    checkColumn(col);
+    sqlite3_stmt* s = m_stmt.get();
+    const int type = sqlite3_column_type(s, col);
+    if (type == SQLITE_NULL)
+        return {};
+    switch (def.type) {
+    case FieldType::String: {
+        std::string t = columnText(col);
+        if (t.empty())
+            return {};
+        return t;
+    }
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        if (type == SQLITE_INTEGER)
+            return static_cast<int64_t>(sqlite3_column_int64(s, col));
+        if (type == SQLITE_FLOAT)
+            return static_cast<int64_t>(sqlite3_column_double(s, col));
+        try {
+            return coerce(Value(columnText(col)), def);
+        } catch (const Error&) {
+            return {};
+        }
+    case FieldType::Currency:
+        if (type == SQLITE_INTEGER)
+            return Amount::fromUnits(sqlite3_column_int64(s, col));
+        if (type == SQLITE_FLOAT) // written by another tool in złoty
+            return Amount::fromDoubleUp(sqlite3_column_double(s, col));
+        return {};
+    case FieldType::Date:
+    case FieldType::Time:
+        try {
+            return coerce(Value(columnText(col)), def);
+        } catch (const Error&) {
+            return {};
+        }
+    }
+    return {};
+}
+
+std::string quoteId(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace db

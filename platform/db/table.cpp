@@ -1,0 +1,1664 @@
+#include "platform/db/table.h"
+
+#include "platform/codepage.h"
+#include "platform/db/collation.h"
+#include "platform/db/filter.h"
+#include "platform/db/sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace db {
+namespace {
+
+// "WRGO" in PRAGMA application_id marks the program's table files.
+constexpr int kApplicationId = 0x5752474F;
+constexpr int kLayoutVersion = 1;
+int g_requiredVersion = 3031000;
+
+struct Listeners
+{
+    int nextId = 1;
+    std::vector<std::pair<int, std::function<void(State)>>> state;
+    std::vector<std::pair<int, std::function<void(int)>>> data;
+    std::vector<std::pair<int, std::function<void()>>> view;
+    std::vector<std::pair<int, std::function<void(int)>>> row;
+};
+
+template <class List> void eraseId(List& l, int id)
+{
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& p) { return p.first == id; }), l.end());
+}
+
+// Runs each listener of a copy, so listeners may unsubscribe while called.
+template <class List, class... Args> void callAll(const List& l, Args... args)
+{
+    const List copy = l;
+    for (const auto& p : copy)
+        p.second(args...);
+}
+
+std::string sqlType(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::String:
+        return f.size > 0 ? "VARCHAR(" + std::to_string(f.size) + ")" : "TEXT";
+    case FieldType::Integer:
+        return "INTEGER";
+    case FieldType::SmallInt:
+        return "SMALLINT";
+    case FieldType::AutoInc:
+        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case FieldType::Currency:
+        return "CURRENCY";
+    case FieldType::Date:
+        return "DATE";
+    case FieldType::Time:
+        return "TIME";
+    }
+    return "TEXT";
+}
+
+std::string upperAscii(std::string s)
+{
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
+// Declared type back to a field definition: "VARCHAR(6)" is a string of 6.
+FieldDef fieldFromDecl(const std::string& name, const std::string& declared, bool pk, bool autoinc)
+{
+    FieldDef f;
+    f.name = name;
+    const std::string t = upperAscii(declared);
+    if (pk && t.rfind("INT", 0) == 0 && (autoinc || t == "INTEGER")) {
+        f.type = FieldType::AutoInc;
+    } else if (t == "SMALLINT") {
+        f.type = FieldType::SmallInt;
+    } else if (t.find("INT") != std::string::npos) {
+        f.type = FieldType::Integer;
+    } else if (t == "CURRENCY" || t == "MONEY") {
+        f.type = FieldType::Currency;
+    } else if (t == "DATE") {
+        f.type = FieldType::Date;
+    } else if (t == "TIME") {
+        f.type = FieldType::Time;
+    } else {
+        f.type = FieldType::String;
+        const auto open = t.find('('), close = t.find(')');
+        if (open != std::string::npos && close != std::string::npos && close > open + 1) {
+            try {
+                f.size = std::stoi(t.substr(open + 1, close - open - 1));
+            } catch (const std::exception&) {
+                f.size = 0;
+            }
+        }
+    }
+    return f;
+}
+
+std::vector<std::string> splitFields(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ';') {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c != ' ') {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+std::string indexSqlName(const IndexDef& d)
+{
+    return "ix_" + (d.name.empty() ? std::string("primary") : d.name);
+}
+
+// CREATE INDEX for one definition; empty when the index is the row key itself.
+std::string indexSql(const IndexDef& d, const std::string& table, const FieldList& fields)
+{
+    const auto names = splitFields(d.fields);
+    if (names.empty())
+        throw Error("Index " + d.name + " has no fields");
+    if ((d.options & Primary) && names.size() == 1) {
+        const int fi = findFieldIndex(fields, names[0]);
+        if (fi >= 0 && fields[static_cast<size_t>(fi)].type == FieldType::AutoInc)
+            return {};
+    }
+    std::string cols;
+    for (const auto& n : names) {
+        const int fi = findFieldIndex(fields, n);
+        if (fi < 0)
+            throw FieldMissing(n);
+        const FieldDef& f = fields[static_cast<size_t>(fi)];
+        if (!cols.empty())
+            cols += ", ";
+        cols += quoteId(f.name);
+        if ((d.options & CaseInsensitive) && f.type == FieldType::String)
+            cols += " COLLATE PL_NOCASE";
+    }
+    return std::string("CREATE ") + ((d.options & Primary) ? "UNIQUE " : "") + "INDEX IF NOT EXISTS "
+        + quoteId(indexSqlName(d)) + " ON " + quoteId(table) + " (" + cols + ")";
+}
+
+OpenErrorKind classify(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenErrorKind::Busy;
+    case SQLITE_NOTADB:
+        return OpenErrorKind::NotOurFile;
+    case SQLITE_CORRUPT:
+        return OpenErrorKind::Corrupt;
+    default:
+        return OpenErrorKind::Io;
+    }
+}
+
+std::string versionText(int v)
+{
+    return std::to_string(v / 1000000) + "." + std::to_string(v / 1000 % 1000) + "." + std::to_string(v % 1000);
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int pragmaInt(const Connection& c, const std::string& pragma)
+{
+    Statement s(c, "PRAGMA " + pragma);
+    return s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+}
+
+// Opens a table file exclusively and checks that it is ours; the lock is
+// held until the connection closes. Throws OpenError.
+Connection openExclusive(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw OpenError(OpenErrorKind::Missing, "Table file not found: " + path.toUtf8().toStdString());
+    if (sqlite3_libversion_number() < g_requiredVersion)
+        throw OpenError(OpenErrorKind::EngineMismatch,
+                        "Interface mismatch: SQLite " + std::string(sqlite3_libversion())
+                            + " is older than the required " + versionText(g_requiredVersion));
+    Connection c;
+    try {
+        c = Connection::open(path, false);
+        c.exec("PRAGMA locking_mode=EXCLUSIVE");
+        c.exec("PRAGMA journal_mode=DELETE");
+        c.exec("PRAGMA synchronous=FULL");
+        c.exec("BEGIN EXCLUSIVE");
+        const int appId = pragmaInt(c, "application_id");
+        if (appId != kApplicationId) {
+            c.exec("ROLLBACK");
+            throw OpenError(OpenErrorKind::NotOurFile,
+                            "Not a table file of this program: " + path.toUtf8().toStdString());
+        }
+        // A write takes the exclusive lock for good and proves the file writable.
+        const int layout = pragmaInt(c, "user_version");
+        c.exec("PRAGMA user_version=" + std::to_string(layout));
+        c.exec("COMMIT");
+    } catch (const OpenError&) {
+        throw;
+    } catch (const DbError& e) {
+        throw OpenError(classify(e.code()), e.message() + ": " + path.toUtf8().toStdString(), e.code(),
+                        e.extendedCode());
+    }
+    return c;
+}
+
+} // namespace
+
+struct TableImpl
+{
+    Table* q = nullptr;
+    QString folder;
+    std::string name;
+    std::vector<FieldDef> defs;
+    std::vector<IndexDef> indexDefs;
+
+    // Declaration order matters: statements die before their connection.
+    Connection conn;
+    Statement selRow, insertRow, deleteRow;
+    std::unique_ptr<Statement> updateRow;
+
+    std::string sqlName; // the table inside the file
+    std::shared_ptr<FieldList> fields = std::make_shared<FieldList>();
+    std::string selectCols; // rowid, "c1", ...
+    std::string indexName;
+    std::string orderBy = "rowid";
+    std::vector<int> orderFields;
+    std::string filterText;
+    Filter filter;
+    FilterSql filterSql;
+    bool filtered = false;
+
+    // The view.
+    std::vector<Bookmark> keys;
+    mutable std::unordered_map<Bookmark, int> pos;
+    mutable bool posValid = false;
+    int cur = -1;
+    bool eof = true;
+    bool bof = true;
+
+    State state = State::Inactive;
+    std::vector<Value> buf;
+    std::vector<Value> orig;
+    bool modified = false;
+    int insertAt = -1; // where a frozen view takes the new row
+    int savedCur = -1;
+
+    int disabled = 0;
+    bool dirty = false; // the frozen view no longer matches the file
+    bool pendingReset = false;
+    bool pendingData = false;
+    int batchLevel = 0;
+    bool busy = false; // inside post()
+
+    std::array<Handler, 6> handlers;
+    std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
+
+    QString path() const
+    {
+        return folder + QLatin1Char('/') + QString::fromUtf8(name.c_str()) + QStringLiteral(".sqlite");
+    }
+
+    void requireOpen() const
+    {
+        if (state == State::Inactive)
+            throw StateError("Cannot perform this operation on a closed dataset: " + name);
+    }
+    void requireIdle() const
+    {
+        if (busy)
+            throw StateError("Cannot change " + name + " while a row is being posted");
+    }
+
+    // --- notifications -------------------------------------------------
+    void notifyState() { callAll(listeners->state, state); }
+    void notifyData(int field)
+    {
+        if (disabled) {
+            pendingData = true;
+            return;
+        }
+        callAll(listeners->data, field);
+    }
+    void notifyReset()
+    {
+        if (disabled) {
+            pendingReset = true;
+            return;
+        }
+        callAll(listeners->view);
+    }
+    void notifyRow(int recNo)
+    {
+        if (disabled) {
+            pendingReset = true;
+            return;
+        }
+        callAll(listeners->row, recNo);
+    }
+    void fire(Event e)
+    {
+        const Handler h = handlers[static_cast<size_t>(e)];
+        if (h)
+            h(*q);
+    }
+
+    // --- the view ------------------------------------------------------
+    void ensurePos() const
+    {
+        if (posValid)
+            return;
+        pos.clear();
+        pos.reserve(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            pos.emplace(keys[i], static_cast<int>(i));
+        posValid = true;
+    }
+    int positionOf(Bookmark b) const
+    {
+        ensurePos();
+        const auto it = pos.find(b);
+        return it == pos.end() ? -1 : it->second;
+    }
+
+    std::string whereClause() const
+    {
+        return (filtered && !filter.empty()) ? " WHERE " + filterSql.where : std::string();
+    }
+
+    void loadKeys()
+    {
+        Statement s(conn, "SELECT rowid FROM " + quoteId(sqlName) + whereClause() + " ORDER BY " + orderBy);
+        if (filtered && !filter.empty())
+            for (size_t i = 0; i < filterSql.params.size(); ++i)
+                s.bindValue(static_cast<int>(i) + 1, filterSql.params[i]);
+        std::vector<Bookmark> k;
+        while (s.step())
+            k.push_back(s.columnInt(0));
+        keys.swap(k);
+        posValid = false;
+        dirty = false;
+    }
+
+    // Rebuild the view. The cursor stays on `key` when it passes; else it
+    // goes to the row at its old position (`clampToOld`) or to the first row.
+    void rebuild(Bookmark key, bool clampToOld)
+    {
+        const int old = cur;
+        loadKeys();
+        int p = key ? positionOf(key) : -1;
+        if (p < 0 && !keys.empty())
+            p = clampToOld ? std::clamp(old, 0, static_cast<int>(keys.size()) - 1) : 0;
+        cur = keys.empty() ? -1 : p;
+        eof = bof = keys.empty();
+        loadCurrent();
+    }
+
+    Bookmark currentKey() const
+    {
+        return (cur >= 0 && cur < static_cast<int>(keys.size())) ? keys[static_cast<size_t>(cur)] : 0;
+    }
+
+    std::vector<Value> readRow(Bookmark key)
+    {
+        std::vector<Value> v(fields->size());
+        if (!key)
+            return v;
+        selRow.reset();
+        selRow.bindInt(1, key);
+        if (selRow.step())
+            for (size_t i = 0; i < fields->size(); ++i)
+                v[i] = selRow.columnValue(static_cast<int>(i) + 1, (*fields)[i]);
+        selRow.reset();
+        return v;
+    }
+
+    void loadCurrent()
+    {
+        buf = readRow(currentKey());
+        modified = false;
+    }
+
+    // Leave Edit/Insert before moving: post a modified row, drop an unmodified one.
+    void settle()
+    {
+        if (state == State::Edit || state == State::Insert) {
+            if (modified)
+                q->post();
+            else
+                q->cancel();
+        }
+    }
+
+    void scrolled()
+    {
+        fire(Event::AfterScroll);
+        notifyData(-1);
+    }
+
+    void prepare()
+    {
+        std::string cols = "rowid";
+        std::string ins, vals;
+        for (const auto& f : *fields) {
+            cols += ", " + quoteId(f.name);
+            if (f.type == FieldType::AutoInc)
+                continue;
+            ins += (ins.empty() ? "" : ", ") + quoteId(f.name);
+            vals += vals.empty() ? "?" : ", ?";
+        }
+        selectCols = cols;
+        selRow = Statement(conn, "SELECT " + cols + " FROM " + quoteId(sqlName) + " WHERE rowid = ?");
+        insertRow = Statement(conn,
+                              ins.empty() ? "INSERT INTO " + quoteId(sqlName) + " DEFAULT VALUES"
+                                          : "INSERT INTO " + quoteId(sqlName) + " (" + ins + ") VALUES (" + vals + ")");
+        deleteRow = Statement(conn, "DELETE FROM " + quoteId(sqlName) + " WHERE rowid = ?");
+        std::string set;
+        for (const auto& f : *fields)
+            if (f.type != FieldType::AutoInc)
+                set += (set.empty() ? "" : ", ") + quoteId(f.name) + " = ?";
+        updateRow = set.empty()
+            ? nullptr
+            : std::make_unique<Statement>(conn, "UPDATE " + quoteId(sqlName) + " SET " + set + " WHERE rowid = ?");
+    }
+
+    void readFields()
+    {
+        bool autoinc = false;
+        {
+            Statement s(conn, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+            s.bindUtf8(1, sqlName);
+            if (s.step())
+                autoinc = upperAscii(s.columnUtf8(0)).find("AUTOINCREMENT") != std::string::npos;
+        }
+        auto list = std::make_shared<FieldList>();
+        Statement s(conn, "PRAGMA table_info(" + quoteId(sqlName) + ")");
+        while (s.step())
+            list->push_back(fieldFromDecl(s.columnText(1), s.columnUtf8(2), s.columnInt(5) == 1, autoinc));
+        // Only a lone INTEGER primary key is the row key.
+        int keyCount = 0;
+        for (const auto& f : *list)
+            keyCount += f.type == FieldType::AutoInc;
+        if (keyCount > 1)
+            for (auto& f : *list)
+                if (f.type == FieldType::AutoInc)
+                    f.type = FieldType::Integer;
+        fields = list;
+    }
+
+    void compileFilter() { filterSql = filter.empty() ? FilterSql{"1", {}, {}} : filter.toSql(*fields); }
+
+    // ORDER BY of an index of the file; throws IndexMissing.
+    std::pair<std::string, std::vector<int>> orderOf(const std::string& index)
+    {
+        if (index.empty())
+            return {"rowid", {}};
+        std::string realName;
+        {
+            Statement s(conn,
+                        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name = ? "
+                        "COLLATE NOCASE");
+            s.bindUtf8(1, sqlName);
+            s.bindText(2, "ix_" + index);
+            if (!s.step())
+                throw IndexMissing(index);
+            realName = s.columnUtf8(0);
+        }
+        std::string order;
+        std::vector<int> used;
+        Statement s(conn, "PRAGMA index_xinfo(" + quoteId(realName) + ")");
+        while (s.step()) {
+            if (s.columnInt(5) != 1 || s.isNull(2))
+                continue;
+            const std::string col = s.columnText(2);
+            const std::string coll = s.columnUtf8(4);
+            order += quoteId(col) + " COLLATE " + quoteId(coll) + ", ";
+            if (const int fi = findFieldIndex(*fields, col); fi >= 0)
+                used.push_back(fi);
+        }
+        return {order + "rowid", used};
+    }
+
+    void setBrowse()
+    {
+        state = State::Browse;
+        insertAt = -1;
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+Subscription::Subscription(std::weak_ptr<void> owner, std::function<void()> remove)
+    : m_owner(std::move(owner))
+    , m_remove(std::move(remove))
+{
+}
+
+Subscription::Subscription(Subscription&& o) noexcept
+    : m_owner(std::move(o.m_owner))
+    , m_remove(std::move(o.m_remove))
+{
+    o.m_remove = nullptr;
+}
+
+Subscription& Subscription::operator=(Subscription&& o) noexcept
+{
+    if (this != &o) {
+        reset();
+        m_owner = std::move(o.m_owner);
+        m_remove = std::move(o.m_remove);
+        o.m_remove = nullptr;
+    }
+    return *this;
+}
+
+Subscription::~Subscription()
+{
+    reset();
+}
+
+void Subscription::reset() noexcept
+{
+    if (m_remove && m_owner.lock())
+        m_remove();
+    m_remove = nullptr;
+    m_owner.reset();
+}
+
+// ---------------------------------------------------------------------------
+
+const std::string& Field::name() const
+{
+    return m_table->fields().at(static_cast<size_t>(m_index)).name;
+}
+FieldType Field::type() const
+{
+    return m_table->fields().at(static_cast<size_t>(m_index)).type;
+}
+int Field::size() const
+{
+    const auto& f = m_table->fields().at(static_cast<size_t>(m_index));
+    return f.type == FieldType::String ? f.size : 0;
+}
+bool Field::readOnly() const
+{
+    return type() == FieldType::AutoInc;
+}
+bool Field::isNull() const
+{
+    return db::isNull(value());
+}
+void Field::clear()
+{
+    m_table->setBufferValue(m_index, Value());
+}
+std::string Field::asString() const
+{
+    return valueAsString(value());
+}
+void Field::setAsString(std::string_view text)
+{
+    m_table->setBufferValue(m_index, Value(std::string(text)));
+}
+int64_t Field::asInt() const
+{
+    return valueAsInt(value(), m_table->fields().at(static_cast<size_t>(m_index)));
+}
+void Field::setAsInt(int64_t v)
+{
+    m_table->setBufferValue(m_index, Value(v));
+}
+Amount Field::asAmount() const
+{
+    return valueAsAmount(value(), m_table->fields().at(static_cast<size_t>(m_index)));
+}
+void Field::setAsAmount(Amount a)
+{
+    m_table->setBufferValue(m_index, Value(a));
+}
+QDate Field::asDate() const
+{
+    return valueAsDate(value(), m_table->fields().at(static_cast<size_t>(m_index)));
+}
+void Field::setAsDate(const QDate& d)
+{
+    m_table->setBufferValue(m_index, d.isValid() ? Value(d) : Value());
+}
+QTime Field::asTime() const
+{
+    return valueAsTime(value(), m_table->fields().at(static_cast<size_t>(m_index)));
+}
+void Field::setAsTime(const QTime& t)
+{
+    m_table->setBufferValue(m_index, t.isValid() ? Value(t) : Value());
+}
+const Value& Field::value() const
+{
+    return m_table->bufferValue(m_index);
+}
+void Field::setValue(const Value& v)
+{
+    m_table->setBufferValue(m_index, v);
+}
+
+// ---------------------------------------------------------------------------
+
+Table::Table(QString folder, std::string name)
+    : d(std::make_unique<TableImpl>())
+{
+    d->q = this;
+    d->folder = std::move(folder);
+    d->name = std::move(name);
+}
+
+Table::~Table()
+{
+    close();
+}
+
+const std::string& Table::name() const
+{
+    return d->name;
+}
+const QString& Table::folder() const
+{
+    return d->folder;
+}
+QString Table::filePath() const
+{
+    return d->path();
+}
+bool Table::exists() const
+{
+    return QFileInfo(d->path()).isFile();
+}
+
+void Table::setDefinitions(std::vector<FieldDef> fields, std::vector<IndexDef> indexes)
+{
+    d->defs = std::move(fields);
+    d->indexDefs = std::move(indexes);
+    if (d->state == State::Inactive)
+        d->fields = std::make_shared<FieldList>(d->defs);
+}
+
+const std::vector<IndexDef>& Table::indexDefs() const
+{
+    return d->indexDefs;
+}
+
+void Table::create()
+{
+    d->requireIdle();
+    close();
+    if (d->defs.empty())
+        throw Error("No field definitions for table " + d->name);
+    const QString target = d->path();
+    const QString fresh = target + QStringLiteral(".new");
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+    {
+        Connection c = Connection::open(fresh, true);
+        c.exec("PRAGMA journal_mode=DELETE");
+        c.exec("PRAGMA synchronous=FULL");
+        c.exec("BEGIN IMMEDIATE");
+        std::string cols;
+        for (const auto& f : d->defs)
+            cols += (cols.empty() ? "" : ", ") + quoteId(f.name) + " " + sqlType(f);
+        c.exec("CREATE TABLE " + quoteId(d->name) + " (" + cols + ")");
+        for (const auto& ix : d->indexDefs)
+            if (const std::string sql = indexSql(ix, d->name, d->defs); !sql.empty())
+                c.exec(sql);
+        c.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
+        c.exec("PRAGMA user_version=" + std::to_string(kLayoutVersion));
+        c.exec("COMMIT");
+    }
+    // The old file's journal belongs to the old file: it must not be played
+    // back into the new one.
+    QFile::remove(target + QStringLiteral("-journal"));
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(fresh);
+        throw Error("Cannot replace table file " + target.toUtf8().toStdString());
+    }
+    syncFolder(d->folder);
+    open();
+}
+
+void Table::open()
+{
+    if (d->state != State::Inactive)
+        return;
+    Connection c = openExclusive(d->path());
+    d->conn = std::move(c);
+    try {
+        Statement s(d->conn,
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                    "ORDER BY name = ? COLLATE NOCASE DESC");
+        s.bindText(1, d->name);
+        std::vector<std::string> names;
+        while (s.step())
+            names.push_back(s.columnUtf8(0));
+        // A renamed file (the rebuild copy) still holds its table under the old name.
+        if (names.empty() || (names.size() > 1 && upperAscii(names[0]) != upperAscii(d->name)))
+            throw OpenError(OpenErrorKind::Schema,
+                            "Table " + d->name + " not found in " + d->path().toUtf8().toStdString());
+        d->sqlName = names[0];
+        d->readFields();
+        d->prepare();
+        try {
+            d->compileFilter();
+        } catch (const FilterError&) {
+            d->filter = Filter();
+            d->filterText.clear();
+            d->compileFilter();
+        }
+        try {
+            auto [order, used] = d->orderOf(d->indexName);
+            d->orderBy = order;
+            d->orderFields = used;
+        } catch (const IndexMissing&) {
+            d->indexName.clear();
+            d->orderBy = "rowid";
+            d->orderFields.clear();
+        }
+        d->cur = -1;
+        d->loadKeys();
+    } catch (const OpenError&) {
+        close();
+        throw;
+    } catch (const DbError& e) {
+        close();
+        throw OpenError(classify(e.code()), e.message(), e.code(), e.extendedCode());
+    }
+    d->state = State::Browse;
+    d->notifyState();
+    d->cur = d->keys.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->keys.empty();
+    d->loadCurrent();
+    d->notifyReset();
+    d->scrolled();
+}
+
+void Table::close() noexcept
+{
+    const bool wasOpen = d->state != State::Inactive;
+    d->updateRow.reset();
+    d->deleteRow = Statement();
+    d->insertRow = Statement();
+    d->selRow = Statement();
+    d->conn = Connection();
+    d->keys.clear();
+    d->posValid = false;
+    d->cur = -1;
+    d->eof = d->bof = true;
+    d->buf.clear();
+    d->modified = false;
+    d->batchLevel = 0;
+    d->state = State::Inactive;
+    if (wasOpen) {
+        try {
+            d->notifyState();
+            d->notifyReset();
+        } catch (...) {
+        }
+    }
+}
+
+bool Table::isOpen() const
+{
+    return d->state != State::Inactive;
+}
+
+void Table::addIndexes(const std::vector<IndexDef>& indexes)
+{
+    d->requireIdle();
+    const bool wasOpen = isOpen();
+    if (wasOpen)
+        d->settle();
+    Connection temp;
+    const Connection* c = &d->conn;
+    if (!wasOpen) {
+        temp = openExclusive(d->path());
+        c = &temp;
+    }
+    // Field names come from the file itself.
+    FieldList fl;
+    std::string table = d->sqlName;
+    if (wasOpen) {
+        fl = *d->fields;
+    } else {
+        Statement s(*c,
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                    "ORDER BY name = ? COLLATE NOCASE DESC");
+        s.bindText(1, d->name);
+        if (!s.step())
+            throw OpenError(OpenErrorKind::Schema, "Table " + d->name + " not found");
+        table = s.columnUtf8(0);
+        Statement info(*c, "PRAGMA table_info(" + quoteId(table) + ")");
+        while (info.step())
+            fl.push_back(fieldFromDecl(info.columnText(1), info.columnUtf8(2), info.columnInt(5) == 1, true));
+    }
+    c->exec("BEGIN IMMEDIATE");
+    try {
+        for (const auto& ix : indexes)
+            if (const std::string sql = indexSql(ix, table, fl); !sql.empty())
+                c->exec(sql);
+        c->exec("COMMIT");
+    } catch (...) {
+        try {
+            c->exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+void Table::addColumns(const std::vector<FieldDef>& newFields)
+{
+    d->requireIdle();
+    const bool wasOpen = isOpen();
+    if (wasOpen)
+        d->settle();
+    Connection temp;
+    const Connection* c = &d->conn;
+    std::string table = d->sqlName;
+    if (!wasOpen) {
+        temp = openExclusive(d->path());
+        c = &temp;
+        Statement s(*c,
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                    "ORDER BY name = ? COLLATE NOCASE DESC");
+        s.bindText(1, d->name);
+        if (!s.step())
+            throw OpenError(OpenErrorKind::Schema, "Table " + d->name + " not found");
+        table = s.columnUtf8(0);
+    }
+    const Bookmark key = wasOpen ? d->currentKey() : 0;
+    if (wasOpen) {
+        // The prepared statements name the old columns; drop them first.
+        d->updateRow.reset();
+        d->deleteRow = Statement();
+        d->insertRow = Statement();
+        d->selRow = Statement();
+    }
+    c->exec("BEGIN IMMEDIATE");
+    try {
+        for (const auto& f : newFields) {
+            if (f.type == FieldType::AutoInc)
+                throw Error("Cannot add an auto-increment field: " + f.name);
+            c->exec("ALTER TABLE " + quoteId(table) + " ADD COLUMN " + quoteId(f.name) + " " + sqlType(f));
+        }
+        c->exec("COMMIT");
+    } catch (...) {
+        try {
+            c->exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+        if (wasOpen)
+            d->prepare();
+        throw;
+    }
+    if (wasOpen) {
+        d->readFields();
+        d->prepare();
+        d->compileFilter();
+        d->rebuild(key, true);
+        d->notifyReset();
+        d->notifyData(-1);
+    }
+}
+
+const FieldList& Table::fields() const
+{
+    return *d->fields;
+}
+int Table::fieldCount() const
+{
+    return static_cast<int>(d->fields->size());
+}
+Field Table::field(int i)
+{
+    if (i < 0 || i >= fieldCount())
+        throw FieldMissing("#" + std::to_string(i));
+    return Field(this, i);
+}
+Field Table::field(std::string_view name)
+{
+    const int i = findFieldIndex(*d->fields, name);
+    if (i < 0)
+        throw FieldMissing(std::string(name));
+    return Field(this, i);
+}
+std::optional<Field> Table::findField(std::string_view name)
+{
+    const int i = findFieldIndex(*d->fields, name);
+    if (i < 0)
+        return std::nullopt;
+    return Field(this, i);
+}
+
+std::vector<std::string> Table::indexNames() const
+{
+    d->requireOpen();
+    std::vector<std::string> out;
+    Statement s(d->conn,
+                "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name LIKE "
+                "'ix\\_%' ESCAPE '\\' ORDER BY rowid");
+    s.bindUtf8(1, d->sqlName);
+    while (s.step())
+        out.push_back(s.columnText(0).substr(3));
+    return out;
+}
+
+void Table::setIndexName(const std::string& name)
+{
+    d->requireOpen();
+    d->requireIdle();
+    auto [order, used] = d->orderOf(name);
+    d->settle();
+    d->indexName = name;
+    d->orderBy = order;
+    d->orderFields = used;
+    d->rebuild(d->currentKey(), false);
+    d->notifyReset();
+    d->scrolled();
+}
+
+const std::string& Table::indexName() const
+{
+    return d->indexName;
+}
+
+void Table::setFilter(const std::string& text)
+{
+    d->requireIdle();
+    Filter f = Filter::parse(text);
+    FilterSql sql{"1", {}, {}};
+    if (isOpen() && !f.empty())
+        sql = f.toSql(*d->fields);
+    if (isOpen())
+        d->settle();
+    d->filter = std::move(f);
+    d->filterText = text;
+    d->filterSql = std::move(sql);
+    if (isOpen() && d->filtered) {
+        d->rebuild(d->currentKey(), false);
+        d->notifyReset();
+        d->scrolled();
+    }
+}
+
+const std::string& Table::filter() const
+{
+    return d->filterText;
+}
+
+void Table::setFiltered(bool on)
+{
+    d->requireIdle();
+    if (on == d->filtered)
+        return;
+    if (isOpen())
+        d->settle();
+    d->filtered = on;
+    if (isOpen() && !d->filter.empty()) {
+        d->rebuild(d->currentKey(), false);
+        d->notifyReset();
+        d->scrolled();
+    }
+}
+
+bool Table::filtered() const
+{
+    return d->filtered;
+}
+
+void Table::first()
+{
+    d->requireOpen();
+    d->settle();
+    d->cur = d->keys.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->keys.empty();
+    d->loadCurrent();
+    d->scrolled();
+}
+
+void Table::last()
+{
+    d->requireOpen();
+    d->settle();
+    d->cur = static_cast<int>(d->keys.size()) - 1;
+    d->eof = true;
+    d->bof = d->keys.empty();
+    d->loadCurrent();
+    d->scrolled();
+}
+
+void Table::next()
+{
+    d->requireOpen();
+    d->settle();
+    if (d->cur + 1 < static_cast<int>(d->keys.size())) {
+        ++d->cur;
+        d->bof = d->eof = false;
+        d->loadCurrent();
+        d->scrolled();
+    } else {
+        d->eof = true;
+    }
+}
+
+void Table::prior()
+{
+    d->requireOpen();
+    d->settle();
+    if (d->cur > 0) {
+        --d->cur;
+        d->bof = d->eof = false;
+        d->loadCurrent();
+        d->scrolled();
+    } else {
+        d->bof = true;
+    }
+}
+
+void Table::moveBy(int n)
+{
+    for (; n > 0; --n)
+        next();
+    for (; n < 0; ++n)
+        prior();
+}
+
+bool Table::eof() const
+{
+    return d->eof;
+}
+bool Table::bof() const
+{
+    return d->bof;
+}
+bool Table::isEmpty() const
+{
+    return d->keys.empty();
+}
+int Table::recordCount() const
+{
+    return static_cast<int>(d->keys.size());
+}
+int Table::recNo() const
+{
+    return d->state == State::Insert ? 0 : d->cur + 1;
+}
+
+bool Table::moveToRecNo(int recNo)
+{
+    d->requireOpen();
+    if (recNo < 1 || recNo > recordCount())
+        return false;
+    d->settle();
+    if (recNo > recordCount())
+        return false;
+    d->cur = recNo - 1;
+    d->bof = d->eof = false;
+    d->loadCurrent();
+    d->scrolled();
+    return true;
+}
+
+Bookmark Table::bookmark() const
+{
+    return d->state == State::Insert ? 0 : d->currentKey();
+}
+
+bool Table::gotoBookmark(Bookmark b)
+{
+    d->requireOpen();
+    d->settle();
+    const int p = d->positionOf(b);
+    if (p < 0)
+        return false;
+    d->cur = p;
+    d->bof = d->eof = false;
+    d->loadCurrent();
+    d->scrolled();
+    return true;
+}
+
+bool Table::bookmarkValid(Bookmark b) const
+{
+    return b != 0 && d->positionOf(b) >= 0;
+}
+
+int Table::recNoOf(Bookmark b) const
+{
+    return b ? d->positionOf(b) + 1 : 0;
+}
+
+bool Table::locate(const std::string& fieldNames, const std::vector<Value>& values, LocateOptions options)
+{
+    d->requireOpen();
+    const auto names = splitFields(fieldNames);
+    if (names.empty() || names.size() != values.size())
+        throw Error("Locate: " + std::to_string(names.size()) + " fields but " + std::to_string(values.size())
+                    + " values");
+    d->settle();
+    std::string where;
+    std::vector<std::function<void(Statement&, int&)>> binds;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int fi = findFieldIndex(*d->fields, names[i]);
+        if (fi < 0)
+            throw FieldMissing(names[i]);
+        const FieldDef& def = (*d->fields)[static_cast<size_t>(fi)];
+        const std::string col = quoteId(def.name);
+        if (!where.empty())
+            where += " AND ";
+        if (def.type == FieldType::String) {
+            std::string v = valueAsString(values[i]);
+            if (def.size > 0 && v.size() > static_cast<size_t>(def.size))
+                v.resize(static_cast<size_t>(def.size));
+            const std::string expr
+                = options.caseInsensitive ? "pl_fold(IFNULL(" + col + ",''))" : "IFNULL(" + col + ",'')";
+            if (options.caseInsensitive)
+                v = plFold(v);
+            if (options.partialKey) {
+                where += "substr(" + expr + ", 1, ?) = ?";
+                binds.push_back([v](Statement& s, int& n) {
+                    s.bindInt(n++, static_cast<int64_t>(cp::toUnicode(v).size()));
+                    s.bindText(n++, v);
+                });
+            } else {
+                where += expr + " = ?";
+                binds.push_back([v](Statement& s, int& n) { s.bindText(n++, v); });
+            }
+        } else {
+            const Value v = coerce(values[i], def);
+            if (isNull(v)) {
+                where += col + " IS NULL";
+            } else {
+                where += col + " = ?";
+                binds.push_back([v](Statement& s, int& n) { s.bindValue(n++, v); });
+            }
+        }
+    }
+    Statement s(d->conn, "SELECT rowid FROM " + quoteId(d->sqlName) + " WHERE " + where);
+    int n = 1;
+    for (auto& b : binds)
+        b(s, n);
+    int best = -1;
+    while (s.step()) {
+        const int p = d->positionOf(s.columnInt(0));
+        if (p >= 0 && (best < 0 || p < best))
+            best = p;
+    }
+    if (best < 0)
+        return false;
+    d->cur = best;
+    d->bof = d->eof = false;
+    d->loadCurrent();
+    d->scrolled();
+    return true;
+}
+
+Row Table::row(int recNo) const
+{
+    d->requireOpen();
+    if (recNo < 1 || recNo > recordCount())
+        throw StateError("Record " + std::to_string(recNo) + " out of range");
+    const Bookmark key = d->keys[static_cast<size_t>(recNo - 1)];
+    return Row(d->fields, d->readRow(key), key, recNo);
+}
+
+void Table::scan(int fromRecNo, const std::function<bool(const Row&)>& fn) const
+{
+    d->requireOpen();
+    constexpr int kChunk = 128;
+    std::string sql = "SELECT " + d->selectCols + " FROM " + quoteId(d->sqlName) + " WHERE rowid IN (";
+    for (int i = 0; i < kChunk; ++i)
+        sql += i ? ",?" : "?";
+    sql += ")";
+    Statement s(d->conn, sql);
+    const auto fields = d->fields;
+    const int count = recordCount();
+    for (int start = std::max(fromRecNo, 1) - 1; start < count; start += kChunk) {
+        const int end = std::min(start + kChunk, count);
+        std::vector<Bookmark> chunk(d->keys.begin() + start, d->keys.begin() + end);
+        s.reset();
+        for (int i = 0; i < kChunk; ++i)
+            s.bindInt(i + 1, i < static_cast<int>(chunk.size()) ? chunk[static_cast<size_t>(i)] : chunk.front());
+        std::unordered_map<Bookmark, std::vector<Value>> got;
+        while (s.step()) {
+            std::vector<Value> v(fields->size());
+            for (size_t i = 0; i < fields->size(); ++i)
+                v[i] = s.columnValue(static_cast<int>(i) + 1, (*fields)[i]);
+            got.emplace(s.columnInt(0), std::move(v));
+        }
+        s.reset();
+        for (size_t i = 0; i < chunk.size(); ++i) {
+            auto it = got.find(chunk[i]);
+            if (it == got.end())
+                continue;
+            if (!fn(Row(fields, std::move(it->second), chunk[i], start + static_cast<int>(i) + 1)))
+                return;
+        }
+    }
+}
+
+void Table::refresh()
+{
+    d->requireOpen();
+    d->requireIdle();
+    d->settle();
+    d->rebuild(d->currentKey(), true);
+    d->notifyReset();
+    d->notifyData(-1);
+}
+
+void Table::disableControls()
+{
+    ++d->disabled;
+}
+
+void Table::enableControls()
+{
+    if (d->disabled == 0)
+        return;
+    if (--d->disabled > 0)
+        return;
+    const bool changed = d->dirty;
+    if (changed && isOpen() && d->state == State::Browse)
+        d->rebuild(d->currentKey(), true);
+    const bool reset = changed || d->pendingReset;
+    const bool data = reset || d->pendingData;
+    d->pendingReset = d->pendingData = false;
+    if (reset)
+        d->notifyReset();
+    if (data)
+        d->notifyData(-1);
+}
+
+bool Table::controlsDisabled() const
+{
+    return d->disabled > 0;
+}
+
+State Table::state() const
+{
+    return d->state;
+}
+
+void Table::edit()
+{
+    d->requireOpen();
+    d->requireIdle();
+    if (d->state == State::Edit || d->state == State::Insert)
+        return;
+    if (d->keys.empty()) {
+        append();
+        return;
+    }
+    d->orig = d->buf;
+    d->modified = false;
+    d->state = State::Edit;
+    d->notifyState();
+}
+
+namespace {
+void beginNew(TableImpl& t, bool atEnd)
+{
+    t.requireOpen();
+    t.requireIdle();
+    t.settle();
+    t.savedCur = t.cur;
+    t.insertAt = atEnd ? static_cast<int>(t.keys.size()) : std::max(t.cur, 0);
+    t.buf.assign(t.fields->size(), Value());
+    t.orig = t.buf;
+    t.modified = false;
+    t.state = State::Insert;
+    t.notifyState();
+    // A listener may already have finished the new row (a modal entry window).
+    if (t.state != State::Insert)
+        return;
+    t.fire(Event::NewRecord);
+    t.modified = false;
+    t.notifyData(-1);
+    t.fire(Event::AfterInsert);
+    t.fire(Event::AfterScroll);
+}
+} // namespace
+
+void Table::append()
+{
+    beginNew(*d, true);
+}
+
+void Table::insert()
+{
+    beginNew(*d, false);
+}
+
+void Table::post()
+{
+    d->requireOpen();
+    d->requireIdle();
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    struct Busy
+    {
+        bool& b;
+        explicit Busy(bool& f)
+            : b(f)
+        {
+            b = true;
+        }
+        ~Busy() { b = false; }
+    };
+    const bool inserting = d->state == State::Insert;
+    Bookmark key = inserting ? 0 : d->currentKey();
+    std::vector<bool> changed(d->fields->size(), false);
+    {
+        Busy busy(d->busy);
+        // The handler may change the buffer (field writes stay allowed);
+        // what it leaves is what is stored.
+        if (const Handler h = d->handlers[static_cast<size_t>(Event::BeforePost)])
+            h(*this);
+        const FieldList& fl = *d->fields;
+        Statement* st = inserting ? &d->insertRow : d->updateRow.get();
+        if (st) { // an update of a table holding only its key writes nothing
+            st->reset();
+            int n = 1;
+            for (size_t i = 0; i < fl.size(); ++i) {
+                if (fl[i].type == FieldType::AutoInc)
+                    continue;
+                st->bindValue(n++, d->buf[i]);
+                changed[i] = !(d->buf[i] == d->orig[i]);
+            }
+            if (!inserting)
+                st->bindInt(n, key);
+            try {
+                st->step();
+            } catch (...) {
+                st->reset();
+                throw;
+            }
+            st->reset();
+            if (inserting)
+                key = d->conn.lastInsertRowid();
+        }
+    }
+
+    // Place the stored row in the view.
+    bool viewChanged = false;
+    bool rowOnly = false;
+    if (inserting) {
+        if (d->disabled) {
+            const int at = std::clamp(d->insertAt, 0, static_cast<int>(d->keys.size()));
+            d->keys.insert(d->keys.begin() + at, key);
+            d->posValid = false;
+            d->cur = at;
+            d->dirty = true;
+        } else {
+            d->loadKeys();
+            const int p = d->positionOf(key);
+            d->cur = p >= 0 ? p
+                            : (d->keys.empty() ? -1 : std::clamp(d->savedCur, 0, static_cast<int>(d->keys.size()) - 1));
+        }
+        viewChanged = true;
+    } else {
+        bool orderTouched = false;
+        for (int fi : d->orderFields)
+            orderTouched |= changed[static_cast<size_t>(fi)];
+        if (d->filtered)
+            for (int fi : d->filterSql.fields)
+                orderTouched |= changed[static_cast<size_t>(fi)];
+        if (orderTouched && d->disabled) {
+            d->dirty = true;
+            rowOnly = true;
+        } else if (orderTouched) {
+            const int old = d->cur;
+            d->loadKeys();
+            const int p = d->positionOf(key);
+            d->cur = p >= 0 ? p : (d->keys.empty() ? -1 : std::clamp(old, 0, static_cast<int>(d->keys.size()) - 1));
+            viewChanged = true;
+        } else {
+            rowOnly = true;
+        }
+    }
+    d->eof = d->bof = d->keys.empty();
+    d->setBrowse();
+    d->loadCurrent();
+    d->notifyState();
+    if (viewChanged)
+        d->notifyReset();
+    else if (rowOnly)
+        d->notifyRow(d->cur + 1);
+    d->fire(Event::AfterPost);
+    d->notifyData(-1);
+}
+
+void Table::cancel()
+{
+    d->requireOpen();
+    d->requireIdle();
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    if (d->state == State::Insert && d->savedCur >= 0)
+        d->cur = std::min(d->savedCur, static_cast<int>(d->keys.size()) - 1);
+    d->setBrowse();
+    d->loadCurrent();
+    d->notifyState();
+    d->notifyData(-1);
+}
+
+void Table::remove()
+{
+    d->requireOpen();
+    d->requireIdle();
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (d->keys.empty() || d->cur < 0)
+        throw StateError("Cannot perform this operation on an empty dataset: " + d->name);
+    const Bookmark key = d->currentKey();
+    d->deleteRow.reset();
+    d->deleteRow.bindInt(1, key);
+    try {
+        d->deleteRow.step();
+    } catch (...) {
+        d->deleteRow.reset();
+        throw;
+    }
+    d->deleteRow.reset();
+    const bool wasEditing = d->state == State::Edit;
+    d->keys.erase(d->keys.begin() + d->cur);
+    d->posValid = false;
+    const int n = static_cast<int>(d->keys.size());
+    // The following row takes the place; deleting the last row leaves the
+    // cursor on the new last row at the end of the view.
+    d->bof = false;
+    d->eof = d->cur >= n;
+    if (d->cur >= n)
+        d->cur = n - 1;
+    if (n == 0)
+        d->eof = d->bof = true;
+    d->setBrowse();
+    d->loadCurrent();
+    if (wasEditing)
+        d->notifyState();
+    d->notifyReset();
+    d->fire(Event::AfterDelete);
+    d->scrolled();
+}
+
+bool Table::modified() const
+{
+    return d->modified;
+}
+
+void Table::setHandler(Event e, Handler h)
+{
+    d->handlers[static_cast<size_t>(e)] = std::move(h);
+}
+
+const Handler& Table::handler(Event e) const
+{
+    return d->handlers[static_cast<size_t>(e)];
+}
+
+Subscription Table::onStateChanged(std::function<void(State)> fn)
+{
+    const int id = d->listeners->nextId++;
+    d->listeners->state.emplace_back(id, std::move(fn));
+    std::weak_ptr<Listeners> w = d->listeners;
+    return Subscription(w, [w, id] {
+        if (auto l = w.lock())
+            eraseId(l->state, id);
+    });
+}
+
+Subscription Table::onDataChanged(std::function<void(int)> fn)
+{
+    const int id = d->listeners->nextId++;
+    d->listeners->data.emplace_back(id, std::move(fn));
+    std::weak_ptr<Listeners> w = d->listeners;
+    return Subscription(w, [w, id] {
+        if (auto l = w.lock())
+            eraseId(l->data, id);
+    });
+}
+
+Subscription Table::onViewReset(std::function<void()> fn)
+{
+    const int id = d->listeners->nextId++;
+    d->listeners->view.emplace_back(id, std::move(fn));
+    std::weak_ptr<Listeners> w = d->listeners;
+    return Subscription(w, [w, id] {
+        if (auto l = w.lock())
+            eraseId(l->view, id);
+    });
+}
+
+Subscription Table::onRowChanged(std::function<void(int)> fn)
+{
+    const int id = d->listeners->nextId++;
+    d->listeners->row.emplace_back(id, std::move(fn));
+    std::weak_ptr<Listeners> w = d->listeners;
+    return Subscription(w, [w, id] {
+        if (auto l = w.lock())
+            eraseId(l->row, id);
+    });
+}
+
+const Value& Table::bufferValue(int i) const
+{
+    static const Value kNull;
+    if (i < 0 || static_cast<size_t>(i) >= d->buf.size())
+        return kNull;
+    return d->buf[static_cast<size_t>(i)];
+}
+
+void Table::setBufferValue(int i, Value v)
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        throw StateError("Dataset " + d->name + " not in edit or insert mode");
+    const FieldDef& def = d->fields->at(static_cast<size_t>(i));
+    if (def.type == FieldType::AutoInc)
+        throw StateError("Field " + def.name + " cannot be modified");
+    d->buf.at(static_cast<size_t>(i)) = coerce(v, def);
+    d->modified = true;
+    d->notifyData(i);
+}
+
+// ---------------------------------------------------------------------------
+
+HandlerGuard::HandlerGuard(Table& table, Event e, Handler replacement)
+    : m_table(table)
+    , m_event(e)
+    , m_saved(table.handler(e))
+{
+    m_table.setHandler(e, std::move(replacement));
+}
+
+HandlerGuard::~HandlerGuard()
+{
+    m_table.setHandler(m_event, std::move(m_saved));
+}
+
+Batch::Batch(Table& table)
+    : m_table(table)
+{
+    auto& d = *table.d;
+    d.requireOpen();
+    m_level = d.batchLevel + 1;
+    d.conn.exec(m_level == 1 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT b" + std::to_string(m_level));
+    d.batchLevel = m_level;
+}
+
+Batch::~Batch()
+{
+    if (m_done)
+        return;
+    auto& d = *m_table.d;
+    try {
+        if (d.conn.valid()) {
+            if (m_level == 1) {
+                d.conn.exec("ROLLBACK");
+            } else {
+                d.conn.exec("ROLLBACK TO b" + std::to_string(m_level));
+                d.conn.exec("RELEASE b" + std::to_string(m_level));
+            }
+        }
+    } catch (...) {
+    }
+    d.batchLevel = m_level - 1;
+    // Rows of the batch are gone: the view (even a frozen one) must forget them.
+    try {
+        if (m_table.isOpen() && !d.busy) {
+            if (d.state == State::Edit || d.state == State::Insert)
+                d.setBrowse();
+            d.rebuild(d.currentKey(), true);
+            d.notifyState();
+            d.notifyReset();
+            d.notifyData(-1);
+        }
+    } catch (...) {
+    }
+}
+
+void Batch::commit()
+{
+    if (m_done)
+        return;
+    auto& d = *m_table.d;
+    if (d.batchLevel != m_level)
+        throw StateError("Batches must end in the reverse order of their start");
+    d.conn.exec(m_level == 1 ? std::string("COMMIT") : "RELEASE b" + std::to_string(m_level));
+    d.batchLevel = m_level - 1;
+    m_done = true;
+}
+
+namespace session {
+namespace {
+std::vector<std::string>& list()
+{
+    static std::vector<std::string> l;
+    return l;
+}
+} // namespace
+void addPassword(const std::string& password)
+{
+    list().push_back(password);
+}
+const std::vector<std::string>& passwords()
+{
+    return list();
+}
+} // namespace session
+
+QStringList tableFiles(const QString& folder, const std::string& name)
+{
+    const QString base = folder + QLatin1Char('/') + QString::fromUtf8(name.c_str()) + QStringLiteral(".sqlite");
+    QStringList out;
+    for (const QString& f : {base, base + QStringLiteral("-journal")})
+        if (QFileInfo::exists(f))
+            out << f;
+    return out;
+}
+
+int requiredEngineVersion()
+{
+    return g_requiredVersion;
+}
+
+void setRequiredEngineVersion(int version)
+{
+    g_requiredVersion = version;
+}
+
+} // namespace db

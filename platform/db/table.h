@@ -1,0 +1,279 @@
+#pragma once
+// A table of the program: one SQLite file <folder>/<name>.sqlite holding one
+// table, opened exclusively, seen through a dataset - a current row buffer,
+// the states Browse/Edit/Insert, an ordered (and optionally filtered) view,
+// walks, bookmarks, events and notifications.
+//
+// The view is a snapshot of the row keys in the current index order. While
+// views are suspended (disableControls) the snapshot is frozen, so a walk
+// visits each row once even when its posts change filtered or sorted fields.
+//
+// Failures throw db::Error subclasses (errors.h). Destructors never throw.
+// Text is Windows-1250 bytes; SQLite keeps UTF-8.
+#include "platform/db/errors.h"
+#include "platform/db/types.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+class Table;
+struct TableImpl;
+
+enum class State { Inactive, Browse, Edit, Insert };
+
+// A handle on one field of a table's current row buffer. Cheap to copy; it
+// stays valid while the table keeps the same layout (until close/create).
+class Field
+{
+public:
+    Field(Table* table, int index)
+        : m_table(table)
+        , m_index(index)
+    {
+    }
+    int index() const { return m_index; }
+    const std::string& name() const;
+    FieldType type() const;
+    int size() const; // declared characters of a String field, else 0
+    bool readOnly() const; // the auto-increment key
+    bool isNull() const;
+    // Setters need Edit or Insert state (StateError otherwise) and a writable field.
+    void clear();
+
+    // Integers in decimal, currency in its shortest form with "," ("12,5"),
+    // dates "yyyy-mm-dd", times "hh:mm:ss"; NULL is "".
+    std::string asString() const;
+    // Strings are truncated to size() characters; "" clears. On numeric
+    // fields the text is parsed ("," decimal) and bad text throws ConversionError.
+    void setAsString(std::string_view text);
+    int64_t asInt() const; // NULL is 0; a string field parses (ConversionError)
+    void setAsInt(int64_t v); // range-checked for Integer/SmallInt (ConversionError)
+    Amount asAmount() const;
+    void setAsAmount(Amount a);
+    QDate asDate() const; // NULL gives an invalid date
+    void setAsDate(const QDate& d); // an invalid date clears
+    QTime asTime() const;
+    void setAsTime(const QTime& t);
+    const Value& value() const;
+    void setValue(const Value& v); // converted to the field's type
+
+private:
+    Table* m_table;
+    int m_index;
+};
+
+struct LocateOptions
+{
+    bool caseInsensitive = false; // Polish folding, as in the indexes
+    bool partialKey = false; // string fields: the value is a prefix
+};
+
+// Single, replaceable handlers (the dataset's own events).
+enum class Event { NewRecord, BeforePost, AfterPost, AfterInsert, AfterDelete, AfterScroll };
+using Handler = std::function<void(Table&)>;
+
+// RAII for a listener added with Table::onStateChanged etc.; removing it
+// twice, or after the table is gone, is harmless.
+class Subscription
+{
+public:
+    Subscription() = default;
+    Subscription(std::weak_ptr<void> owner, std::function<void()> remove);
+    Subscription(Subscription&&) noexcept;
+    Subscription& operator=(Subscription&&) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription();
+    void reset() noexcept;
+
+private:
+    std::weak_ptr<void> m_owner;
+    std::function<void()> m_remove;
+};
+
+class Table
+{
+public:
+    // File <folder>/<name>.sqlite; nothing is touched until open() or create().
+    Table(QString folder, std::string name);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const std::string& name() const;
+    const QString& folder() const;
+    QString filePath() const; // <folder>/<name>.sqlite
+    bool exists() const; // the file is there
+
+    // Definitions used by create(). After open() the fields are those of the file.
+    void setDefinitions(std::vector<FieldDef> fields, std::vector<IndexDef> indexes);
+    const std::vector<IndexDef>& indexDefs() const;
+
+    // Replaces any table of this name atomically (built beside as
+    // <name>.sqlite.new, then renamed), then opens it. Closes first when open.
+    void create();
+    // Exclusive open; throws OpenError with its kind. Leaves the table on its
+    // first row with the primary order and no filter unless set before.
+    void open();
+    void close() noexcept; // an unposted edit is cancelled
+    bool isOpen() const;
+
+    // Open or closed: add indexes (CREATE INDEX IF NOT EXISTS, so present
+    // ones are kept) or columns (ALTER TABLE ADD COLUMN, one transaction;
+    // a failure throws DbError with SQLite's message and adds nothing).
+    void addIndexes(const std::vector<IndexDef>& indexes);
+    void addColumns(const std::vector<FieldDef>& fields);
+
+    // Fields of the open table (or the definitions while closed), in order.
+    const FieldList& fields() const;
+    int fieldCount() const;
+    Field field(int i);
+    Field field(std::string_view name); // case-insensitive; throws FieldMissing
+    std::optional<Field> findField(std::string_view name);
+
+    // Index order of views and walks. "" is the primary (key) order.
+    // A name the file does not hold throws IndexMissing. Keeps the current row.
+    std::vector<std::string> indexNames() const;
+    void setIndexName(const std::string& name);
+    const std::string& indexName() const;
+
+    // Filter: conditions "field op literal" (op = <> < > <= >=, literal
+    // 'text' with '' for a quote, or a number), joined by AND/and, with
+    // parentheses. NULL compares as '' or 0. Parsed at once (FilterError).
+    // Only while filtered() do views, counts and walks see just passing rows.
+    void setFilter(const std::string& text);
+    const std::string& filter() const;
+    void setFiltered(bool on);
+    bool filtered() const;
+
+    // Walks over the view. next() on the last row sets eof() and stays;
+    // prior() on the first sets bof(). Moving while editing posts a modified
+    // row and cancels an unmodified one.
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recordCount() const; // rows in the view
+    int recNo() const; // 1-based position of the current row, 0 when none
+    bool moveToRecNo(int recNo); // false when out of range
+
+    Bookmark bookmark() const; // key of the current row, 0 when none
+    bool gotoBookmark(Bookmark b); // false (cursor unchanged) when not in view
+    bool bookmarkValid(Bookmark b) const;
+    int recNoOf(Bookmark b) const; // position of a row in the view, 0 when absent
+
+    // First row in the current order within the filter whose fields equal
+    // the values; on success the cursor moves there. Fields joined by ";".
+    bool locate(const std::string& fields, const std::vector<Value>& values, LocateOptions options = {});
+
+    // A row by view position (1-based) without moving the cursor; the grid's reader.
+    Row row(int recNo) const;
+    // Fast sequential read in view order from `fromRecNo` (1-based); the
+    // callback returns false to stop. Does not move the cursor.
+    void scan(int fromRecNo, const std::function<bool(const Row&)>& fn) const;
+
+    // Rebuilds the view from the file, staying on the current row when it
+    // still passes, else on the row now at its position.
+    void refresh();
+
+    // Suspend views: counted. While suspended the snapshot is frozen and
+    // dataChanged/viewReset/rowChanged are held back; reaching 0 rebuilds
+    // the view when it changed and tells the listeners once.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // Rows.
+    State state() const;
+    void edit(); // on an empty view this appends
+    void append(); // new row, stored at the end of a frozen view
+    void insert(); // new row, stored at the cursor's place of a frozen view
+    void post(); // one transaction unless a Batch is open
+    void cancel();
+    void remove(); // the cursor goes to the following row, or the last
+    bool modified() const;
+
+    // Single handlers; set an empty one to detach.
+    void setHandler(Event e, Handler h);
+    const Handler& handler(Event e) const;
+
+    // Listeners, several each, removed when the Subscription dies.
+    Subscription onStateChanged(std::function<void(State)> fn);
+    // A field changed (its index) or the row/view as a whole (-1): scroll,
+    // post, delete, refresh.
+    Subscription onDataChanged(std::function<void(int field)> fn);
+    // The view was rebuilt: counts and positions may all differ.
+    Subscription onViewReset(std::function<void()> fn);
+    // The row at `recNo` changed in place.
+    Subscription onRowChanged(std::function<void(int recNo)> fn);
+
+    // Internal: the Field handles reach the buffer through these.
+    const Value& bufferValue(int i) const;
+    void setBufferValue(int i, Value v);
+
+private:
+    friend class Batch;
+    std::unique_ptr<TableImpl> d;
+};
+
+// Temporarily replaces (by default detaches) one handler; restores it when
+// the guard dies.
+class HandlerGuard
+{
+public:
+    HandlerGuard(Table& table, Event e, Handler replacement = {});
+    ~HandlerGuard();
+    HandlerGuard(const HandlerGuard&) = delete;
+    HandlerGuard& operator=(const HandlerGuard&) = delete;
+
+private:
+    Table& m_table;
+    Event m_event;
+    Handler m_saved;
+};
+
+// Many posts as one transaction: BEGIN IMMEDIATE now, COMMIT on commit(),
+// ROLLBACK (and a view refresh) when destroyed uncommitted. Nested batches
+// become savepoints.
+class Batch
+{
+public:
+    explicit Batch(Table& table);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void commit();
+
+private:
+    Table& m_table;
+    int m_level = 0;
+    bool m_done = false;
+};
+
+// The engine's session password list: kept for the run, not used by SQLite.
+namespace session {
+void addPassword(const std::string& password);
+const std::vector<std::string>& passwords();
+} // namespace session
+
+// <folder>/<name>.sqlite and its journal, those of them that exist.
+QStringList tableFiles(const QString& folder, const std::string& name);
+
+// The SQLite version the program needs (as sqlite3_libversion_number);
+// tests raise it to see EngineMismatch.
+int requiredEngineVersion();
+void setRequiredEngineVersion(int version);
+
+} // namespace db
