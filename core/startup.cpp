@@ -1,0 +1,106 @@
+#include "core/startup.h"
+
+#include "core/app_state.h"
+#include "core/records.h"
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+bool WymaganyNRBDla(const QDate& dzis, bool opcjaPA, bool opcjaKVD)
+{
+    if (opcjaPA || opcjaKVD)
+        return false;
+    return dzis.year() > 2004 || (dzis.year() == 2004 && dzis.month() >= 7);
+}
+
+int SzerokoscOknaGlownego(int szerokoscEkranu)
+{
+    return szerokoscEkranu >= 1024 ? 890 : 790;
+}
+
+std::string TytulProgramu(bool kvd)
+{
+    return kvd ? "Portalo off-line KVD" : "Portalo off-line";
+}
+
+bool InstalacjaTabel(Tabele& t, std::string* blad)
+{
+    // Orders, accounts, counterparties: the order the installer has always used.
+    const std::pair<db::Table*, void (*)(Tabele&)> kolejnosc[]
+        = {{&t.Bazad, UtworzTabeleBazagl}, {&t.Rachunki, UtworzTabeleRach}, {&t.kontrah, UtworzTabeleKontrah}};
+    for (const auto& [tabela, utworz] : kolejnosc) {
+        try {
+            if (tabela->exists()) {
+                tabela->open(); // a table that opens stays as it is
+                continue;
+            }
+            utworz(t);
+        } catch (const db::Error& e) {
+            if (blad)
+                *blad = std::string("Tabela ") + cp::w(QFileInfo(tabela->filePath()).fileName()) + ": " + e.what();
+            return false;
+        }
+    }
+    const QString ini = QDir(t.Bazad.folder()).filePath(QStringLiteral("wirgo.ini"));
+    if (!QFileInfo::exists(ini)) {
+        QString err;
+        if (!atomicfile::write(ini, "", &err)) {
+            if (blad)
+                *blad = "wirgo.ini: " + cp::w(err);
+            return false;
+        }
+    }
+    return true;
+}
+
+int MigracjaKodowZUS(db::Table& bazad)
+{
+    if (!bazad.isOpen())
+        return 0;
+    // Keys first: each matching row is visited once whatever the posts change.
+    std::vector<db::Bookmark> klucze;
+    bazad.scan(1, [&](const db::Row& r) {
+        if (r.asString("ZS") == "T" && (r.isNull("SO") || r.asInt("SO") != kZUS))
+            klucze.push_back(r.key());
+        return true;
+    });
+    if (klucze.empty())
+        return 0;
+    SerialWork seryjnie;
+    bazad.disableControls();
+    int zmienione = 0;
+    try {
+        db::Batch batch(bazad);
+        for (db::Bookmark k : klucze) {
+            if (!bazad.gotoBookmark(k))
+                continue;
+            bazad.edit();
+            bazad.field("SO").setAsInt(kZUS);
+            bazad.post();
+            ++zmienione;
+        }
+        batch.commit();
+    } catch (...) {
+        bazad.enableControls();
+        throw;
+    }
+    bazad.enableControls();
+    return zmienione;
+}
+
+std::unique_ptr<QLockFile> ZablokujFolderProgramu(const QString& folder)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("wirgo.lck")));
+    lock->setStaleLockTime(0); // a crashed copy's lock is recognised by its dead process id
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+std::string KomunikatDrugiejKopii()
+{
+    return "Program Portalo off-line jest ju\xBF uruchomiony z tego katalogu.";
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The pieces of start-up that need no window: the NRB rule of the first
+// showing, the window size, the "BDEINST" installation, the migration of
+// social-insurance codes, and the guard against a second copy.
+#include "core/tables.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <string>
+
+class QLockFile;
+
+// NRB numbers are required from 1 July 2004 on, unless variant PA or KVD.
+bool WymaganyNRBDla(const QDate& dzis, bool opcjaPA, bool opcjaKVD);
+
+// 890 on screens at least 1024 pixels wide, else 790.
+int SzerokoscOknaGlownego(int szerokoscEkranu);
+inline constexpr int kWysokoscOknaGlownego = 550;
+
+// "Portalo off-line", with " KVD" in variant KVD (Windows-1250).
+std::string TytulProgramu(bool kvd);
+
+// Switch "BDEINST": the three tables and an empty settings file in the
+// program folder. Tables that already open are kept, as is an existing
+// settings file: an installer run over a working folder must lose nothing.
+// Returns false with `blad` set when a table or the file cannot be made.
+bool InstalacjaTabel(Tabele& t, std::string* blad);
+
+// First showing, step 8: orders marked as social insurance get code 340.
+// Each is posted (validation runs) in one transaction, as serial work.
+int MigracjaKodowZUS(db::Table& bazad);
+
+// One running copy per program folder. Null when another copy holds the lock.
+std::unique_ptr<QLockFile> ZablokujFolderProgramu(const QString& folder);
+// "Program Portalo off-line jest już uruchomiony z tego katalogu."
+std::string KomunikatDrugiejKopii();

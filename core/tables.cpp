@@ -1,0 +1,592 @@
+#include "core/tables.h"
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using db::FieldDef;
+using db::FieldType;
+using db::IndexDef;
+
+namespace {
+Tabele* g_tabele = nullptr;
+
+FieldDef S(const char* n, int size)
+{
+    return {n, FieldType::String, size};
+}
+FieldDef I(const char* n)
+{
+    return {n, FieldType::Integer, 0};
+}
+FieldDef C(const char* n)
+{
+    return {n, FieldType::Currency, 0};
+}
+
+// The four secondary indexes share one definition list with the primary.
+const IndexDef kPrimary{"", "Nr", db::Primary};
+} // namespace
+
+Tabele::Tabele(const QString& folder)
+    : Bazad(folder, "bazagl")
+    , Rachunki(folder, "rach")
+    , kontrah(folder, "kontrah")
+{
+    Bazad.setDefinitions(PolaBazagl(), IndeksyBazagl());
+    Rachunki.setDefinitions(PolaRach(), IndeksyRach());
+    kontrah.setDefinitions(PolaKontrah(), IndeksyKontrah());
+}
+
+Tabele* tabele()
+{
+    return g_tabele;
+}
+void ustawTabele(Tabele* t)
+{
+    g_tabele = t;
+}
+
+std::vector<FieldDef> PolaBazagl()
+{
+    return {{"Nr", FieldType::AutoInc, 0},
+            I("Nr_r"),
+            S("ID", 50),
+            S("NA", 70),
+            S("UL", 35),
+            S("PT", 35),
+            S("TO", 140),
+            I("SO"),
+            C("KO"),
+            S("PA", 16),
+            S("DK", 30),
+            S("ZS", 1),
+            S("TD", 1),
+            S("ND", 14),
+            S("NP", 10),
+            S("TW", 1),
+            S("D1", 6),
+            S("D2", 2),
+            S("OK", 7),
+            S("SY", 7),
+            {"Data", FieldType::Date, 0},
+            {"Czas", FieldType::Time, 0},
+            {"Usuniety", FieldType::SmallInt, 0},
+            S("Zapis", 1),
+            S("D3", 15),
+            S("RF", 35)};
+}
+
+std::vector<IndexDef> IndeksyBazagl()
+{
+    const unsigned ci = db::CaseInsensitive;
+    return {
+        kPrimary, {"rach", "ID;NA", ci}, {"nazw", "NA;ID", ci}, {"adr", "PT;UL;NA", ci}, {"Nr_r", "Nr_r;NA;ID", ci}};
+}
+
+std::vector<FieldDef> PolaRach()
+{
+    return {{"Nr_r", FieldType::AutoInc, 0},
+            S("Nr_rach", 50),
+            S("Opis", 140),
+            S("Zapis", 1),
+            S("PA", 16),
+            I("SO"),
+            I("DomyslOper"),
+            S("RF", 35)};
+}
+
+std::vector<IndexDef> IndeksyRach()
+{
+    return {{"", "Nr_r", db::Primary}, {"nrach", "Nr_rach;Nr_r", db::CaseInsensitive}};
+}
+
+std::vector<FieldDef> PolaKontrah()
+{
+    return {{"Nr", FieldType::AutoInc, 0},
+            S("ID", 50),
+            S("NA", 70),
+            S("UL", 35),
+            S("PT", 35),
+            S("TO", 140),
+            I("SO"),
+            C("KO"),
+            S("PA", 16),
+            S("DK", 30),
+            S("ZS", 1),
+            S("TD", 1),
+            S("ND", 14),
+            S("NP", 10),
+            S("TW", 1),
+            S("D1", 6),
+            S("D2", 2),
+            S("D3", 15),
+            S("OK", 7),
+            S("SY", 6)};
+}
+
+std::vector<IndexDef> IndeksyKontrah()
+{
+    const unsigned ci = db::CaseInsensitive;
+    return {kPrimary, {"rach", "ID;NA", ci}, {"nazw", "NA;ID", ci}, {"adr", "PT;UL;NA", ci}};
+}
+
+namespace {
+void utworz(db::Table& t, std::vector<FieldDef> pola, std::vector<IndexDef> indeksy, const std::string& indeks)
+{
+    t.close();
+    t.setDefinitions(std::move(pola), std::move(indeksy));
+    t.create();
+    t.setIndexName(indeks);
+}
+} // namespace
+
+void UtworzTabeleRach(Tabele& t)
+{
+    utworz(t.Rachunki, PolaRach(), IndeksyRach(), "nrach");
+}
+
+void UtworzTabeleBazagl(Tabele& t)
+{
+    utworz(t.Bazad, PolaBazagl(), IndeksyBazagl(), "nazw");
+    db::session::addPassword(kHasloTabeli);
+}
+
+void UtworzTabeleKontrah(Tabele& t)
+{
+    utworz(t.kontrah, PolaKontrah(), IndeksyKontrah(), "nazw");
+}
+
+void WypelnijKontrahentow(Tabele& t)
+{
+    db::Table& z = t.Bazad;
+    db::Table& k = t.kontrah;
+    z.disableControls();
+    k.disableControls();
+    try {
+        db::Batch batch(k);
+        // Map each order field (the key excepted) to the counterparty field of the same name.
+        std::vector<std::pair<int, int>> mapa;
+        const auto& pola = z.fields();
+        for (int i = 1; i < static_cast<int>(pola.size()); ++i)
+            if (auto f = k.findField(pola[static_cast<size_t>(i)].name))
+                mapa.emplace_back(i, f->index());
+        z.scan(1, [&](const db::Row& r) {
+            k.append();
+            for (const auto& [zi, ki] : mapa)
+                k.field(ki).setValue(r.value(zi));
+            k.post();
+            return true;
+        });
+        batch.commit();
+    } catch (...) {
+        k.enableControls();
+        z.enableControls();
+        throw;
+    }
+    k.enableControls();
+    z.enableControls();
+}
+
+std::vector<db::Column> KolumnySiatki()
+{
+    return {{"Zapis", QStringLiteral("Z"), 13},
+            {"NA", QStringLiteral("Nazwa (nazwisko i imie)"), 150},
+            {"ID", QStringLiteral("Numer rachunku"), 185},
+            {"KO", QStringLiteral("Kwota"), 70},
+            {"TO", QStringLiteral("Tytuł operacji"), 120},
+            {"UL", QStringLiteral("Ulica i nr lokalu"), 150},
+            {"PT", QStringLiteral("Kod i miejscowość"), 150},
+            {"RF", QStringLiteral("Referencje własne"), 100},
+            {"Data", QStringLiteral("Data"), 50},
+            {"Czas", QStringLiteral("Czas"), 50},
+            {"Nr_r", QStringLiteral("Nr R"), 30}};
+}
+
+// ---- opening at start ----
+
+namespace {
+
+// Moves a file that is not a usable table aside under a dated name; never deletes.
+QString odsun(const db::Table& t)
+{
+    const QString stara = t.filePath();
+    const QString stamp = clk::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nowa = stara + QStringLiteral(".uszkodzony-") + stamp;
+    for (int n = 2; QFileInfo::exists(nowa); ++n)
+        nowa = stara + QStringLiteral(".uszkodzony-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(stara, nowa))
+        return {};
+    // A journal left beside the broken file belongs to it.
+    const QString journal = stara + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        QFile::rename(journal, nowa + QStringLiteral("-journal"));
+    return nowa;
+}
+
+std::string nazwaPliku(const db::Table& t)
+{
+    return cp::w(QFileInfo(t.filePath()).fileName());
+}
+
+enum class Po { Otwarta, Utworzona, Stop };
+
+// Opens `t`; creates it only when its file is missing, or after a damaged
+// file was moved aside. Fills `w` and returns Stop when start-up must end.
+Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, WynikOtwarcia& w,
+                   const std::function<void(const std::string&)>& powiadom)
+{
+    for (int proba = 1;; ++proba) {
+        try {
+            t.close();
+            t.open();
+            return Po::Otwarta;
+        } catch (const db::OpenError& e) {
+            using K = db::OpenErrorKind;
+            switch (e.kind()) {
+            case K::Missing:
+                utworz();
+                return Po::Utworzona;
+            case K::Busy:
+                w.stan = WynikOtwarcia::Stan::Zablokowane;
+                w.komunikat = "Tabela " + nazwaPliku(t)
+                    + " jest u\xBFywana przez inny program (by\xE6 mo\xBF"
+                      "e drugi egzemplarz programu Portalo off-line).\n"
+                      "Zamknij go i uruchom program ponownie.";
+                return Po::Stop;
+            case K::EngineMismatch:
+                w.stan = WynikOtwarcia::Stan::BladSilnika;
+                w.komunikat = "Wyst\xB9pi\xB3 b\xB3\xB9"
+                              "d BDE. Musisz ponownie uruchomi\xE6 program Portalo off-line";
+                return Po::Stop;
+            case K::NotOurFile:
+            case K::Corrupt:
+            case K::Schema: {
+                if (proba < prob)
+                    continue;
+                const std::string stary = nazwaPliku(t);
+                const QString nowa = odsun(t);
+                if (nowa.isEmpty()) {
+                    w.stan = WynikOtwarcia::Stan::Blad;
+                    w.komunikat = "Plik " + stary + " jest uszkodzony i nie mo\xBFna go przenie\x9C\xE6.";
+                    return Po::Stop;
+                }
+                w.odsuniete.push_back(nowa);
+                powiadom("Plik " + stary
+                         + " nie jest poprawn\xB9 tabel\xB9 programu lub jest uszkodzony.\n"
+                           "Zosta\xB3 przeniesiony jako "
+                         + cp::w(QFileInfo(nowa).fileName())
+                         + ", a na jego miejscu zostanie utworzona nowa, pusta tabela.");
+                utworz();
+                return Po::Utworzona;
+            }
+            case K::Io:
+                if (proba < prob)
+                    continue;
+                w.stan = WynikOtwarcia::Stan::Blad;
+                w.komunikat = "Nie mo\xBFna otworzy\xE6 tabeli " + nazwaPliku(t) + ":\n" + e.message();
+                return Po::Stop;
+            }
+            return Po::Stop;
+        }
+    }
+}
+
+// Selects each index in turn; a missing one is added again with its siblings.
+void sprawdzIndeksy(db::Table& t, const std::vector<std::string>& nazwy, const std::vector<IndexDef>& defs)
+{
+    for (const auto& n : nazwy) {
+        try {
+            t.setIndexName(n);
+        } catch (const db::IndexMissing&) {
+            t.close();
+            t.addIndexes(defs);
+            t.open();
+        }
+    }
+    t.setIndexName("nazw");
+}
+
+} // namespace
+
+WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string&)>& powiadom)
+{
+    WynikOtwarcia w;
+    try {
+        switch (otworzLubUtworz(
+            t.Rachunki, 2, [&] { UtworzTabeleRach(t); }, w, powiadom)) {
+        case Po::Stop:
+            return w;
+        case Po::Utworzona:
+            w.KonwertujWersje1 = true;
+            break;
+        case Po::Otwarta:
+            t.Rachunki.setIndexName("nrach");
+            break;
+        }
+        switch (otworzLubUtworz(
+            t.Bazad, 1, [&] { UtworzTabeleBazagl(t); }, w, powiadom)) {
+        case Po::Stop:
+            return w;
+        case Po::Utworzona:
+            w.KonwertujWersje1 = true;
+            break;
+        case Po::Otwarta:
+            break;
+        }
+        switch (otworzLubUtworz(
+            t.kontrah, 1, [&] { UtworzTabeleKontrah(t); }, w, powiadom)) {
+        case Po::Stop:
+            return w;
+        case Po::Utworzona:
+            WypelnijKontrahentow(t);
+            break;
+        case Po::Otwarta:
+            break;
+        }
+        sprawdzIndeksy(t.Bazad, {"Nr_r", "adr", "rach", "nazw"}, IndeksyBazagl());
+        sprawdzIndeksy(t.kontrah, {"nazw", "rach", "adr"}, IndeksyKontrah());
+        t.kontrah.first();
+        t.Bazad.first();
+    } catch (const db::Error& e) {
+        w.stan = WynikOtwarcia::Stan::Blad;
+        w.komunikat = std::string("B\xB3\xB9"
+                                  "d podczas otwierania tabel:\n")
+            + e.what();
+    }
+    return w;
+}
+
+// ---- row <-> record ----
+
+namespace {
+template <class Src> std::optional<int> optInt(const Src& s, const char* n)
+{
+    if (s.isNull(n))
+        return std::nullopt;
+    return static_cast<int>(s.asInt(n));
+}
+template <class Src> std::optional<Amount> optAmount(const Src& s, const char* n)
+{
+    if (s.isNull(n))
+        return std::nullopt;
+    return s.asAmount(n);
+}
+
+// Uniform reading over the current buffer and snapshot rows.
+struct BufferSrc
+{
+    db::Table& t;
+    bool isNull(const char* n) const { return t.field(n).isNull(); }
+    std::string asString(const char* n) const { return t.field(n).asString(); }
+    int64_t asInt(const char* n) const { return t.field(n).asInt(); }
+    Amount asAmount(const char* n) const { return t.field(n).asAmount(); }
+    QDate asDate(const char* n) const { return t.field(n).asDate(); }
+    QTime asTime(const char* n) const { return t.field(n).asTime(); }
+    bool has(const char* n) const { return t.findField(n).has_value(); }
+};
+struct RowSrc
+{
+    const db::Row& r;
+    bool isNull(const char* n) const { return r.isNull(n); }
+    std::string asString(const char* n) const { return r.asString(n); }
+    int64_t asInt(const char* n) const { return r.asInt(n); }
+    Amount asAmount(const char* n) const { return r.asAmount(n); }
+    QDate asDate(const char* n) const { return r.asDate(n); }
+    QTime asTime(const char* n) const { return r.asTime(n); }
+    bool has(const char* n) const { return r.indexOf(n) >= 0; }
+};
+
+// Tables of older layouts may lack the newest columns.
+template <class Src> std::string str(const Src& s, const char* n)
+{
+    return s.has(n) ? s.asString(n) : std::string();
+}
+
+template <class Src> TPrzelew przelew(const Src& s)
+{
+    TPrzelew p;
+    p.Nr = s.asInt("Nr");
+    p.Nr_r = optInt(s, "Nr_r");
+    p.ID = s.asString("ID");
+    p.NA = s.asString("NA");
+    p.UL = s.asString("UL");
+    p.PT = s.asString("PT");
+    p.TO = s.asString("TO");
+    p.SO = optInt(s, "SO");
+    p.KO = optAmount(s, "KO");
+    p.PA = s.asString("PA");
+    p.DK = s.asString("DK");
+    p.ZS = s.asString("ZS");
+    p.TD = s.asString("TD");
+    p.ND = s.asString("ND");
+    p.NP = s.asString("NP");
+    p.TW = s.asString("TW");
+    p.D1 = s.asString("D1");
+    p.D2 = s.asString("D2");
+    p.OK = s.asString("OK");
+    p.SY = s.asString("SY");
+    if (!s.isNull("Data"))
+        p.Data = s.asDate("Data");
+    if (!s.isNull("Czas"))
+        p.Czas = s.asTime("Czas");
+    p.Usuniety = optInt(s, "Usuniety");
+    p.Zapis = s.asString("Zapis");
+    p.D3 = str(s, "D3");
+    p.RF = str(s, "RF");
+    return p;
+}
+
+template <class Src> TRachunekWlasny rachunek(const Src& s)
+{
+    TRachunekWlasny r;
+    r.Nr_r = s.asInt("Nr_r");
+    r.Nr_rach = s.asString("Nr_rach");
+    r.Opis = s.asString("Opis");
+    r.Zapis = s.asString("Zapis");
+    r.PA = s.asString("PA");
+    r.SO = optInt(s, "SO");
+    r.DomyslOper = optInt(s, "DomyslOper");
+    r.RF = s.asString("RF");
+    return r;
+}
+
+template <class Src> TKontrahent kontrahent(const Src& s)
+{
+    TKontrahent k;
+    k.Nr = s.asInt("Nr");
+    k.ID = s.asString("ID");
+    k.NA = s.asString("NA");
+    k.UL = s.asString("UL");
+    k.PT = s.asString("PT");
+    k.TO = s.asString("TO");
+    k.SO = optInt(s, "SO");
+    k.KO = optAmount(s, "KO");
+    k.PA = s.asString("PA");
+    k.DK = s.asString("DK");
+    k.ZS = s.asString("ZS");
+    k.TD = s.asString("TD");
+    k.ND = s.asString("ND");
+    k.NP = s.asString("NP");
+    k.TW = s.asString("TW");
+    k.D1 = s.asString("D1");
+    k.D2 = s.asString("D2");
+    k.D3 = str(s, "D3");
+    k.OK = s.asString("OK");
+    k.SY = s.asString("SY");
+    return k;
+}
+
+void setStr(db::Table& t, const char* n, const std::string& v)
+{
+    if (auto f = t.findField(n))
+        f->setAsString(v);
+}
+void setInt(db::Table& t, const char* n, const std::optional<int>& v)
+{
+    if (v)
+        t.field(n).setAsInt(*v);
+    else
+        t.field(n).clear();
+}
+void setAmount(db::Table& t, const char* n, const std::optional<Amount>& v)
+{
+    if (v)
+        t.field(n).setAsAmount(*v);
+    else
+        t.field(n).clear();
+}
+} // namespace
+
+TPrzelew CzytajPrzelew(db::Table& t)
+{
+    return przelew(BufferSrc{t});
+}
+TPrzelew CzytajPrzelew(const db::Row& r)
+{
+    return przelew(RowSrc{r});
+}
+
+void ZapiszPrzelew(db::Table& t, const TPrzelew& p)
+{
+    setInt(t, "Nr_r", p.Nr_r);
+    setStr(t, "ID", p.ID);
+    setStr(t, "NA", p.NA);
+    setStr(t, "UL", p.UL);
+    setStr(t, "PT", p.PT);
+    setStr(t, "TO", p.TO);
+    setInt(t, "SO", p.SO);
+    setAmount(t, "KO", p.KO);
+    setStr(t, "PA", p.PA);
+    setStr(t, "DK", p.DK);
+    setStr(t, "ZS", p.ZS);
+    setStr(t, "TD", p.TD);
+    setStr(t, "ND", p.ND);
+    setStr(t, "NP", p.NP);
+    setStr(t, "TW", p.TW);
+    setStr(t, "D1", p.D1);
+    setStr(t, "D2", p.D2);
+    setStr(t, "OK", p.OK);
+    setStr(t, "SY", p.SY);
+    t.field("Data").setAsDate(p.Data.value_or(QDate()));
+    t.field("Czas").setAsTime(p.Czas.value_or(QTime()));
+    setInt(t, "Usuniety", p.Usuniety);
+    setStr(t, "Zapis", p.Zapis);
+    setStr(t, "D3", p.D3);
+    setStr(t, "RF", p.RF);
+}
+
+TRachunekWlasny CzytajRachunek(db::Table& t)
+{
+    return rachunek(BufferSrc{t});
+}
+TRachunekWlasny CzytajRachunek(const db::Row& r)
+{
+    return rachunek(RowSrc{r});
+}
+
+void ZapiszRachunek(db::Table& t, const TRachunekWlasny& r)
+{
+    setStr(t, "Nr_rach", r.Nr_rach);
+    setStr(t, "Opis", r.Opis);
+    setStr(t, "Zapis", r.Zapis);
+    setStr(t, "PA", r.PA);
+    setInt(t, "SO", r.SO);
+    setInt(t, "DomyslOper", r.DomyslOper);
+    setStr(t, "RF", r.RF);
+}
+
+TKontrahent CzytajKontrahenta(db::Table& t)
+{
+    return kontrahent(BufferSrc{t});
+}
+TKontrahent CzytajKontrahenta(const db::Row& r)
+{
+    return kontrahent(RowSrc{r});
+}
+
+void ZapiszKontrahenta(db::Table& t, const TKontrahent& k)
+{
+    setStr(t, "ID", k.ID);
+    setStr(t, "NA", k.NA);
+    setStr(t, "UL", k.UL);
+    setStr(t, "PT", k.PT);
+    setStr(t, "TO", k.TO);
+    setInt(t, "SO", k.SO);
+    setAmount(t, "KO", k.KO);
+    setStr(t, "PA", k.PA);
+    setStr(t, "DK", k.DK);
+    setStr(t, "ZS", k.ZS);
+    setStr(t, "TD", k.TD);
+    setStr(t, "ND", k.ND);
+    setStr(t, "NP", k.NP);
+    setStr(t, "TW", k.TW);
+    setStr(t, "D1", k.D1);
+    setStr(t, "D2", k.D2);
+    setStr(t, "D3", k.D3);
+    setStr(t, "OK", k.OK);
+    setStr(t, "SY", k.SY);
+}

@@ -1,0 +1,126 @@
+#include "core/app_state.h"
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct NrbCase
+{
+    const char* name;
+    QDate date;
+    bool pa, kvd, expected;
+};
+
+class NrbRule : public ::testing::TestWithParam<NrbCase>
+{
+};
+
+TEST_P(NrbRule, FromJulyTwoThousandFourUnlessVariant)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(WymaganyNRBDla(c.date, c.pa, c.kvd), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, NrbRule,
+                         ::testing::Values(NrbCase{"june30", QDate(2004, 6, 30), false, false, false},
+                                           NrbCase{"july1", QDate(2004, 7, 1), false, false, true},
+                                           NrbCase{"dec2003", QDate(2003, 12, 31), false, false, false},
+                                           NrbCase{"jan2005", QDate(2005, 1, 1), false, false, true},
+                                           NrbCase{"pa", QDate(2026, 1, 1), true, false, false},
+                                           NrbCase{"kvd", QDate(2026, 1, 1), false, true, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Startup, WindowWidthAndCaption)
+{
+    EXPECT_EQ(SzerokoscOknaGlownego(1024), 890);
+    EXPECT_EQ(SzerokoscOknaGlownego(1023), 790);
+    EXPECT_EQ(TytulProgramu(false), "Portalo off-line");
+    EXPECT_EQ(TytulProgramu(true), "Portalo off-line KVD");
+}
+
+TEST(Startup, InstallInEmptyFolderMakesTablesAndEmptySettings)
+{
+    QTemporaryDir dir;
+    Tabele t(dir.path());
+    std::string err;
+    ASSERT_TRUE(InstalacjaTabel(t, &err)) << err;
+    for (const char* f : {"bazagl.sqlite", "rach.sqlite", "kontrah.sqlite"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(f)))) << f;
+    QFile ini(dir.filePath(QStringLiteral("wirgo.ini")));
+    ASSERT_TRUE(ini.exists());
+    EXPECT_EQ(ini.size(), 0);
+}
+
+TEST(Startup, InstallOverAWorkingFolderLosesNothing)
+{
+    QTemporaryDir dir;
+    {
+        Tabele t(dir.path());
+        UtworzTabeleBazagl(t);
+        t.Bazad.append();
+        t.Bazad.field("NA").setAsString("KEEP");
+        t.Bazad.post();
+    }
+    QFile ini(dir.filePath(QStringLiteral("wirgo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("settings");
+    ini.close();
+    Tabele t(dir.path());
+    ASSERT_TRUE(InstalacjaTabel(t, nullptr));
+    EXPECT_EQ(t.Bazad.recordCount(), 1);
+    EXPECT_EQ(ini.size(), 8);
+}
+
+TEST(Startup, SocialInsuranceCodesMigrateOnceEachAsSerialWork)
+{
+    resetAppStateForTests();
+    QTemporaryDir dir;
+    Tabele t(dir.path());
+    UtworzTabeleBazagl(t);
+    auto add = [&](const char* zs, int so) {
+        t.Bazad.append();
+        t.Bazad.field("ZS").setAsString(zs);
+        t.Bazad.field("SO").setAsInt(so);
+        t.Bazad.post();
+    };
+    add("T", 43);
+    add("T", 340);
+    add("N", 43);
+    add("T", 60);
+    int posts = 0;
+    bool serialSeen = true;
+    t.Bazad.setHandler(db::Event::BeforePost, [&](db::Table&) {
+        ++posts;
+        serialSeen = serialSeen && app().PracaSeryjna && !app().EdycjaZFormularza;
+    });
+    EXPECT_EQ(MigracjaKodowZUS(t.Bazad), 2);
+    EXPECT_EQ(posts, 2);
+    EXPECT_TRUE(serialSeen);
+    EXPECT_FALSE(app().PracaSeryjna);
+    EXPECT_TRUE(app().EdycjaZFormularza);
+    int zus = 0;
+    t.Bazad.scan(1, [&](const db::Row& r) {
+        zus += r.asString("ZS") == "T" && r.asInt("SO") == 340;
+        return true;
+    });
+    EXPECT_EQ(zus, 3);
+}
+
+TEST(Startup, SecondCopyInTheSameFolderIsRefused)
+{
+    QTemporaryDir dir;
+    auto first = ZablokujFolderProgramu(dir.path());
+    ASSERT_TRUE(first);
+    // A lock held by another live process (here: another lock object).
+    QLockFile second(dir.filePath(QStringLiteral("wirgo.lck")));
+    EXPECT_FALSE(second.tryLock(0));
+    first.reset();
+    EXPECT_TRUE(ZablokujFolderProgramu(dir.path()));
+}
+
+} // namespace

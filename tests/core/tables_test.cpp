@@ -1,0 +1,269 @@
+// Opening the three tables at start: creation of missing ones, repair of
+// indexes, and the promise that no data file is ever destroyed.
+#include "core/tables.h"
+
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// The sqlite3 shell, our independent look at the files.
+QString shell(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class TablesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        paths::setProgramFolder(dir.path());
+    }
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    WynikOtwarcia open(Tabele& t)
+    {
+        notices.clear();
+        return OtworzTabele(t, [this](const std::string& s) { notices.push_back(s); });
+    }
+
+    void addOrder(Tabele& t, const char* na, const char* sy, const char* rf)
+    {
+        t.Bazad.append();
+        t.Bazad.field("NA").setAsString(na);
+        t.Bazad.field("ID").setAsString("12345");
+        t.Bazad.field("SY").setAsString(sy);
+        t.Bazad.field("RF").setAsString(rf);
+        t.Bazad.field("D3").setAsString("D3VAL");
+        t.Bazad.field("Zapis").setAsString("T");
+        t.Bazad.field("Nr_r").setAsInt(4);
+        t.Bazad.post();
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::string> notices;
+};
+
+TEST_F(TablesTest, EmptyFolderCreatesTheThreeTablesWithTheirLayouts)
+{
+    Tabele t(dir.path());
+    const auto w = open(t);
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+    EXPECT_TRUE(w.KonwertujWersje1);
+    EXPECT_EQ(t.kontrah.recordCount(), 0);
+    EXPECT_EQ(t.Bazad.indexName(), "nazw");
+    EXPECT_EQ(t.kontrah.indexName(), "nazw");
+    t.Bazad.close();
+    t.Rachunki.close();
+    t.kontrah.close();
+
+    // Field names, declared types and sizes, in order, as the shell sees them.
+    EXPECT_EQ(shell(file("bazagl.sqlite"),
+                    QStringLiteral("select group_concat(name||' '||type, ',') from "
+                                   "pragma_table_info('bazagl')")),
+              QStringLiteral("Nr INTEGER,Nr_r INTEGER,ID VARCHAR(50),NA VARCHAR(70),UL VARCHAR(35),PT VARCHAR(35),"
+                             "TO VARCHAR(140),SO INTEGER,KO CURRENCY,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),"
+                             "TD VARCHAR(1),ND VARCHAR(14),NP VARCHAR(10),TW VARCHAR(1),D1 VARCHAR(6),D2 VARCHAR(2),"
+                             "OK VARCHAR(7),SY VARCHAR(7),Data DATE,Czas TIME,Usuniety SMALLINT,Zapis VARCHAR(1),"
+                             "D3 VARCHAR(15),RF VARCHAR(35)"));
+    EXPECT_EQ(shell(file("rach.sqlite"),
+                    QStringLiteral("select group_concat(name||' '||type, ',') from "
+                                   "pragma_table_info('rach')")),
+              QStringLiteral("Nr_r INTEGER,Nr_rach VARCHAR(50),Opis VARCHAR(140),Zapis VARCHAR(1),PA VARCHAR(16),"
+                             "SO INTEGER,DomyslOper INTEGER,RF VARCHAR(35)"));
+    EXPECT_EQ(shell(file("kontrah.sqlite"),
+                    QStringLiteral("select group_concat(name||' '||type, ',') from "
+                                   "pragma_table_info('kontrah')")),
+              QStringLiteral("Nr INTEGER,ID VARCHAR(50),NA VARCHAR(70),UL VARCHAR(35),PT VARCHAR(35),TO VARCHAR(140),"
+                             "SO INTEGER,KO CURRENCY,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),TD VARCHAR(1),"
+                             "ND VARCHAR(14),NP VARCHAR(10),TW VARCHAR(1),D1 VARCHAR(6),D2 VARCHAR(2),D3 VARCHAR(15),"
+                             "OK VARCHAR(7),SY VARCHAR(6)"));
+    // Secondary indexes with their key columns.
+    const QString idx = shell(file("bazagl.sqlite"),
+                              QStringLiteral("select group_concat(c, ' ') from (select (select group_concat(name, ';') "
+                                             "from pragma_index_info(m.name)) as c from sqlite_master m where "
+                                             "type='index' and sql is not null order by c)"));
+    EXPECT_EQ(idx, QStringLiteral("ID;NA NA;ID Nr_r;NA;ID PT;UL;NA"));
+    const QString ridx = shell(file("rach.sqlite"),
+                               QStringLiteral("select group_concat(name, ';') from "
+                                              "pragma_index_info((select name from sqlite_master "
+                                              "where type='index' and sql is not null))"));
+    EXPECT_EQ(ridx, QStringLiteral("Nr_rach;Nr_r"));
+}
+
+TEST_F(TablesTest, MissingCounterpartiesAreRefilledOnePerOrder)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        addOrder(t, "KOWALSKI JAN", "PIT-37X", "ref1");
+        addOrder(t, "KOWALSKI JAN", "VAT-7", "ref2");
+        addOrder(t, "NOWAK", "", "");
+    }
+    ASSERT_TRUE(QFile::remove(file("kontrah.sqlite")));
+    Tabele t(dir.path());
+    const auto w = open(t);
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte);
+    EXPECT_FALSE(w.KonwertujWersje1); // orders and accounts were there
+    ASSERT_EQ(t.kontrah.recordCount(), 3); // duplicates are not merged
+    t.kontrah.setIndexName("");
+    t.kontrah.first();
+    EXPECT_EQ(t.kontrah.field("NA").asString(), "KOWALSKI JAN");
+    EXPECT_EQ(t.kontrah.field("SY").asString(), "PIT-37"); // 7 characters become the first 6
+    EXPECT_EQ(t.kontrah.field("D3").asString(), "D3VAL");
+    EXPECT_EQ(t.kontrah.field("ID").asString(), "12345");
+}
+
+TEST_F(TablesTest, DroppedIndexesAreAddedAgainAndRowsStay)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        addOrder(t, "A", "", "");
+    }
+    shell(file("bazagl.sqlite"),
+          QStringLiteral("select 'drop index \"'||name||'\";' from sqlite_master where "
+                         "type='index' and sql is not null"));
+    const QString drops = shell(file("bazagl.sqlite"),
+                                QStringLiteral("select group_concat('drop index \"'||name||'\"', "
+                                               "';') from sqlite_master where type='index' "
+                                               "and sql is not null"));
+    shell(file("bazagl.sqlite"), drops);
+    ASSERT_EQ(shell(file("bazagl.sqlite"),
+                    QStringLiteral("select count(*) from sqlite_master where type='index' and "
+                                   "sql is not null")),
+              QStringLiteral("0"));
+    Tabele t(dir.path());
+    ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+    EXPECT_EQ(t.Bazad.indexName(), "nazw");
+    EXPECT_EQ(t.Bazad.recordCount(), 1);
+    for (const char* n : {"Nr_r", "adr", "rach", "nazw"})
+        EXPECT_NO_THROW(t.Bazad.setIndexName(n)) << n;
+}
+
+struct BadFileCase
+{
+    const char* name;
+    const char* table;
+    QByteArray content;
+};
+
+class DamagedTable : public TablesTest, public ::testing::WithParamInterface<BadFileCase>
+{
+};
+
+TEST_P(DamagedTable, IsMovedAsideNeverDeletedAndTheUserIsTold)
+{
+    const auto& c = GetParam();
+    const QString path = file(c.table);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+    }
+    const QByteArray before = hashOf(path);
+    Tabele t(dir.path());
+    const auto w = open(t);
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+    ASSERT_EQ(w.odsuniete.size(), 1u);
+    EXPECT_TRUE(w.odsuniete[0].contains(QStringLiteral(".uszkodzony-")));
+    EXPECT_EQ(hashOf(w.odsuniete[0]), before); // the old bytes are all there
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(QFile::exists(path)); // and a fresh table stands in its place
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedTable,
+    ::testing::Values(BadFileCase{"garbageOrders", "bazagl.sqlite", QByteArray("this is not a table\n", 20)},
+                      BadFileCase{"paradoxLikeAccounts", "rach.sqlite", QByteArray(2048, '\x02')},
+                      BadFileCase{"truncatedSqlite", "bazagl.sqlite", QByteArray("SQLite format 3\0\x10\0", 19)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(TablesTest, LockedTableStopsStartUpAndLeavesTheFileAlone)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        addOrder(t, "A", "", "");
+    }
+    const QString path = file("bazagl.sqlite");
+    // Another copy of the program holds the orders.
+    db::Table other(dir.path(), "bazagl");
+    other.open();
+    const QByteArray before = hashOf(path);
+    Tabele t(dir.path());
+    const auto w = open(t);
+    EXPECT_EQ(w.stan, WynikOtwarcia::Stan::Zablokowane);
+    EXPECT_FALSE(w.komunikat.empty());
+    EXPECT_TRUE(w.odsuniete.empty());
+    EXPECT_EQ(hashOf(path), before);
+    other.close();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("bazagl*")}, QDir::Files),
+              QStringList{QStringLiteral("bazagl.sqlite")});
+}
+
+TEST_F(TablesTest, GridColumnsFollowTheOrderTitlesAndWidths)
+{
+    const auto k = KolumnySiatki();
+    ASSERT_EQ(k.size(), 11u);
+    const char* fields[] = {"Zapis", "NA", "ID", "KO", "TO", "UL", "PT", "RF", "Data", "Czas", "Nr_r"};
+    const int widths[] = {13, 150, 185, 70, 120, 150, 150, 100, 50, 50, 30};
+    for (size_t i = 0; i < k.size(); ++i) {
+        EXPECT_EQ(k[i].field, fields[i]);
+        EXPECT_EQ(k[i].width, widths[i]);
+    }
+    EXPECT_EQ(k[1].title, QStringLiteral("Nazwa (nazwisko i imie)"));
+    EXPECT_EQ(k[6].title, QStringLiteral("Kod i miejscowość"));
+}
+
+TEST_F(TablesTest, RecordsRoundTripThroughTheRowBuffer)
+{
+    Tabele t(dir.path());
+    ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+    TPrzelew p;
+    p.Nr_r = 3;
+    p.ID = "83101010230000261395100000";
+    p.NA = "Zak\xB3"
+           "ad \xA3\xF3"
+           "d\x9F";
+    p.KO = Amount::fromUnits(123456);
+    p.SO = 43;
+    p.Data = QDate(2024, 5, 6);
+    p.Czas = QTime(7, 8, 9);
+    p.Zapis = "T";
+    p.RF = "R1";
+    t.Bazad.append();
+    ZapiszPrzelew(t.Bazad, p);
+    t.Bazad.post();
+    const TPrzelew r = CzytajPrzelew(t.Bazad);
+    EXPECT_GT(r.Nr, 0);
+    EXPECT_EQ(r.Nr_r, p.Nr_r);
+    EXPECT_EQ(r.NA, p.NA);
+    EXPECT_EQ(r.KO, p.KO);
+    EXPECT_EQ(r.Data, p.Data);
+    EXPECT_EQ(r.Czas, p.Czas);
+    EXPECT_FALSE(r.Usuniety.has_value());
+    EXPECT_EQ(r.TO, "");
+}
+
+} // namespace
