@@ -84,6 +84,15 @@ int plCompare(std::string_view a, std::string_view b)
 
 int plCompareUtf8(std::string_view a, std::string_view b)
 {
+    // Plain ASCII (most keys) is the same in both encodings.
+    auto ascii = [](std::string_view s) {
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    };
+    if (ascii(a) && ascii(b))
+        return plCompare(a, b);
     const int c = plCompare(cp::utf8ToCp1250(a), cp::utf8ToCp1250(b));
     if (c != 0)
         return c;

@@ -1,6 +1,5 @@
 #include "platform/db/table.h"
 
-#include "platform/codepage.h"
 #include "platform/db/collation.h"
 #include "platform/db/filter.h"
 #include "platform/db/sqlite.h"
@@ -1149,7 +1148,7 @@ bool Table::locate(const std::string& fieldNames, const std::vector<Value>& valu
             if (options.partialKey) {
                 where += "substr(" + expr + ", 1, ?) = ?";
                 binds.push_back([v](Statement& s, int& n) {
-                    s.bindInt(n++, static_cast<int64_t>(cp::toUnicode(v).size()));
+                    s.bindInt(n++, static_cast<int64_t>(v.size())); // one byte per character
                     s.bindText(n++, v);
                 });
             } else {

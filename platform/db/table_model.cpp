@@ -1,6 +1,7 @@
 #include "platform/db/table_model.h"
 
 #include "platform/codepage.h"
+#include "platform/pl_locale.h"
 
 #include <QSize>
 
@@ -96,7 +97,14 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
             return valueAsString(value()) == m_checked ? Qt::Checked : Qt::Unchecked;
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole) {
+        const Value v = value();
+        // Amounts show as money, like the grids always did: "12,50 zł".
+        if (const auto* a = std::get_if<Amount>(&v))
+            return cp::q(pl::formatCurrency(*a));
+        return cp::q(valueAsString(v));
+    }
+    if (role == Qt::EditRole)
         return cp::q(valueAsString(value()));
     return {};
 }

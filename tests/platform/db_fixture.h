@@ -3,6 +3,7 @@
 // a small table shaped like the orders table.
 #include "platform/db/table.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,26 @@ protected:
             return true;
         });
         return out;
+    }
+
+    struct ShellResult
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // The Debian sqlite3 shell as an independent reader of a table file.
+    static ShellResult shell(const QString& file, const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+        ShellResult r;
+        if (!p.waitForFinished(30000))
+            return r;
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
     }
 
     QTemporaryDir m_dir;
