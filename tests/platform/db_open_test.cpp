@@ -1,0 +1,179 @@
+// Exclusive open, the classification of open failures, and the file as the
+// sqlite3 shell sees it.
+#include "db_fixture.h"
+
+#include <QFile>
+#include <unistd.h>
+
+using namespace dbtest;
+
+namespace {
+
+using DbOpen = DbTest;
+
+db::OpenErrorKind openKind(db::Table& t)
+{
+    try {
+        t.open();
+    } catch (const db::OpenError& e) {
+        EXPECT_FALSE(t.isOpen());
+        return e.kind();
+    }
+    ADD_FAILURE() << "open succeeded";
+    return db::OpenErrorKind::Io;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(DbOpen, MissingFileIsMissingAndNothingIsCreated)
+{
+    db::Table t(folder(), "rach");
+    EXPECT_EQ(openKind(t), db::OpenErrorKind::Missing);
+    EXPECT_FALSE(t.exists());
+}
+
+TEST_F(DbOpen, GarbageFileIsNotOursAndIsLeftAlone)
+{
+    const QByteArray garbage = QByteArray("Paradox table, honestly").repeated(300);
+    writeFile(folder() + QStringLiteral("/rach.sqlite"), garbage);
+    db::Table t(folder(), "rach");
+    EXPECT_EQ(openKind(t), db::OpenErrorKind::NotOurFile);
+    EXPECT_EQ(readFile(t.filePath()), garbage);
+}
+
+TEST_F(DbOpen, ForeignSqliteFileIsNotOurs)
+{
+    const QString path = folder() + QStringLiteral("/rach.sqlite");
+    const auto r = shell(path, QStringLiteral("CREATE TABLE rach(x); INSERT INTO rach VALUES (1);"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    db::Table t(folder(), "rach");
+    EXPECT_EQ(openKind(t), db::OpenErrorKind::NotOurFile);
+}
+
+TEST_F(DbOpen, EmptyFileIsNotOurs)
+{
+    writeFile(folder() + QStringLiteral("/rach.sqlite"), {});
+    db::Table t(folder(), "rach");
+    EXPECT_EQ(openKind(t), db::OpenErrorKind::NotOurFile);
+}
+
+TEST_F(DbOpen, DamagedSchemaPageIsCorrupt)
+{
+    auto t = makeTable("rach");
+    t->close();
+    QByteArray bytes = readFile(t->filePath());
+    ASSERT_GT(bytes.size(), 4096);
+    // Keep the 100-byte header (and with it our application id), wreck the rest of page 1.
+    for (int i = 100; i < 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    writeFile(t->filePath(), bytes);
+    EXPECT_EQ(openKind(*t), db::OpenErrorKind::Corrupt);
+}
+
+TEST_F(DbOpen, SecondConnectionIsBusyWhileOpen)
+{
+    auto t = makeTable("rach");
+    add(*t, "A");
+    db::Table second(folder(), "rach");
+    EXPECT_EQ(openKind(second), db::OpenErrorKind::Busy);
+    // Another process as well.
+    const auto r = shell(t->filePath(), QStringLiteral("SELECT count(*) FROM rach;"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("locked"))) << r.err.toStdString();
+    t->close();
+    second.open();
+    EXPECT_EQ(second.recordCount(), 1);
+}
+
+TEST_F(DbOpen, LockIsHeldEvenBeforeAnyWrite)
+{
+    {
+        auto t = makeTable("rach");
+    }
+    db::Table first(folder(), "rach");
+    first.open();
+    db::Table second(folder(), "rach");
+    EXPECT_EQ(openKind(second), db::OpenErrorKind::Busy);
+}
+
+TEST_F(DbOpen, ReadOnlyFileIsAnIoError)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    auto t = makeTable("rach");
+    t->close();
+    QFile::setPermissions(t->filePath(), QFile::ReadOwner);
+    EXPECT_EQ(openKind(*t), db::OpenErrorKind::Io);
+}
+
+TEST_F(DbOpen, OldEngineIsAnInterfaceMismatch)
+{
+    auto t = makeTable("rach");
+    t->close();
+    const int saved = db::requiredEngineVersion();
+    db::setRequiredEngineVersion(99000000);
+    try {
+        t->open();
+        ADD_FAILURE() << "open succeeded";
+    } catch (const db::OpenError& e) {
+        EXPECT_EQ(e.kind(), db::OpenErrorKind::EngineMismatch);
+        // The start-up code looks for this text in the upper-cased message.
+        std::string upper = e.what();
+        for (auto& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(upper.find("INTERFACE MISMATCH"), std::string::npos);
+    }
+    db::setRequiredEngineVersion(saved);
+}
+
+TEST_F(DbOpen, RenamedFileStillOpensItsTable)
+{
+    auto t = makeTable("bazagl");
+    add(*t, "A");
+    t->close();
+    ASSERT_TRUE(QFile::rename(t->filePath(), folder() + QStringLiteral("/bg1.sqlite")));
+    db::Table old(folder(), "bg1");
+    old.open();
+    EXPECT_EQ(old.recordCount(), 1);
+    EXPECT_EQ(old.field("NA").asString(), "A");
+}
+
+TEST_F(DbOpen, ShellSeesDeclaredSizesKeysAndValues)
+{
+    auto t = makeTable("kontrah");
+    add(*t, "Nowak", "T", 1250);
+    t->close();
+    const auto info
+        = shell(t->filePath(), QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('kontrah');"));
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QStringList lines = info.out.trimmed().split(QLatin1Char('\n'));
+    EXPECT_EQ(
+        lines,
+        (QStringList{QStringLiteral("Nr INTEGER"), QStringLiteral("Nr_r INTEGER"), QStringLiteral("ID VARCHAR(50)"),
+                     QStringLiteral("NA VARCHAR(70)"), QStringLiteral("TO VARCHAR(140)"), QStringLiteral("SO INTEGER"),
+                     QStringLiteral("KO CURRENCY"), QStringLiteral("SY VARCHAR(7)"), QStringLiteral("Data DATE"),
+                     QStringLiteral("Czas TIME"), QStringLiteral("Usuniety SMALLINT"),
+                     QStringLiteral("Zapis VARCHAR(1)")}));
+    const auto row = shell(t->filePath(), QStringLiteral("SELECT Nr, NA, KO, typeof(KO), quote(\"TO\") FROM kontrah;"));
+    EXPECT_EQ(row.out.trimmed(), QStringLiteral("1|Nowak|125000|integer|NULL"));
+    const auto ids = shell(t->filePath(), QStringLiteral("PRAGMA application_id; PRAGMA user_version;"));
+    EXPECT_EQ(ids.out.trimmed(), QStringLiteral("1465009999\n1"));
+    const auto ix = shell(t->filePath(),
+                          QStringLiteral("SELECT name FROM pragma_index_xinfo('ix_nazw') WHERE key "
+                                         "AND name IS NOT NULL; SELECT coll FROM "
+                                         "pragma_index_xinfo('ix_nazw') WHERE key AND cid >= 0;"));
+    EXPECT_EQ(ix.out.trimmed(), QStringLiteral("NA\nID\nPL_NOCASE\nPL_NOCASE"));
+}
+
+} // namespace
