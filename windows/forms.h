@@ -4,15 +4,15 @@
 // through here, as they reached each other's globals before.
 #include <QPointer>
 
-class TForm1;  // main window
-class TForm2;  // order entry
-class TForm3;  // yes/no question
-class TForm4;  // settings
-class TForm5;  // about
-class TForm6;  // progress
-class TForm7;  // change password
-class TForm8;  // login
-class TForm9;  // export wizard
+class TForm1; // main window
+class TForm2; // order entry
+class TForm3; // yes/no question
+class TForm4; // settings
+class TForm5; // about
+class TForm6; // progress
+class TForm7; // change password
+class TForm8; // login
+class TForm9; // export wizard
 class TForm10; // report window
 class TForm11; // splash
 class TForm14; // templates
