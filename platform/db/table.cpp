@@ -636,6 +636,8 @@ Table::Table(QString folder, std::string name)
 
 Table::~Table()
 {
+    // Nobody is told about a table that is going away.
+    d->listeners = std::make_shared<Listeners>();
     close();
 }
 
@@ -1114,6 +1116,13 @@ bool Table::bookmarkValid(Bookmark b) const
     return b != 0 && d->positionOf(b) >= 0;
 }
 
+int Table::insertRecNo() const
+{
+    if (d->state != State::Insert)
+        return 0;
+    return std::clamp(d->insertAt, 0, static_cast<int>(d->keys.size())) + 1;
+}
+
 int Table::recNoOf(Bookmark b) const
 {
     return b ? d->positionOf(b) + 1 : 0;
@@ -1408,6 +1417,13 @@ void Table::post()
             rowOnly = true;
         }
     }
+    if (d->dirty && !d->disabled) { // left over from a resume during an edit
+        const int old = d->cur;
+        d->loadKeys();
+        const int p = d->positionOf(key);
+        d->cur = p >= 0 ? p : (d->keys.empty() ? -1 : std::clamp(old, 0, static_cast<int>(d->keys.size()) - 1));
+        viewChanged = true;
+    }
     d->eof = d->bof = d->keys.empty();
     d->setBrowse();
     d->loadCurrent();
@@ -1429,8 +1445,13 @@ void Table::cancel()
     if (d->state == State::Insert && d->savedCur >= 0)
         d->cur = std::min(d->savedCur, static_cast<int>(d->keys.size()) - 1);
     d->setBrowse();
+    const bool rebuilt = d->dirty && !d->disabled;
+    if (rebuilt)
+        d->rebuild(d->currentKey(), true);
     d->loadCurrent();
     d->notifyState();
+    if (rebuilt)
+        d->notifyReset();
     d->notifyData(-1);
 }
 
@@ -1599,10 +1620,12 @@ Batch::~Batch()
     // Rows of the batch are gone: the view (even a frozen one) must forget them.
     try {
         if (m_table.isOpen() && !d.busy) {
-            if (d.state == State::Edit || d.state == State::Insert)
+            const bool editing = d.state == State::Edit || d.state == State::Insert;
+            if (editing)
                 d.setBrowse();
             d.rebuild(d.currentKey(), true);
-            d.notifyState();
+            if (editing)
+                d.notifyState();
             d.notifyReset();
             d.notifyData(-1);
         }

@@ -173,6 +173,9 @@ public:
     bool gotoBookmark(Bookmark b); // false (cursor unchanged) when not in view
     bool bookmarkValid(Bookmark b) const;
     int recNoOf(Bookmark b) const; // position of a row in the view, 0 when absent
+    // In Insert state: the place (1-based) the new row takes in a grid, before
+    // the row now there (recordCount()+1 after append()); 0 otherwise.
+    int insertRecNo() const;
 
     // First row in the current order within the filter whose fields equal
     // the values; on success the cursor moves there. Fields joined by ";".

@@ -12,17 +12,22 @@ TableModel::TableModel(Table& table, QObject* parent)
     , m_table(table)
 {
     m_viewSub = m_table.onViewReset([this] { resetView(); });
-    m_rowSub = m_table.onRowChanged([this](int recNo) { rowChanged(recNo); });
+    m_rowSub = m_table.onRowChanged([this](int recNo) { rowChanged(recNo - 1); });
     m_dataSub = m_table.onDataChanged([this](int field) {
         if (field < 0)
             cursorMoved();
         else if (const int r = currentRow(); r >= 0)
-            rowChanged(r + 1);
+            rowChanged(r);
     });
+    // A new row appears in the grid and goes away again with the state.
     m_stateSub = m_table.onStateChanged([this](State s) {
-        if (s == State::Inactive)
+        if (m_table.controlsDisabled() && s != State::Inactive)
+            return; // the resume resets the grid once
+        const int insertRow = s == State::Insert ? m_table.insertRecNo() - 1 : -1;
+        if (s == State::Inactive || insertRow != m_insertRow)
             resetView();
     });
+    resetView();
 }
 
 TableModel::~TableModel() = default;
@@ -50,7 +55,7 @@ void TableModel::setCheckColumn(int column, std::string checked, std::string unc
 
 int TableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_table.isOpen() ? 0 : m_table.recordCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const
@@ -58,9 +63,19 @@ int TableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+int TableModel::recNoOfRow(int row) const
+{
+    if (m_insertRow >= 0 && row >= m_insertRow)
+        return row == m_insertRow ? 0 : row;
+    return row + 1;
+}
+
 const Row& TableModel::rowAt(int row) const
 {
-    const int recNo = row + 1;
+    static const Row kEmpty;
+    const int recNo = recNoOfRow(row);
+    if (recNo < 1 || recNo > m_table.recordCount())
+        return kEmpty;
     if (auto it = m_cache.find(recNo); it != m_cache.end()) {
         m_lru.splice(m_lru.begin(), m_lru, it->second);
         return *it->second;
@@ -81,13 +96,15 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     const int fi = m_fieldOfColumn[static_cast<size_t>(index.column())];
     if (fi < 0)
         return {};
-    // The row being edited shows the buffer, not the stored values.
-    const bool current = m_table.state() == State::Edit && index.row() == currentRow();
+    // The row being edited or inserted shows the buffer, not the stored values.
+    const State st = m_table.state();
+    const bool current = (st == State::Edit || st == State::Insert) && index.row() == currentRow();
     auto value = [&]() -> Value {
         if (current)
             return m_table.bufferValue(fi);
         try {
-            return rowAt(index.row()).value(fi);
+            const Row& r = rowAt(index.row());
+            return fi < r.fieldCount() ? r.value(fi) : Value();
         } catch (const Error&) {
             return {};
         }
@@ -163,16 +180,27 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 int TableModel::currentRow() const
 {
-    if (!m_table.isOpen() || m_table.isEmpty() || m_table.state() == State::Insert)
+    if (!m_table.isOpen())
         return -1;
-    return m_table.recNo() - 1;
+    if (m_table.state() == State::Insert)
+        return m_insertRow;
+    if (m_table.isEmpty())
+        return -1;
+    const int r = m_table.recNo() - 1;
+    return (m_insertRow >= 0 && r >= m_insertRow) ? r + 1 : r;
 }
 
 bool TableModel::setCurrentRow(int row)
 {
     if (row == currentRow())
         return true;
-    return m_table.moveToRecNo(row + 1);
+    if (row < 0 || row >= m_rowCount)
+        return false;
+    const int recNo = recNoOfRow(row);
+    // Leaving the inserted row posts or drops it first; the rows then shift back.
+    if (m_table.state() == State::Insert)
+        return recNo > 0 && m_table.gotoBookmark(m_table.row(recNo).key());
+    return m_table.moveToRecNo(recNo);
 }
 
 Bookmark TableModel::bookmarkAt(int row) const
@@ -184,7 +212,10 @@ Bookmark TableModel::bookmarkAt(int row) const
 
 int TableModel::rowOfBookmark(Bookmark b) const
 {
-    return m_table.recNoOf(b) - 1;
+    const int recNo = m_table.recNoOf(b);
+    if (recNo == 0)
+        return -1;
+    return (m_insertRow >= 0 && recNo - 1 >= m_insertRow) ? recNo : recNo - 1;
 }
 
 void TableModel::resetView()
@@ -192,17 +223,20 @@ void TableModel::resetView()
     beginResetModel();
     m_lru.clear();
     m_cache.clear();
+    const bool open = m_table.isOpen();
+    m_insertRow = open && m_table.state() == State::Insert ? m_table.insertRecNo() - 1 : -1;
+    m_rowCount = open ? m_table.recordCount() + (m_insertRow >= 0 ? 1 : 0) : 0;
     endResetModel();
     cursorMoved();
 }
 
-void TableModel::rowChanged(int recNo)
+void TableModel::rowChanged(int row)
 {
+    const int recNo = recNoOfRow(row);
     if (auto it = m_cache.find(recNo); it != m_cache.end()) {
         m_lru.erase(it->second);
         m_cache.erase(it);
     }
-    const int row = recNo - 1;
     if (row >= 0 && row < rowCount() && columnCount() > 0)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

@@ -49,6 +49,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Cursor <-> grid row (0-based); -1 when the table has no current row.
+    // While a row is inserted the grid shows it at its place, and it is current.
     int currentRow() const;
     bool setCurrentRow(int row);
     Bookmark bookmarkAt(int row) const;
@@ -62,8 +63,9 @@ signals:
 
 private:
     void resetView();
-    void rowChanged(int recNo);
+    void rowChanged(int row);
     void cursorMoved();
+    int recNoOfRow(int row) const; // 0 for the inserted row
 
     Table& m_table;
     std::vector<Column> m_columns;
@@ -73,6 +75,10 @@ private:
     std::string m_unchecked = "N";
     bool m_editable = false;
     int m_lastCurrent = -1;
+    // Counts as of the last reset: a suspended table changes under the grid
+    // without telling it, and the grid must not see rows come and go unannounced.
+    int m_rowCount = 0;
+    int m_insertRow = -1;
 
     // LRU of rows by view position (1-based recNo).
     static constexpr size_t kCacheSize = 512;
