@@ -1,7 +1,6 @@
 #pragma once
 // Money as an exact fixed-point number of ten-thousandths of a złoty, the
 // precision of the tables' currency fields. Bank files carry whole grosze.
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +35,13 @@ public:
     std::string toGeneralString(char decimalSep = ',') const;
 
     constexpr bool isZero() const { return m_units == 0; }
-    constexpr auto operator<=>(const Amount&) const = default;
+    // Written out: moc cannot parse <compare>, and windows include this header.
+    constexpr bool operator==(const Amount& o) const { return m_units == o.m_units; }
+    constexpr bool operator!=(const Amount& o) const { return m_units != o.m_units; }
+    constexpr bool operator<(const Amount& o) const { return m_units < o.m_units; }
+    constexpr bool operator<=(const Amount& o) const { return m_units <= o.m_units; }
+    constexpr bool operator>(const Amount& o) const { return m_units > o.m_units; }
+    constexpr bool operator>=(const Amount& o) const { return m_units >= o.m_units; }
     constexpr Amount operator+(Amount o) const { return Amount(m_units + o.m_units); }
     constexpr Amount operator-(Amount o) const { return Amount(m_units - o.m_units); }
     constexpr Amount operator-() const { return Amount(-m_units); }
