@@ -1,0 +1,22 @@
+#include "platform/ui/application.h"
+
+#include "platform/ui/msgbox.h"
+
+#include <exception>
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        msg::show(nullptr, QString::fromUtf8(e.what()), msg::Kind::Error, msg::Buttons::Ok);
+    } catch (...) {
+        msg::show(nullptr, QStringLiteral("Nieznany błąd programu."), msg::Kind::Error, msg::Buttons::Ok);
+    }
+    return false;
+}
