@@ -637,7 +637,10 @@ Table::Table(QString folder, std::string name)
 Table::~Table()
 {
     // Nobody is told about a table that is going away.
-    d->listeners = std::make_shared<Listeners>();
+    d->listeners->state.clear();
+    d->listeners->data.clear();
+    d->listeners->view.clear();
+    d->listeners->row.clear();
     close();
 }
 
@@ -678,10 +681,19 @@ void Table::create()
     if (d->defs.empty())
         throw Error("No field definitions for table " + d->name);
     const QString target = d->path();
+    // Never pull a table from under another program that has it open.
+    if (exists()) {
+        try {
+            openExclusive(target);
+        } catch (const OpenError& e) {
+            if (e.kind() == OpenErrorKind::Busy)
+                throw;
+        }
+    }
     const QString fresh = target + QStringLiteral(".new");
     QFile::remove(fresh);
     QFile::remove(fresh + QStringLiteral("-journal"));
-    {
+    try {
         Connection c = Connection::open(fresh, true);
         c.exec("PRAGMA journal_mode=DELETE");
         c.exec("PRAGMA synchronous=FULL");
@@ -696,6 +708,10 @@ void Table::create()
         c.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
         c.exec("PRAGMA user_version=" + std::to_string(kLayoutVersion));
         c.exec("COMMIT");
+    } catch (...) {
+        QFile::remove(fresh);
+        QFile::remove(fresh + QStringLiteral("-journal"));
+        throw;
     }
     // The old file's journal belongs to the old file: it must not be played
     // back into the new one.

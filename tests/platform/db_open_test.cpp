@@ -117,6 +117,43 @@ TEST_F(DbOpen, ReadOnlyFileIsAnIoError)
     EXPECT_EQ(openKind(*t), db::OpenErrorKind::Io);
 }
 
+TEST_F(DbOpen, OurFileWithoutItsTableIsASchemaError)
+{
+    auto t = makeTable("rach");
+    t->close();
+    const auto r = shell(t->filePath(), QStringLiteral("DROP TABLE rach;"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(openKind(*t), db::OpenErrorKind::Schema);
+}
+
+TEST_F(DbOpen, CreateDoesNotReplaceATableOpenElsewhere)
+{
+    auto t = makeTable("rach");
+    add(*t, "A");
+    db::Table other(folder(), "rach");
+    other.setDefinitions(orderFields(), orderIndexes());
+    try {
+        other.create();
+        ADD_FAILURE() << "replaced a table in use";
+    } catch (const db::OpenError& e) {
+        EXPECT_EQ(e.kind(), db::OpenErrorKind::Busy);
+    }
+    t->close();
+    t->open();
+    EXPECT_EQ(t->recordCount(), 1);
+}
+
+TEST_F(DbOpen, CreateReplacesAFileThatIsNotOurs)
+{
+    writeFile(folder() + QStringLiteral("/rach.sqlite"), QByteArray("junk").repeated(100));
+    writeFile(folder() + QStringLiteral("/rach.sqlite-journal"), QByteArray("stale").repeated(100));
+    auto t = makeTable("rach");
+    EXPECT_TRUE(t->isOpen());
+    EXPECT_EQ(t->recordCount(), 0);
+    t->close(); // the stale journal went with the old file
+    EXPECT_EQ(db::tableFiles(folder(), "rach"), QStringList{t->filePath()});
+}
+
 TEST_F(DbOpen, OldEngineIsAnInterfaceMismatch)
 {
     auto t = makeTable("rach");
