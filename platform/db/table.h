@@ -119,9 +119,12 @@ public:
 
     // Replaces any table of this name atomically (built beside as
     // <name>.sqlite.new, then renamed), then opens it. Closes first when open.
+    // A file another connection holds is left alone (OpenError Busy).
     void create();
-    // Exclusive open; throws OpenError with its kind. Leaves the table on its
-    // first row with the primary order and no filter unless set before.
+    // Exclusive open, held until close; throws OpenError with its kind and
+    // never changes a file it refuses. Leaves the table on its first row, in
+    // the index and filter set before (a vanished index gives the primary
+    // order, a filter naming absent fields is dropped).
     void open();
     void close() noexcept; // an unposted edit is cancelled
     bool isOpen() const;
