@@ -246,6 +246,27 @@ TEST_F(DbTable, EventsComeInTheClassLibraryOrder)
     EXPECT_EQ(second, 3);
 }
 
+TEST_F(DbTable, ANewRowFinishedByAStateListenerGetsNoLateDefaults)
+{
+    // The main window opens the entry window modally when the state turns to
+    // Insert; the row is posted before append() returns.
+    auto t = makeTable();
+    auto sub = t->onStateChanged([&](db::State s) {
+        if (s != db::State::Insert)
+            return;
+        t->field("NA").setAsString("from the entry window");
+        t->post();
+    });
+    int late = 0;
+    t->setHandler(db::Event::NewRecord, [&](db::Table&) { ++late; });
+    t->setHandler(db::Event::AfterInsert, [&](db::Table&) { ++late; });
+    EXPECT_NO_THROW(t->append());
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(t->state(), db::State::Browse);
+    EXPECT_EQ(t->recordCount(), 1);
+    EXPECT_EQ(t->field("NA").asString(), "from the entry window");
+}
+
 TEST_F(DbTable, MovingWhileEditingPostsAModifiedRowAndDropsAnUnmodifiedOne)
 {
     auto t = makeTable();
