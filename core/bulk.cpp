@@ -1,0 +1,233 @@
+#include "core/bulk.h"
+
+#include "core/app_state.h"
+
+#include <cctype>
+
+namespace {
+// Views stay suspended for the guard's life; on an error path the resume
+// must not throw over the error being thrown.
+class Zawieszenie
+{
+public:
+    explicit Zawieszenie(db::Table& t)
+        : m_t(t)
+    {
+        m_t.disableControls();
+    }
+    ~Zawieszenie()
+    {
+        if (m_active)
+            try {
+                m_t.enableControls();
+            } catch (...) {
+            }
+    }
+    void wznow()
+    {
+        m_active = false;
+        m_t.enableControls();
+    }
+
+private:
+    db::Table& m_t;
+    bool m_active = true;
+};
+
+void porzucEdycje(db::Table& t) noexcept
+{
+    try {
+        if (t.state() == db::State::Edit || t.state() == db::State::Insert)
+            t.cancel();
+    } catch (...) {
+    }
+}
+
+std::string_view przytnij(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
+std::vector<db::Bookmark> KluczeWidoku(const db::Table& t)
+{
+    std::vector<db::Bookmark> k;
+    if (!t.isOpen())
+        return k;
+    k.reserve(static_cast<size_t>(t.recordCount()));
+    t.scan(1, [&](const db::Row& r) {
+        k.push_back(r.key());
+        return true;
+    });
+    return k;
+}
+
+std::vector<db::Bookmark> WierszeDoZmiany(const db::Table& t, const std::vector<db::Bookmark>& wybrane)
+{
+    if (static_cast<int>(wybrane.size()) <= app().ProgZaznaczenia)
+        return KluczeWidoku(t);
+    std::vector<db::Bookmark> k;
+    for (db::Bookmark b : wybrane)
+        if (t.bookmarkValid(b))
+            k.push_back(b);
+    return k;
+}
+
+WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const std::function<bool(db::Table&)>& ustaw,
+                 const PostepSerii& postep)
+{
+    WynikSerii w;
+    if (klucze.empty())
+        return w;
+    const db::Bookmark powrot = t.bookmark();
+    Zawieszenie z(t);
+    {
+        SerialWork seryjnie;
+        db::Batch batch(t);
+        int zrobione = 0;
+        for (db::Bookmark k : klucze) {
+            if (t.gotoBookmark(k)) {
+                try {
+                    t.edit();
+                    if (ustaw(t)) {
+                        t.post();
+                        ++w.zmienione;
+                    } else {
+                        t.cancel();
+                        ++w.pominiete;
+                    }
+                } catch (...) {
+                    porzucEdycje(t);
+                    throw;
+                }
+            }
+            if (postep)
+                postep(++zrobione);
+        }
+        batch.commit();
+    }
+    z.wznow();
+    if (powrot && !t.gotoBookmark(powrot) && !t.isEmpty())
+        t.first();
+    return w;
+}
+
+WynikSerii UstawZapis(db::Table& t, const std::vector<db::Bookmark>& klucze, bool zaznacz, const PostepSerii& postep)
+{
+    return Seria(
+        t, klucze,
+        [zaznacz](db::Table& tab) {
+            tab.field("Zapis").setAsString(zaznacz ? "T" : "N");
+            return true;
+        },
+        postep);
+}
+
+WynikSerii UstawKwote(db::Table& t, const std::vector<db::Bookmark>& klucze, Amount kwota, const PostepSerii& postep)
+{
+    return Seria(
+        t, klucze,
+        [kwota](db::Table& tab) {
+            tab.field("KO").setAsAmount(kwota);
+            return true;
+        },
+        postep);
+}
+
+WynikSerii UstawTekst(db::Table& t, const std::vector<db::Bookmark>& klucze, const std::string& pole,
+                      const std::string& tekst, const PostepSerii& postep)
+{
+    return Seria(
+        t, klucze,
+        [&](db::Table& tab) {
+            tab.field(pole).setAsString(tekst);
+            return true;
+        },
+        postep);
+}
+
+bool CzyRachunekWStarejFormie(std::string_view id)
+{
+    const std::string_view s = przytnij(id);
+    if (s.size() < 9 || s[8] != '-')
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[static_cast<size_t>(i)])))
+            return false;
+    return true;
+}
+
+std::optional<std::string> KontoZKosztami(std::string_view id, std::string_view konto)
+{
+    if (!CzyRachunekWStarejFormie(id))
+        return std::nullopt;
+    return std::string(przytnij(id).substr(0, 9)) + std::string(konto);
+}
+
+WynikSerii UstawKontoKosztow(db::Table& t, const std::vector<db::Bookmark>& klucze, const std::string& konto,
+                             const PostepSerii& postep)
+{
+    return Seria(
+        t, klucze,
+        [&](db::Table& tab) {
+            db::Field id = tab.field("ID");
+            const auto nowe = KontoZKosztami(id.asString(), konto);
+            if (!nowe)
+                return false;
+            id.setAsString(*nowe);
+            return true;
+        },
+        postep);
+}
+
+WynikSerii UstawRachunekWlasny(db::Table& t, const std::vector<db::Bookmark>& klucze, int nrRachunku,
+                               const PostepSerii& postep)
+{
+    return Seria(
+        t, klucze,
+        [nrRachunku](db::Table& tab) {
+            tab.field("Nr_r").setAsInt(nrRachunku);
+            return true;
+        },
+        postep);
+}
+
+int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const PostepSerii& postep)
+{
+    int usuniete = 0;
+    if (klucze.empty())
+        return usuniete;
+    Zawieszenie z(t);
+    {
+        db::Batch batch(t);
+        int zrobione = 0;
+        for (db::Bookmark k : klucze) {
+            if (t.gotoBookmark(k)) {
+                t.remove();
+                ++usuniete;
+            }
+            if (postep)
+                postep(++zrobione);
+        }
+        batch.commit();
+    }
+    z.wznow();
+    return usuniete;
+}
+
+std::string PytanieOUsuniecie(int n)
+{
+    if (n < 2)
+        return "Czy chcesz usun\xB9\xE6 zaznaczon\xB9 pozycj\xEA?";
+    const bool kilka = n % 10 >= 2 && n % 10 <= 4 && !(n % 100 >= 12 && n % 100 <= 14);
+    return "Czy chcesz usun\xB9\xE6 " + std::to_string(n) + (kilka ? " zaznaczone pozycje?" : " zaznaczonych pozycji?");
+}
+
+std::string PrzeciwnyZapis(const std::string& zapis)
+{
+    return zapis == "N" ? "T" : "N";
+}

@@ -1,0 +1,305 @@
+#include "core/bulk.h"
+#include "core/bulk_fixture.h"
+#include "core/validation.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <map>
+#include <set>
+
+using namespace bulktest;
+
+namespace {
+
+// ---- the delete question ----
+
+struct Pytanie
+{
+    const char* name;
+    int n;
+    const char* utf8;
+};
+
+class PytanieOUsuniecieTest : public ::testing::TestWithParam<Pytanie>
+{
+};
+
+TEST_P(PytanieOUsuniecieTest, PolishPluralForms)
+{
+    EXPECT_EQ(PytanieOUsuniecie(GetParam().n), W(GetParam().utf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bulk, PytanieOUsuniecieTest,
+                         ::testing::Values(Pytanie{"none", 0, "Czy chcesz usunąć zaznaczoną pozycję?"},
+                                           Pytanie{"one", 1, "Czy chcesz usunąć zaznaczoną pozycję?"},
+                                           Pytanie{"two", 2, "Czy chcesz usunąć 2 zaznaczone pozycje?"},
+                                           Pytanie{"three", 3, "Czy chcesz usunąć 3 zaznaczone pozycje?"},
+                                           Pytanie{"four", 4, "Czy chcesz usunąć 4 zaznaczone pozycje?"},
+                                           Pytanie{"five", 5, "Czy chcesz usunąć 5 zaznaczonych pozycji?"},
+                                           Pytanie{"eleven", 11, "Czy chcesz usunąć 11 zaznaczonych pozycji?"},
+                                           Pytanie{"twelve", 12, "Czy chcesz usunąć 12 zaznaczonych pozycji?"},
+                                           Pytanie{"thirteen", 13, "Czy chcesz usunąć 13 zaznaczonych pozycji?"},
+                                           Pytanie{"fourteen", 14, "Czy chcesz usunąć 14 zaznaczonych pozycji?"},
+                                           Pytanie{"twentyone", 21, "Czy chcesz usunąć 21 zaznaczonych pozycji?"},
+                                           Pytanie{"twentytwo", 22, "Czy chcesz usunąć 22 zaznaczone pozycje?"},
+                                           Pytanie{"hundredtwelve", 112, "Czy chcesz usunąć 112 zaznaczonych pozycji?"},
+                                           Pytanie{"hundredtwentytwo", 122,
+                                                   "Czy chcesz usunąć 122 zaznaczone pozycje?"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- the cost account ----
+
+struct Konto
+{
+    const char* name;
+    const char* id;
+    const char* konto;
+    const char* wynik; // nullptr: left as it was
+};
+
+class KontoZKosztamiTest : public ::testing::TestWithParam<Konto>
+{
+};
+
+TEST_P(KontoZKosztamiTest, ReplacesTheCostPartOfOldFormAccountsOnly)
+{
+    const auto w = KontoZKosztami(GetParam().id, GetParam().konto);
+    if (GetParam().wynik)
+        EXPECT_EQ(w, std::optional<std::string>(GetParam().wynik));
+    else
+        EXPECT_EQ(w, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bulk, KontoZKosztamiTest,
+    ::testing::Values(Konto{"oldForm", "12345678-111-222", "1234-5678", "12345678-1234-5678"},
+                      Konto{"blanksAround", "  12345678-111-222 ", "1234-5678", "12345678-1234-5678"},
+                      Konto{"longerTail", "18700006-12-345-67-890", "99-1", "18700006-99-1"},
+                      Konto{"nrbGrouped", "60 1020 1026 0000 0422 7020 1111", "1234-5678", nullptr},
+                      Konto{"nrbDigits", "60102010260000042270201111", "1234-5678", nullptr},
+                      Konto{"empty", "", "1234-5678", nullptr},
+                      Konto{"sevenDigitCode", "1234567-111-222", "1234-5678", nullptr},
+                      Konto{"letterInCode", "1234a678-111-222", "1234-5678", nullptr}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Bulk, ToggleTurnsNIntoTAndEverythingElseIntoN)
+{
+    EXPECT_EQ(PrzeciwnyZapis("N"), "T");
+    EXPECT_EQ(PrzeciwnyZapis("T"), "N");
+    EXPECT_EQ(PrzeciwnyZapis(""), "N");
+    EXPECT_EQ(PrzeciwnyZapis("x"), "N");
+}
+
+// ---- walks ----
+
+class Walk : public ::testing::Test
+{
+protected:
+    Folder f{300};
+    db::Table& b() { return f.t->Bazad; }
+
+    // Counts the posts of each key and what the serial flags were then.
+    std::map<db::Bookmark, int> posty;
+    bool flagiSeryjne = true;
+    void liczPosty()
+    {
+        b().setHandler(db::Event::BeforePost, [this](db::Table& t) {
+            ++posty[t.bookmark()];
+            flagiSeryjne = flagiSeryjne && app().PracaSeryjna && !app().EdycjaZFormularza;
+        });
+    }
+    void walidacja()
+    {
+        b().setHandler(db::Event::BeforePost, [](db::Table& t) {
+            TPrzelew p = CzytajPrzelew(t);
+            BazadBeforePost(p, nullptr);
+            ZapiszPrzelew(t, p);
+        });
+    }
+};
+
+TEST_F(Walk, MarkingAllInAViewFilteredByTheMarkVisitsEveryRowOnce)
+{
+    b().setFilter("Zapis<>'T'");
+    b().setFiltered(true);
+    const auto widok = KluczeWidoku(b());
+    ASSERT_GT(widok.size(), 100u);
+    liczPosty();
+    const WynikSerii w = UstawZapis(b(), WierszeDoZmiany(b(), {}), true);
+    EXPECT_EQ(w.zmienione, static_cast<int>(widok.size()));
+    EXPECT_TRUE(flagiSeryjne);
+    EXPECT_EQ(posty.size(), widok.size());
+    for (db::Bookmark k : widok)
+        EXPECT_EQ(posty[k], 1) << "row " << k;
+    // Every order now marked; the view rebuilt once shows none of them.
+    for (const auto& p : f.wszystkie())
+        EXPECT_EQ(p.Zapis, "T") << p.Nr;
+    EXPECT_EQ(b().recordCount(), 0);
+    EXPECT_FALSE(app().PracaSeryjna);
+    EXPECT_TRUE(app().EdycjaZFormularza);
+    EXPECT_FALSE(b().controlsDisabled());
+}
+
+TEST_F(Walk, OwnAccountChangeSortedByOwnAccountVisitsEveryRowOnce)
+{
+    b().setIndexName("Nr_r");
+    liczPosty();
+    const auto widok = KluczeWidoku(b());
+    const WynikSerii w = UstawRachunekWlasny(b(), WierszeDoZmiany(b(), {}), 2);
+    EXPECT_EQ(w.zmienione, 300);
+    EXPECT_EQ(posty.size(), 300u);
+    for (db::Bookmark k : widok)
+        EXPECT_EQ(posty[k], 1);
+    for (const auto& p : f.wszystkie())
+        EXPECT_EQ(p.Nr_r, std::optional<int>(2));
+}
+
+TEST_F(Walk, OwnAccountChangeInAViewFilteredByOwnAccount)
+{
+    b().setFilter("(Nr_r = 1)");
+    b().setFiltered(true);
+    const int naPierwszym = b().recordCount();
+    ASSERT_EQ(naPierwszym, 100);
+    UstawRachunekWlasny(b(), WierszeDoZmiany(b(), {}), 3);
+    int naTrzecim = 0;
+    for (const auto& p : f.wszystkie())
+        naTrzecim += p.Nr_r == 3;
+    EXPECT_EQ(naTrzecim, 200);
+    EXPECT_EQ(b().recordCount(), 0);
+}
+
+TEST_F(Walk, CostAccountSortedByAccountChangesOldFormOnlyAndCountsTheRest)
+{
+    b().setIndexName("rach");
+    liczPosty();
+    const WynikSerii w = UstawKontoKosztow(b(), WierszeDoZmiany(b(), {}), "1234-5678");
+    EXPECT_EQ(w.zmienione, 30);
+    EXPECT_EQ(w.pominiete, 270);
+    EXPECT_EQ(posty.size(), 30u);
+    for (int i = 1; i <= 300; ++i) {
+        const TPrzelew p = f.wiersz(f.klucz(i));
+        EXPECT_EQ(p.ID, i % 10 == 0 ? std::string("12345678-1234-5678") : std::string(kNrb)) << i;
+    }
+}
+
+TEST_F(Walk, AtMostOneSelectedRowMeansEveryRowTwoMeanOnlyThose)
+{
+    EXPECT_EQ(WierszeDoZmiany(b(), {f.klucz(5)}).size(), 300u);
+    const std::vector<db::Bookmark> dwa{f.klucz(5), f.klucz(9)};
+    EXPECT_EQ(WierszeDoZmiany(b(), dwa), dwa);
+
+    UstawTekst(b(), dwa, "RF", "REF-1");
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(f.wiersz(f.klucz(i)).RF, (i == 5 || i == 9) ? "REF-1" : "") << i;
+}
+
+TEST_F(Walk, SelectedRowsOutsideTheViewAreLeftAlone)
+{
+    b().setFilter("(Nr_r = 1)");
+    b().setFiltered(true);
+    // Orders 3 and 6 are on account 1; order 4 is not in view.
+    const auto k = WierszeDoZmiany(b(), {f.klucz(3), f.klucz(4), f.klucz(6)});
+    EXPECT_EQ(k, (std::vector<db::Bookmark>{f.klucz(3), f.klucz(6)}));
+}
+
+TEST_F(Walk, AmountAndTitleReachEveryRowTextTruncatedToTheField)
+{
+    UstawKwote(b(), KluczeWidoku(b()), *Amount::parse("7,5"));
+    const std::string dlugi(200, 'x');
+    UstawTekst(b(), KluczeWidoku(b()), "TO", dlugi);
+    for (const auto& p : f.wszystkie()) {
+        EXPECT_EQ(p.KO, Amount::parse("7,50"));
+        EXPECT_EQ(p.TO, std::string(140, 'x'));
+    }
+}
+
+TEST_F(Walk, AFailureMidWalkChangesNothingAndRestoresTheFlags)
+{
+    int n = 0;
+    b().setHandler(db::Event::BeforePost, [&n](db::Table&) {
+        if (++n == 150)
+            throw db::StateError("disk full");
+    });
+    const auto przed = f.wszystkie();
+    EXPECT_THROW(UstawZapis(b(), KluczeWidoku(b()), true), db::Error);
+    const auto po = f.wszystkie();
+    ASSERT_EQ(po.size(), przed.size());
+    for (size_t i = 0; i < po.size(); ++i)
+        EXPECT_EQ(po[i].Zapis, przed[i].Zapis) << i;
+    EXPECT_FALSE(app().PracaSeryjna);
+    EXPECT_TRUE(app().EdycjaZFormularza);
+    EXPECT_FALSE(b().controlsDisabled());
+    EXPECT_EQ(b().state(), db::State::Browse);
+}
+
+TEST_F(Walk, TheCursorReturnsToItsRowOrToTheFirstWhenTheRowLeftTheView)
+{
+    ASSERT_TRUE(b().gotoBookmark(f.klucz(40)));
+    UstawTekst(b(), KluczeWidoku(b()), "TO", "Czynsz");
+    EXPECT_EQ(b().bookmark(), f.klucz(40));
+
+    // Orders 40 and 43 are on account 2; moving them leaves the view.
+    b().setFilter("(Nr_r = 2)");
+    b().setFiltered(true);
+    ASSERT_TRUE(b().gotoBookmark(f.klucz(40)));
+    UstawRachunekWlasny(b(), {f.klucz(40), f.klucz(43)}, 3);
+    EXPECT_EQ(b().recordCount(), 98);
+    EXPECT_EQ(b().recNo(), 1);
+}
+
+TEST_F(Walk, AllMarksOnLeaveIncompleteOrdersUnmarked)
+{
+    walidacja();
+    UstawZapis(b(), KluczeWidoku(b()), true);
+    for (int i = 1; i <= 300; ++i) {
+        const TPrzelew p = f.wiersz(f.klucz(i));
+        // Without an amount, or with an old-form account of an unknown bank, an order stays out.
+        const bool kompletne = i % 13 != 0 && i % 10 != 0;
+        EXPECT_EQ(p.Zapis, kompletne ? "T" : "N") << i;
+    }
+}
+
+TEST_F(Walk, StoredMarksAgreeWithTheSqliteShell)
+{
+    UstawZapis(b(), KluczeWidoku(b()), false);
+    UstawZapis(b(), {f.klucz(1), f.klucz(2), f.klucz(3)}, true);
+    const QString plik = b().filePath();
+    f.t->Bazad.close();
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-batch"), plik, QStringLiteral("SELECT count(*) FROM bazagl WHERE Zapis = 'T';")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("3"));
+}
+
+// ---- delete ----
+
+TEST_F(Walk, DeletingAlternateAndAdjacentRowsLeavesExactlyTheOthers)
+{
+    std::vector<db::Bookmark> wybrane;
+    std::set<db::Bookmark> usuwane;
+    for (int i : {1, 3, 5, 6, 7, 8, 150, 299, 300}) {
+        wybrane.push_back(f.klucz(i));
+        usuwane.insert(f.klucz(i));
+    }
+    b().setIndexName(""); // key order, so the selection is in view order
+    EXPECT_EQ(UsunWiersze(b(), wybrane), 9);
+    EXPECT_EQ(b().recordCount(), 291);
+    std::set<db::Bookmark> zostaly;
+    for (const auto& p : f.wszystkie())
+        zostaly.insert(p.Nr);
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(zostaly.count(f.klucz(i)), usuwane.count(f.klucz(i)) ? 0u : 1u) << i;
+}
+
+TEST_F(Walk, ProgressCountsEveryRow)
+{
+    std::vector<int> postep;
+    UstawZapis(b(), KluczeWidoku(b()), true, [&](int n) { postep.push_back(n); });
+    ASSERT_EQ(postep.size(), 300u);
+    EXPECT_EQ(postep.front(), 1);
+    EXPECT_EQ(postep.back(), 300);
+}
+
+} // namespace
