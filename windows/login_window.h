@@ -1,0 +1,61 @@
+#pragma once
+// TForm8, the login window, and the login of the first showing; also the
+// restoring of the default password asked for by the "HASLO0" switch.
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TForm8 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm8(QWidget* parent = nullptr);
+    ~TForm8() override;
+
+    // How the last showing ended: 1 after "&Potwierdź" or Enter (the typed
+    // text is then in app().HasloLogowania), 2 after "Anuluj " (the user was
+    // told "Rezygnacja z zalogowania"), anything else for another closing.
+    bool Anulowano() const { return m_anulowano; }
+
+    // Opens a documentation file; tests replace it. True when it opened.
+    using Otwieracz = std::function<bool(const QString& plik)>;
+    static void UstawOtwieraczDlaTestow(Otwieracz o);
+
+    QLabel* Image1 = nullptr; // logo, given by the main window
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Potwierdz = nullptr;
+    QPushButton* Anuluj = nullptr;
+    QPushButton* Pomoc = nullptr;
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void PotwierdzClick();
+    void AnulujClick();
+    void PomocClick();
+
+    bool m_anulowano = false;
+};
+
+// A password field: "*" for every character, at most 12 of them, and only
+// characters the program's code page holds (others could not be compared).
+void UstawPoleHasla(QLineEdit* pole);
+
+// The login loop of the first showing: shows the login window (forms().Form8,
+// or one of its own) until the typed password is right, at most three
+// times, with the error boxes between. False when the program must end
+// (three failures, or the user gave up); the caller then closes the main window.
+bool ZalogujUzytkownika(QWidget* parent);
+
+// The "HASLO0" switch: asks "Ustawić hasło domyślne?" and on Yes stores the
+// default password and puts it in force. When it cannot be stored the user
+// is told and the password in force stays as it was. True when it was set.
+bool UstawHasloDomyslne(QWidget* parent);
