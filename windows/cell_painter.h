@@ -1,0 +1,55 @@
+#pragma once
+// The shared cell painter of the order, own-account and counterparty grids:
+// alternating grey and white rows by record number, selected rows in red.
+#include <QColor>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+// A colour of the old $00BBGGRR form.
+QColor KolorTColor(unsigned tcolor);
+
+inline constexpr unsigned kKolorZaznaczenia = 0x2C1AE3; // red
+inline constexpr unsigned kKolorNieparzysty = 0xF0F0F0;
+inline constexpr unsigned kKolorParzysty = 0xFFFFFF;
+
+// What the painter knows about one cell.
+struct StanKomorki
+{
+    bool wieleWierszy = false; // the grid selects several rows
+    bool wierszZaznaczony = false; // the row is among the selected rows
+    bool komorkaWybrana = false; // the selected or current cell
+    bool siatkaMaFokus = false;
+};
+
+struct KoloryKomorki
+{
+    QColor tlo;
+    bool czarnyTekst = true; // false: the grid's own selected-text colour
+};
+
+// The colours of a cell at 1-based record number `recNo`.
+KoloryKomorki KolorKomorki(const StanKomorki& stan, int recNo);
+
+// The state of the cell at `index` of `grid` as the grid shows it now.
+StanKomorki StanKomorkiSiatki(QAbstractItemView* grid, const QStyleOptionViewItem& opt, const QModelIndex& index);
+
+// Paints one cell of `grid` through `delegate`'s default painting with the
+// colours above; `opt` is already initialised for `index`.
+void RysujKomorke(QAbstractItemView* grid, QPainter* painter, QStyleOptionViewItem opt, const QModelIndex& index,
+                  int recNo, const QStyledItemDelegate* delegate);
+
+// A delegate that paints every cell with RysujKomorke (record number = row + 1).
+class TRysujKomorkeDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TRysujKomorkeDelegate(QAbstractItemView* grid);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    QAbstractItemView* grid() const { return m_grid; }
+
+private:
+    QAbstractItemView* m_grid;
+};
