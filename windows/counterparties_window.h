@@ -1,0 +1,111 @@
+#pragma once
+// TForm21: the book of counterparties, a grid over the counterparties table
+// in which the user browses, sorts, searches, adds, edits and deletes the
+// payees used again and again. Shown modally: from the main window it is a
+// browsing window ("Zamknij", result 1); while the entry window is shown it
+// is a chooser ("Wybierz" result 1, "Anuluj " result 2), after which the
+// entry window reads the table's current row. Created once, lives to the end.
+#include "platform/db/table.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QWidget;
+struct Tabele;
+
+namespace db {
+class TableModel;
+}
+
+class TForm21 : public QDialog
+{
+    Q_OBJECT
+public:
+    // `t` must outlive the window; the window takes `parent`'s size.
+    explicit TForm21(Tabele& t, QWidget* parent = nullptr);
+    ~TForm21() override;
+
+    // The main window's progress bar, shown during a multiple delete.
+    void ustawPasekPostepu(QProgressBar* pasek);
+
+    // The title label and the button groups for the table's state. The
+    // window follows the table by itself; calling it again is harmless.
+    void UstawStan(db::State stan);
+
+    // Chooser mode: decided on each showing.
+    bool trybWyboru() const { return m_wybor; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+public slots:
+    void done(int r) override;
+
+private slots:
+    void SortujChange(int i);
+    void SzukajNazwyChange();
+    void SzukajClick();
+    void DodajClick();
+    void ModyfikujClick();
+    void UsunClick();
+    void AkceptujClick();
+    void PorzucClick();
+    void PSVXYClick();
+    void VXYPSClick();
+    void DBGrid1DblClick();
+
+private:
+    void zbudujOkno();
+    void ustawOK();
+    void zGrida(int wiersz);
+    void doGrida();
+    void wybierzKolumne(int pole);
+    void odswiezHistorie();
+    void naZolto(QLineEdit* obliczone, QLineEdit* drugie);
+    void blad(const std::exception& e);
+
+    Tabele& m_t;
+    db::Table& m_k;
+    db::TableModel* m_model = nullptr;
+    db::Subscription m_stanSub;
+    QPointer<QProgressBar> m_pasek;
+    std::vector<std::string> m_historia;
+    bool m_wybor = false;
+    bool m_synchronizacja = false;
+
+    QLabel* LabelStanu = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QComboBox* Sortuj = nullptr;
+    QLineEdit* SzukajNazwy = nullptr;
+    QComboBox* szuk = nullptr;
+    QPushButton* Szukaj = nullptr;
+    QWidget* RamkaNawigacji = nullptr;
+    QToolButton* Pierwszy = nullptr;
+    QToolButton* Poprzedni = nullptr;
+    QToolButton* Nastepny = nullptr;
+    QToolButton* Ostatni = nullptr;
+    QWidget* RamkaZmian = nullptr;
+    QPushButton* Dodaj = nullptr;
+    QPushButton* Modyfikuj = nullptr;
+    QPushButton* Usun = nullptr;
+    QWidget* RamkaZapisu = nullptr;
+    QPushButton* Akceptuj = nullptr;
+    QPushButton* Porzuc = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* Anuluj = nullptr;
+    QWidget* PanelPSVXY = nullptr;
+    QLineEdit* EditPS = nullptr;
+    QLineEdit* EditVXY = nullptr;
+    QPushButton* PSVXY = nullptr;
+    QPushButton* VXYPS = nullptr;
+};
