@@ -703,3 +703,9 @@ void TForm9::usunZapisaneZlecenia()
         msg::error(this, std::string(e.what()));
     }
 }
+
+void PrzepiszUstawieniaEksportu()
+{
+    const TUstawienia u = ustawienia();
+    TForm9::instancja()->UstawWydruk(u.LiczbaKopWydr, u.DrukRaportu != 1);
+}

@@ -44,7 +44,8 @@ public:
     // as the settings hold them (the main window's first showing).
     void UstawWydruk(int liczbaKopii, bool drukujRaport);
 
-    // What the last build made; the written file's full name once written.
+    // What the last build made (its lines are in app().LinieEksportu); the
+    // written file's full name once written.
     const WynikEksportu& wynik() const { return m_wynik; }
     const QString& zapisanyPlik() const { return m_zapisanyPlik; }
     bool prostyWydruk() const { return m_prostyWydruk; }
@@ -128,3 +129,7 @@ private:
     // KVD: the orders of the file written in this showing, deleted on close.
     std::vector<int64_t> m_doUsuniecia;
 };
+
+// At the main window's first showing: the wizard's copies and print choice
+// (page 2) take the settings' values.
+void PrzepiszUstawieniaEksportu();

@@ -159,6 +159,23 @@ TEST_F(WizardTest, PrintChoiceFollowsTheCopiesAndIsRememberedOnRequest)
     EXPECT_EQ(storedSettings().LiczbaKopWydr, 2);
 }
 
+TEST_F(WizardTest, FirstShowingOfTheMainWindowCopiesThePrintSettings)
+{
+    settings.LiczbaKopWydr = 4;
+    settings.DrukRaportu = 1; // "NIE"
+    writeSettings();
+    wizard = std::make_unique<TForm9>();
+    PrzepiszUstawieniaEksportu();
+    EXPECT_EQ(w<QSpinBox>("SpinEdit1")->value(), 4);
+    EXPECT_TRUE(w<QRadioButton>("RadioButton2")->isChecked());
+
+    settings.DrukRaportu = 0;
+    writeSettings();
+    PrzepiszUstawieniaEksportu();
+    EXPECT_TRUE(w<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_EQ(w<QSpinBox>("SpinEdit1")->value(), 4);
+}
+
 struct FolderCase
 {
     const char* name;
