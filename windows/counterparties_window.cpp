@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/db/table_model.h"
 #include "platform/ui/msgbox.h"
+#include "windows/cell_painter.h"
 #include "windows/entry_window.h"
 #include "windows/forms.h"
 
@@ -120,6 +121,7 @@ void TForm21::zbudujOkno()
     m_model->setEditable(true);
     m_model->setColumns(kontr::KolumnyKontrahentow(true));
     DBGrid1->setModel(m_model);
+    DBGrid1->setItemDelegate(new TRysujKomorkeDelegate(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Double clicks choose; a cell is edited by typing, F2 or "Modyfikuj".
