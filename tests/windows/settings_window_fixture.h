@@ -75,6 +75,12 @@ public:
         m_timer.start();
     }
     int answered() const { return m_answered; }
+    // Forgets the steps not taken yet: for a window that must not open.
+    void cancelPending()
+    {
+        m_steps.clear();
+        m_timer.stop();
+    }
 
 private:
     void tick()
