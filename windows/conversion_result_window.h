@@ -1,0 +1,55 @@
+#pragma once
+// TForm18: what a conversion produced. The summary on top, the conversion
+// report below, and buttons that open the output file or the tax-office
+// file in the preview. Created once; the paths hold only while it is shown.
+#include <QDialog>
+#include <QString>
+#include <string>
+#include <vector>
+
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+
+class TForm18 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm18(QWidget* parent = nullptr);
+    ~TForm18() override;
+
+    // The one window, created on first use when start-up has not made it.
+    static TForm18* instancja();
+
+    // Shows the result modally: `podsumowanie` (Windows-1250 lines) on top,
+    // the report file (Windows-1250) below. Either path may be empty; its
+    // button is then hidden. Returns the modal result (msg::Ok or msg::Cancel).
+    int Pokaz(const QString& plikWynikowy, const QString& plikUS, const std::vector<std::string>& podsumowanie,
+              const QString& plikRaportu);
+
+    const QString& plikWynikowy() const { return PlikWynikowy; }
+    const QString& plikUS() const { return PlikUS; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ToolbarButton1Click();
+    void ToolbarButton2Click();
+    void ToolbarButton3Click();
+    void obejrzyj(const QString& plik);
+
+    QPlainTextEdit* Memo2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* ToolbarButton1 = nullptr;
+    QPushButton* ToolbarButton2 = nullptr;
+    QPushButton* ToolbarButton3 = nullptr;
+
+    QString PlikWynikowy;
+    QString PlikUS;
+};
