@@ -131,8 +131,6 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role == Qt::DisplayRole)
             return m_columns[static_cast<size_t>(section)].title;
-        if (role == Qt::SizeHintRole)
-            return QSize(m_columns[static_cast<size_t>(section)].width, 0);
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;

@@ -40,7 +40,9 @@ TEST_F(DbModel, ShowsTheViewWithTitlesWidthsAndMarks)
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->columnCount(), 3);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
-    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 70);
+    EXPECT_EQ(model->columns()[2].width, 70);
+    // No size hint: a hint of any height collapses the header (the grid sets widths itself).
+    EXPECT_FALSE(model->headerData(2, Qt::Horizontal, Qt::SizeHintRole).isValid());
     EXPECT_EQ(text(0, 1), QStringLiteral("A"));
     EXPECT_EQ(text(2, 1), QStringLiteral("C"));
     EXPECT_TRUE(text(0, 2).startsWith(QStringLiteral("12,50"))) << text(0, 2).toStdString();
