@@ -8,7 +8,7 @@ what=${1:-run}
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6gui6 libsqlite3-dev libbz2-dev
           libxml2-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 python3 python3-stdnum netbase openssl bzip2 coreutils libc-bin clang-format)
+          sqlite3 python3 python3-stdnum netbase openssl bzip2 coreutils libc-bin clang-format poppler-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
