@@ -23,6 +23,16 @@ public:
         , Width(width)
     {
     }
+    // A check column storing `checked` and `unchecked`.
+    TCheckColumn(std::string field, QString title, int width, std::string checked, std::string unchecked)
+        : FieldName(std::move(field))
+        , Title(std::move(title))
+        , Width(width)
+        , Check(true)
+        , ValueChecked(std::move(checked))
+        , ValueUnchecked(std::move(unchecked))
+    {
+    }
 
     std::string FieldName;
     QString Title;

@@ -387,14 +387,13 @@ void TForm1::PodlaczTabele(Tabele& t)
 {
     m_tabele = &t;
     if (BazadGrid->columns().size() < 5) {
+        // The first column is the export mark: ticked "T", unticked "N".
         std::vector<TCheckColumn> cols;
         for (const auto& c : KolumnySiatki())
-            cols.emplace_back(c.field, c.title, c.width);
-        if (!cols.empty()) {
-            cols[0].Check = true;
-            cols[0].ValueChecked = "T";
-            cols[0].ValueUnchecked = "N";
-        }
+            if (cols.empty())
+                cols.emplace_back(c.field, c.title, c.width, "T", "N");
+            else
+                cols.emplace_back(c.field, c.title, c.width);
         BazadGrid->setColumns(std::move(cols));
     }
     BazadGrid->setTable(&t.Bazad);

@@ -27,6 +27,15 @@ inline std::string W(const char* utf8)
 inline constexpr const char* kNrb = "60 1020 1026 0000 0422 7020 1111";
 inline constexpr const char* kNrbWlasny = "03 1870 0006 0000 0000 1234 5678";
 
+// "a" + number + "b", built with += (GCC 12 warns falsely on "literal" + string).
+inline std::string zLiczba(const char* a, int n, const char* b = "")
+{
+    std::string s(a);
+    s += std::to_string(n);
+    s += b;
+    return s;
+}
+
 inline const char* const kNazwiska[] = {"NOWAK ANNA",   "WIŚNIEWSKI PIOTR", "ŻÓŁKIEWSKA EWA", "ZIELIŃSKI ADAM",
                                         "KOWALSKI JAN", "ŁUCZAK MARIA",     "ŚLIWA TOMASZ",   "ADAMCZYK OLA"};
 
@@ -44,7 +53,7 @@ public:
         UtworzTabeleBazagl(*t);
         UtworzTabeleKontrah(*t);
         for (int i = 1; i <= 3; ++i)
-            dodajRachunek(W("Rachunek główny ") + std::to_string(i));
+            dodajRachunek(W(zLiczba("Rachunek główny ", i).c_str()));
         wypelnij(zlecen);
         t->Bazad.first();
         t->Rachunki.first();
@@ -86,10 +95,10 @@ public:
         TPrzelew p;
         p.Nr_r = 1 + i % 3;
         p.NA = W(kNazwiska[i % 8]);
-        p.UL = "ul. Polna " + std::to_string(i);
-        p.PT = "00-" + std::to_string(100 + i % 900) + " Warszawa";
-        p.ID = i % 10 == 0 ? "12345678-111-" + std::to_string(i) : kNrb;
-        p.TO = "Faktura " + std::to_string(i);
+        p.UL = zLiczba("ul. Polna ", i);
+        p.PT = zLiczba("00-", 100 + i % 900, " Warszawa");
+        p.ID = i % 10 == 0 ? zLiczba("12345678-111-", i) : kNrb;
+        p.TO = zLiczba("Faktura ", i);
         p.SO = 43;
         if (i % 13 != 0) // every 13th order has no amount: incomplete
             p.KO = Amount::fromGrosze(100 * i + 5);
