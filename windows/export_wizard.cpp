@@ -1,7 +1,6 @@
 #include "windows/export_wizard.h"
 
 #include "core/app_state.h"
-#include "core/settings_file.h"
 #include "core/tables.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -10,6 +9,8 @@
 #include "platform/ui/msgbox.h"
 #include "windows/folder_chooser.h"
 #include "windows/forms.h"
+#include "windows/preview_window.h"
+#include "windows/settings_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,7 +31,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace {
 
@@ -49,22 +49,31 @@ bool saDrukarki()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-// The settings the wizard reads and changes. The settings window's controls
-// are the program's settings; the file stands for them here.
+// The settings window's controls are the program's settings.
 TUstawienia ustawienia()
 {
-    return WczytajPlikUstawien().ustawienia;
+    if (const TForm4* f = forms().Form4)
+        return f->Ustawienia();
+    return {};
 }
 
-// Changes some settings and writes them (ZapiszUstawienia); a failure is
-// shown and the old file stays.
-void zapiszUstawienia(QWidget* okno, const std::function<void(TUstawienia&)>& zmiana)
+// "Zapamiętaj": the values go into the settings window and the settings are
+// written (ZapiszUstawienia shows a failure; the old file then stays).
+void zapamietajWydruk(QWidget* okno, int kopie, bool drukuj)
 {
-    TUstawienia u = ustawienia();
-    zmiana(u);
-    std::string blad;
-    if (!ZapiszPlikUstawien(u, &blad))
-        msg::error(okno, blad);
+    if (TForm4* f = forms().Form4) {
+        f->UstawLiczbeKopii(kopie);
+        f->UstawDrukRaportu(drukuj);
+        ZapiszUstawienia(okno);
+    }
+}
+
+void zapamietajKatalog(QWidget* okno, const QString& katalog)
+{
+    if (TForm4* f = forms().Form4) {
+        f->UstawKatalog(cp::w(QDir::toNativeSeparators(katalog)));
+        ZapiszUstawienia(okno);
+    }
 }
 
 ParametryEksportu parametry(const TUstawienia& u)
@@ -560,14 +569,8 @@ void TForm9::BitBtn6Click()
 
 void TForm9::PoWydruku()
 {
-    if (CheckBox2->isChecked()) {
-        const int kopie = SpinEdit1->value();
-        const int druk = RadioButton1->isChecked() ? 0 : 1;
-        zapiszUstawienia(this, [&](TUstawienia& u) {
-            u.LiczbaKopWydr = kopie;
-            u.DrukRaportu = druk;
-        });
-    }
+    if (CheckBox2->isChecked())
+        zapamietajWydruk(this, SpinEdit1->value(), RadioButton1->isChecked());
     CheckBox2->setChecked(false);
     CheckBox1->setChecked(false);
     PageControl1->setCurrentIndex(kStrona3);
@@ -599,7 +602,7 @@ void TForm9::BitBtn1Click()
     SpeedButton1Click();
     const QString katalog = Katalogi->folder();
     if (CheckBox1->isChecked()) {
-        zapiszUstawienia(this, [&](TUstawienia& u) { u.Directoryy = cp::w(QDir::toNativeSeparators(katalog)); });
+        zapamietajKatalog(this, katalog);
         CheckBox1->setChecked(false);
     }
 
@@ -663,8 +666,8 @@ void TForm9::SpeedButton1Click()
 
 void TForm9::BitBtn10Click()
 {
-    if (m_zapisanyPlik.isEmpty())
-        return;
+    if (!m_zapisanyPlik.isEmpty())
+        PokazPodgladPliku(m_zapisanyPlik);
 }
 
 void TForm9::BitBtn2Click()
@@ -706,6 +709,6 @@ void TForm9::usunZapisaneZlecenia()
 
 void PrzepiszUstawieniaEksportu()
 {
-    const TUstawienia u = ustawienia();
-    TForm9::instancja()->UstawWydruk(u.LiczbaKopWydr, u.DrukRaportu != 1);
+    const UstawieniaWydrukuEksportu u = UstawieniaDoPrzepisaniaEksportu();
+    TForm9::instancja()->UstawWydruk(u.LiczbaKopii, u.DrukujRaport);
 }

@@ -3,6 +3,9 @@
 // signature against md5sum, the line limit and a failing write.
 #include "export_wizard_fixture.h"
 
+#include "windows/preview_window.h"
+
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -93,6 +96,12 @@ TEST_F(WizardTest, SmallQvtxFileIsWrittenAsWorkedOutByHandAndSignedOnPageFour)
     EXPECT_EQ(w<QToolButton>("SpeedButton1")->text(), QStringLiteral("..."));
     EXPECT_EQ(app().OstatnieMD5, signature);
     EXPECT_TRUE(boxes().empty());
+
+    click("BitBtn10");
+    QPointer<TForm20> preview = TForm20::instancja();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->nazwaPliku(), QStringLiteral("A0312INT.140327"));
+    delete preview.data();
 
     click("BitBtn9");
     EXPECT_FALSE(wizard->isVisible());

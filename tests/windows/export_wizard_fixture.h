@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
 #include "windows/export_wizard.h"
+#include "windows/settings_window.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ protected:
         UtworzTabeleRach(*tables);
         UtworzTabeleBazagl(*tables);
         ustawTabele(tables.get());
+        settingsWindow = std::make_unique<TForm4>();
         settings.Edit1 = efx::parametry().NazwaZleceniodawcy;
         settings.Edit4 = efx::parametry().UlicaZleceniodawcy;
         settings.Edit5 = efx::parametry().MiejscowoscZleceniodawcy;
@@ -98,6 +100,7 @@ protected:
     void TearDown() override
     {
         wizard.reset();
+        settingsWindow.reset();
         ustawTabele(nullptr);
         tables.reset();
         atomicfile::failAfterForTests(-1);
@@ -108,7 +111,12 @@ protected:
         resetAppStateForTests();
     }
 
-    void writeSettings() { ASSERT_TRUE(ZapiszPlikUstawien(settings)); }
+    // wirgo.ini as the program left it, loaded into the settings window at start.
+    void writeSettings()
+    {
+        ASSERT_TRUE(ZapiszPlikUstawien(settings));
+        WczytajUstawienia();
+    }
     TUstawienia storedSettings() const { return WczytajPlikUstawien().ustawienia; }
 
     int64_t addAccount(const TRachunekWlasny& r)
@@ -239,6 +247,7 @@ protected:
     QTemporaryDir target;
     TUstawienia settings;
     std::unique_ptr<Tabele> tables;
+    std::unique_ptr<TForm4> settingsWindow;
     std::unique_ptr<TForm9> wizard;
 };
 
