@@ -1,7 +1,70 @@
-#include <QApplication>
+// The program block: the main window first (its creation runs the switches
+// and opens the tables), then the other windows, each once and in the
+// order they have always been made, then the message loop.
+#include "core/startup.h"
+#include "core/tables.h"
+#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/msgbox.h"
+#include "windows/change_password_window.h"
+#include "windows/conversion_result_window.h"
+#include "windows/counterparties_window.h"
+#include "windows/entry_window.h"
+#include "windows/export_wizard.h"
+#include "windows/file_chooser.h"
+#include "windows/login_window.h"
+#include "windows/main_window.h"
+#include "windows/main_window_startup.h"
+#include "windows/preview_window.h"
+#include "windows/settings_window.h"
+#include "windows/sign_info_window.h"
+#include "windows/yes_no_window.h"
+
+#include <QLockFile>
+#include <memory>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    QApplication a(argc, argv);
-    return 0;
+    Application a(argc, argv);
+
+    // One copy per program folder, before anything is opened.
+    const auto blokada = ZablokujFolderProgramu(paths::programFolder());
+    if (!blokada) {
+        msg::error(nullptr, KomunikatDrugiejKopii());
+        return 1;
+    }
+
+    int kod = 0;
+    {
+        auto form1 = std::make_unique<TForm1>();
+        if (const auto k = KodZakonczeniaStartu()) {
+            kod = *k;
+        } else {
+            Tabele& t = *tabele();
+            // Top-level windows, released before the main window, in reverse.
+            std::vector<std::unique_ptr<QWidget>> okna;
+            okna.emplace_back(std::make_unique<TForm17>());
+            okna.emplace_back(std::make_unique<TForm18>());
+            okna.emplace_back(std::make_unique<TForm19>());
+            okna.emplace_back(std::make_unique<TForm20>());
+            okna.emplace_back(std::make_unique<TForm21>(t));
+            okna.emplace_back(std::make_unique<TForm4>());
+            okna.emplace_back(std::make_unique<TForm2>(t));
+            auto form3 = std::make_unique<TForm3>();
+            TForm3* f3 = form3.get();
+            okna.emplace_back(std::move(form3));
+            f3->FormCreate(); // settings into the settings window, then the password
+            okna.emplace_back(std::make_unique<TForm7>());
+            okna.emplace_back(std::make_unique<TForm8>());
+            okna.emplace_back(std::make_unique<TForm9>());
+
+            form1->show();
+            kod = a.exec();
+            while (!okna.empty())
+                okna.pop_back();
+        }
+    }
+    ZwolnijTabeleProgramu();
+    return kod;
 }
