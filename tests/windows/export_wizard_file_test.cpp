@@ -316,6 +316,28 @@ TEST_F(WizardTest, FailedWriteLeavesNoFileKeepsTheOldOneAndTheWizardStaysUsable)
     EXPECT_TRUE(ewx::bytesOf(path).starts_with(":QVTX:1.0:"));
 }
 
+TEST_F(WizardTest, NameThatLeavesTheChosenFolderIsRefused)
+{
+    addAccount(smallAccount());
+    addOrder(smallOrder());
+    QDir(target.path()).mkdir(QStringLiteral("tu"));
+    const QString folder = target.path() + QStringLiteral("/tu");
+    for (const QString& name : {QStringLiteral("../A1"), QString()}) {
+        open();
+        auto* edit = w<QComboBox>("Edit1");
+        edit->lineEdit()->selectAll();
+        QTest::keyClick(edit->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(edit->lineEdit(), name);
+        build(0);
+        writeInto(folder);
+        ASSERT_EQ(page(), 4) << name.toStdString();
+        EXPECT_EQ(text("Label3"), QStringLiteral("Błąd zapisu do \"%1/%2\"!").arg(folder, name));
+        click("BitBtn9");
+    }
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(WizardTest, ModalShowingRunsTheWholeExport)
 {
     addAccount(smallAccount());
