@@ -11,6 +11,7 @@
 // Qt and standard headers first: moc's preprocessor trips over <compare> otherwise.
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "core/bulk.h"
@@ -127,6 +128,10 @@ private:
     void pokazBlad(const std::exception& e);
     void pokazKomunikatWalidacji(int rodzaj, const std::string& tekst);
     void centrujNaSobie(QWidget* okno) const;
+    // Yes/No through the question window (a message box when it is not there).
+    bool zapytaj(const std::string& pytanie);
+    // The own account chosen in the filter's chooser.
+    std::optional<int> wybranyRachunek() const;
     db::Table* bazad() const;
 
     // Header, tool strip.

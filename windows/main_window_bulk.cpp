@@ -78,7 +78,7 @@ void TForm1::KomendaKwoty()
     const std::string pytanie = kwota.isZero()
         ? std::string("Czy na pewno chcesz wyzerowa\xE6 kwoty?")
         : "Czy na pewno chcesz ustawi\xE6 kwoty na " + kwota.toGeneralString() + " z\xB3 ?";
-    if (msg::ask(this, pytanie))
+    if (zapytaj(pytanie))
         wykonajSerie([this, kwota](const auto& k, const auto& p) { return UstawKwote(*bazad(), k, kwota, p); });
     ustawKwotaHurtowa(Amount());
 }
@@ -143,9 +143,9 @@ void TForm1::KomendaUsun()
     m_wSerii = true;
     try {
         if (n < 2) {
-            if (!pytaj || msg::ask(this, PytanieOUsuniecie(n)))
+            if (!pytaj || zapytaj(PytanieOUsuniecie(n)))
                 t->remove();
-        } else if (!pytaj || msg::ask(this, PytanieOUsuniecie(n))) {
+        } else if (!pytaj || zapytaj(PytanieOUsuniecie(n))) {
             ProgressBar1->setRange(0, n);
             ProgressBar1->show();
             UsunWiersze(*t, wybrane, [this](int i) {

@@ -5,9 +5,17 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "windows/change_password_window.h"
 #include "windows/check_db_grid.h"
+#include "windows/counterparties_window.h"
+#include "windows/export_wizard.h"
 #include "windows/forms.h"
+#include "windows/import_task.h"
 #include "windows/main_window.h"
+#include "windows/md5_sign_task.h"
+#include "windows/preview_window.h"
+#include "windows/settings_window.h"
+#include "windows/yes_no_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,21 +203,60 @@ void TForm1::NawigujOstatnia()
 
 // ---- the other windows ----
 
-void TForm1::PokazEksport() { }
+bool TForm1::zapytaj(const std::string& pytanie)
+{
+    if (TForm3* f = forms().Form3)
+        return f->Zapytaj(pytanie, this) == msg::Yes;
+    return msg::ask(this, pytanie);
+}
+
+void TForm1::PokazEksport()
+{
+    if (TForm9* f = forms().Form9) {
+        centrujNaSobie(f);
+        f->Pokaz();
+    }
+}
 
 void TForm1::PokazOProgramie() { }
 
-void TForm1::PokazUstawienia() { }
+void TForm1::PokazUstawienia()
+{
+    if (TForm4* f = forms().Form4) {
+        centrujNaSobie(f);
+        f->exec();
+    }
+}
 
-void TForm1::PokazKontrahentow() { }
+void TForm1::PokazKontrahentow()
+{
+    if (TForm21* f = forms().Form21) {
+        centrujNaSobie(f);
+        f->exec();
+    }
+}
 
-void TForm1::ZmienHaslo() { }
+void TForm1::ZmienHaslo()
+{
+    if (TForm7* f = forms().Form7) {
+        centrujNaSobie(f);
+        if (f->exec() == 1)
+            msg::info(this, "Has\xB3o zosta\xB3o zmienione");
+    }
+}
 
-void TForm1::ImportZPliku() { }
+void TForm1::ImportZPliku()
+{
+    if (db::Table* t = bazad())
+        ::ImportZPliku(this, *t, wybranyRachunek(), ProgressBar1);
+}
 
 void TForm1::Aktualizacja() { }
 
-void TForm1::GenerujMD5() { }
+void TForm1::GenerujMD5()
+{
+    GenerujMD5DlaPliku(this);
+}
 
 void TForm1::Szablony() { }
 
@@ -217,6 +264,6 @@ void TForm1::PodgladPlikuZMenu()
 {
     const QString plik = QFileDialog::getOpenFileName(this, QStringLiteral("Wybierz plik"), paths::programFolder(),
                                                       QStringLiteral("Wszystkie pliki (*);;Pliki tekstowe (*.txt)"));
-    if (plik.isEmpty())
-        return;
+    if (!plik.isEmpty())
+        PokazPodgladPliku(plik);
 }

@@ -5,8 +5,12 @@
 #include "core/validation.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "windows/check_db_grid.h"
+#include "windows/entry_window.h"
 #include "windows/forms.h"
 #include "windows/main_window.h"
+
+#include <QComboBox>
 
 namespace {
 msg::Kind rodzaj(NoticeKind k)
@@ -40,7 +44,10 @@ void TForm1::PodlaczZdarzenia(Tabele& t)
 {
     t.Bazad.setHandler(db::Event::BeforePost, [this](db::Table& tab) {
         TPrzelew p = CzytajPrzelew(tab);
-        const OrderValidation v = BazadBeforePost(p, nullptr);
+        // The entry window's controls count only while it is the one posting.
+        const std::optional<EntryContext> okno
+            = forms().Form2 ? forms().Form2->KontekstWalidacji() : std::optional<EntryContext>();
+        const OrderValidation v = BazadBeforePost(p, okno ? &*okno : nullptr);
         ZapiszPrzelew(tab, p);
         if (v.notice)
             pokazKomunikatWalidacji(static_cast<int>(v.notice->kind), v.notice->text);
@@ -57,6 +64,25 @@ void TForm1::PodlaczZdarzenia(Tabele& t)
         RachunkiAfterInsert(r);
         ZapiszRachunek(tab, r);
     });
+    t.Rachunki.setHandler(db::Event::AfterScroll, [](db::Table& tab) {
+        if (TForm2* f = forms().Form2)
+            f->UstawReferencjeWlasne(tab.isEmpty() ? std::string() : tab.field("RF").asString());
+    });
 }
 
-void TForm1::OtworzOknoWprowadzania() { }
+std::optional<int> TForm1::wybranyRachunek() const
+{
+    if (RachunekCombo->currentIndex() < 0)
+        return std::nullopt;
+    return static_cast<int>(RachunekCombo->currentData().toLongLong());
+}
+
+void TForm1::OtworzOknoWprowadzania()
+{
+    TForm2* f = forms().Form2;
+    if (!f || f->isVisible())
+        return;
+    f->rachunekGlowny = [this] { return wybranyRachunek(); };
+    f->odswiezSiatke = [this] { BazadGrid->viewport()->update(); };
+    f->Pokaz(this);
+}

@@ -67,6 +67,12 @@ protected:
     {
         QTest::mouseClick(siatka()->viewport(), Qt::LeftButton, mods, komorka(row, column));
     }
+    // A user's double click: the first click, then the second as a double click.
+    void podwojnie(int row, int column)
+    {
+        kliknij(row, column);
+        QTest::mouseDClick(siatka()->viewport(), Qt::LeftButton, {}, komorka(row, column));
+    }
     // Selects grid rows with Ctrl+click on the name column.
     void wybierz(const std::vector<int>& rows)
     {
