@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -103,17 +104,23 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
     if (tabele())
         PodlaczTabele(*tabele());
+    if (const QScreen* ekran = screen())
+        move(ekran->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 TForm1::~TForm1()
 {
     FormDestroy();
-    // The grid's model must not outlive the bindings to the tables.
+    // The tables outlive the window: nothing of it may stay attached to them.
     m_stanBazad.reset();
     m_daneBazad.reset();
     m_widokBazad.reset();
     if (BazadGrid)
         BazadGrid->setTable(nullptr);
+    if (m_tabele) {
+        m_tabele->Bazad.setHandler(db::Event::BeforePost, {});
+        m_tabele->Rachunki.setHandler(db::Event::BeforePost, {});
+    }
 }
 
 void TForm1::zbudujNaglowek()

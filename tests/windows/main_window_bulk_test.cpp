@@ -380,3 +380,28 @@ TEST_F(KvdBulk, NoAccountChosenRunsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bulk, TheAmountEditHidesWhenItLosesTheFocus)
+{
+    shiftKlikKwoty();
+    ASSERT_TRUE(c("KwotaEdit")->hasFocus());
+    siatka()->setFocus();
+    EXPECT_FALSE(c("KwotaEdit")->isVisible());
+    EXPECT_TRUE(komunikaty().empty());
+}
+
+TEST_F(Bulk, ReleasingOnTheButtonsFarEdgeCountsReleasingBeyondDoesNot)
+{
+    QPushButton* kwota = c<QPushButton>("KwotaBtn");
+    msg::addAnswerForTests(msg::No);
+    QTest::mousePress(kwota, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(kwota, Qt::LeftButton, {}, QPoint(kwota->width(), kwota->height()));
+    EXPECT_EQ(komunikaty().size(), 1u);
+    QTest::mousePress(kwota, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(kwota, Qt::LeftButton, {}, QPoint(kwota->width() + 1, 5));
+    EXPECT_EQ(komunikaty().size(), 1u);
+}
+
+} // namespace

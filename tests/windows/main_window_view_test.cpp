@@ -269,3 +269,54 @@ TEST_F(KvdView, ViewsReplaceTheFilterAndTheChooserResetsThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(View, NavigationButtonsMoveTheCursorAndTheGridFollows)
+{
+    kliknij("OstatniaBtn");
+    EXPECT_EQ(b().recNo(), 300);
+    kliknij("PoprzedniaBtn");
+    EXPECT_EQ(b().recNo(), 299);
+    EXPECT_EQ(siatka()->currentIndex().row(), 298);
+    kliknij("PierwszaBtn");
+    kliknij("NastepnaBtn");
+    EXPECT_EQ(b().recNo(), 2);
+    EXPECT_EQ(siatka()->currentIndex().row(), 1);
+}
+
+TEST_F(View, TheGridHasTheOrderColumnsAndAMarkCheckBox)
+{
+    const auto& cols = siatka()->columns();
+    ASSERT_EQ(cols.size(), 11u);
+    EXPECT_TRUE(cols[0].Check);
+    EXPECT_EQ(cols[0].ValueChecked, "T");
+    EXPECT_EQ(cols[0].ValueUnchecked, "N");
+    EXPECT_EQ(siatka()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa (nazwisko i imie)"));
+    EXPECT_EQ(siatka()->horizontalHeader()->sectionSize(2), 185);
+    EXPECT_EQ(siatka()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST(MainWindowColours, SchemePanelsTakeTheColourAndComeBack)
+{
+    QWidget okno;
+    QWidget schemat(&okno), inny(&okno);
+    auto tlo = [](QWidget& w, const QColor& c) {
+        QPalette p = w.palette();
+        p.setColor(QPalette::Window, c);
+        w.setPalette(p);
+        w.setAutoFillBackground(true);
+    };
+    tlo(schemat, QColor(0xB3, 0xCC, 0xEC)); // $ECCCB3
+    tlo(inny, QColor(0xE6, 0xE6, 0xE6));
+    const QColor zastepczy(0xC0, 0xC0, 0xC0);
+    TForm1::UstawKolory(&okno, zastepczy);
+    EXPECT_EQ(schemat.palette().color(QPalette::Window), zastepczy);
+    EXPECT_EQ(inny.palette().color(QPalette::Window), QColor(0xE6, 0xE6, 0xE6));
+    // Tagged now, so it follows the scheme back although its colour changed.
+    TForm1::UstawKolory(&okno, QColor(0xB3, 0xCC, 0xEC));
+    EXPECT_EQ(schemat.palette().color(QPalette::Window), QColor(0xB3, 0xCC, 0xEC));
+    EXPECT_EQ(inny.palette().color(QPalette::Window), QColor(0xE6, 0xE6, 0xE6));
+}
+
+} // namespace
