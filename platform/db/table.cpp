@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -239,7 +240,9 @@ struct TableImpl
     // Declaration order matters: statements die before their connection.
     Connection conn;
     Statement selRow, insertRow, deleteRow;
-    std::unique_ptr<Statement> updateRow;
+    // UPDATE statements by the set of columns they write: a post writes only
+    // what changed, so unchanged indexed columns cost no index work.
+    std::map<std::vector<bool>, std::unique_ptr<Statement>> updateRows;
 
     std::string sqlName; // the table inside the file
     std::shared_ptr<FieldList> fields = std::make_shared<FieldList>();
@@ -436,13 +439,21 @@ struct TableImpl
                               ins.empty() ? "INSERT INTO " + quoteId(sqlName) + " DEFAULT VALUES"
                                           : "INSERT INTO " + quoteId(sqlName) + " (" + ins + ") VALUES (" + vals + ")");
         deleteRow = Statement(conn, "DELETE FROM " + quoteId(sqlName) + " WHERE rowid = ?");
-        std::string set;
-        for (const auto& f : *fields)
-            if (f.type != FieldType::AutoInc)
-                set += (set.empty() ? "" : ", ") + quoteId(f.name) + " = ?";
-        updateRow = set.empty()
-            ? nullptr
-            : std::make_unique<Statement>(conn, "UPDATE " + quoteId(sqlName) + " SET " + set + " WHERE rowid = ?");
+        updateRows.clear();
+    }
+
+    // The UPDATE writing exactly the columns marked in `cols`.
+    Statement& updateFor(const std::vector<bool>& cols)
+    {
+        auto& st = updateRows[cols];
+        if (!st) {
+            std::string set;
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (cols[i])
+                    set += (set.empty() ? "" : ", ") + quoteId((*fields)[i].name) + " = ?";
+            st = std::make_unique<Statement>(conn, "UPDATE " + quoteId(sqlName) + " SET " + set + " WHERE rowid = ?");
+        }
+        return *st;
     }
 
     void readFields()
@@ -783,7 +794,7 @@ void Table::open()
 void Table::close() noexcept
 {
     const bool wasOpen = d->state != State::Inactive;
-    d->updateRow.reset();
+    d->updateRows.clear();
     d->deleteRow = Statement();
     d->insertRow = Statement();
     d->selRow = Statement();
@@ -877,7 +888,7 @@ void Table::addColumns(const std::vector<FieldDef>& newFields)
     const Bookmark key = wasOpen ? d->currentKey() : 0;
     if (wasOpen) {
         // The prepared statements name the old columns; drop them first.
-        d->updateRow.reset();
+        d->updateRows.clear();
         d->deleteRow = Statement();
         d->insertRow = Statement();
         d->selRow = Statement();
@@ -1372,15 +1383,20 @@ void Table::post()
         if (const Handler h = d->handlers[static_cast<size_t>(Event::BeforePost)])
             h(*this);
         const FieldList& fl = *d->fields;
-        Statement* st = inserting ? &d->insertRow : d->updateRow.get();
-        if (st) { // an update of a table holding only its key writes nothing
+        bool anyChanged = false;
+        for (size_t i = 0; i < fl.size(); ++i) {
+            changed[i] = fl[i].type != FieldType::AutoInc && !(d->buf[i] == d->orig[i]);
+            anyChanged |= changed[i];
+        }
+        // An update that changes nothing writes nothing.
+        Statement* st = inserting ? &d->insertRow : (anyChanged ? &d->updateFor(changed) : nullptr);
+        if (st) {
             st->reset();
             int n = 1;
             for (size_t i = 0; i < fl.size(); ++i) {
-                if (fl[i].type == FieldType::AutoInc)
+                if (fl[i].type == FieldType::AutoInc || (!inserting && !changed[i]))
                     continue;
                 st->bindValue(n++, d->buf[i]);
-                changed[i] = !(d->buf[i] == d->orig[i]);
             }
             if (!inserting)
                 st->bindInt(n, key);
