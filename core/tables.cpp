@@ -406,78 +406,79 @@ template <class Src> std::string str(const Src& s, const char* n)
     return s.has(n) ? s.asString(n) : std::string();
 }
 
-template <class Src> TPrzelew przelew(const Src& s)
+// Each record's fields by name, so reading and writing walk one list.
+template <class R> struct Pola
 {
-    TPrzelew p;
-    p.Nr = s.asInt("Nr");
-    p.Nr_r = optInt(s, "Nr_r");
-    p.ID = s.asString("ID");
-    p.NA = s.asString("NA");
-    p.UL = s.asString("UL");
-    p.PT = s.asString("PT");
-    p.TO = s.asString("TO");
-    p.SO = optInt(s, "SO");
-    p.KO = optAmount(s, "KO");
-    p.PA = s.asString("PA");
-    p.DK = s.asString("DK");
-    p.ZS = s.asString("ZS");
-    p.TD = s.asString("TD");
-    p.ND = s.asString("ND");
-    p.NP = s.asString("NP");
-    p.TW = s.asString("TW");
-    p.D1 = s.asString("D1");
-    p.D2 = s.asString("D2");
-    p.OK = s.asString("OK");
-    p.SY = s.asString("SY");
-    if (!s.isNull("Data"))
-        p.Data = s.asDate("Data");
-    if (!s.isNull("Czas"))
-        p.Czas = s.asTime("Czas");
-    p.Usuniety = optInt(s, "Usuniety");
-    p.Zapis = s.asString("Zapis");
-    p.D3 = str(s, "D3");
-    p.RF = str(s, "RF");
+    std::vector<std::pair<const char*, std::string R::*>> teksty;
+    std::vector<std::pair<const char*, std::optional<int> R::*>> liczby;
+};
+
+const Pola<TPrzelew>& polaPrzelewu()
+{
+    static const Pola<TPrzelew> p{
+        {{"ID", &TPrzelew::ID},
+         {"NA", &TPrzelew::NA},
+         {"UL", &TPrzelew::UL},
+         {"PT", &TPrzelew::PT},
+         {"TO", &TPrzelew::TO},
+         {"PA", &TPrzelew::PA},
+         {"DK", &TPrzelew::DK},
+         {"ZS", &TPrzelew::ZS},
+         {"TD", &TPrzelew::TD},
+         {"ND", &TPrzelew::ND},
+         {"NP", &TPrzelew::NP},
+         {"TW", &TPrzelew::TW},
+         {"D1", &TPrzelew::D1},
+         {"D2", &TPrzelew::D2},
+         {"OK", &TPrzelew::OK},
+         {"SY", &TPrzelew::SY},
+         {"Zapis", &TPrzelew::Zapis},
+         {"D3", &TPrzelew::D3},
+         {"RF", &TPrzelew::RF}},
+        {{"Nr_r", &TPrzelew::Nr_r}, {"SO", &TPrzelew::SO}, {"Usuniety", &TPrzelew::Usuniety}}};
     return p;
 }
 
-template <class Src> TRachunekWlasny rachunek(const Src& s)
+const Pola<TRachunekWlasny>& polaRachunku()
 {
-    TRachunekWlasny r;
-    r.Nr_r = s.asInt("Nr_r");
-    r.Nr_rach = s.asString("Nr_rach");
-    r.Opis = s.asString("Opis");
-    r.Zapis = s.asString("Zapis");
-    r.PA = s.asString("PA");
-    r.SO = optInt(s, "SO");
-    r.DomyslOper = optInt(s, "DomyslOper");
-    r.RF = s.asString("RF");
-    return r;
+    static const Pola<TRachunekWlasny> p{{{"Nr_rach", &TRachunekWlasny::Nr_rach},
+                                          {"Opis", &TRachunekWlasny::Opis},
+                                          {"Zapis", &TRachunekWlasny::Zapis},
+                                          {"PA", &TRachunekWlasny::PA},
+                                          {"RF", &TRachunekWlasny::RF}},
+                                         {{"SO", &TRachunekWlasny::SO}, {"DomyslOper", &TRachunekWlasny::DomyslOper}}};
+    return p;
 }
 
-template <class Src> TKontrahent kontrahent(const Src& s)
+const Pola<TKontrahent>& polaKontrahenta()
 {
-    TKontrahent k;
-    k.Nr = s.asInt("Nr");
-    k.ID = s.asString("ID");
-    k.NA = s.asString("NA");
-    k.UL = s.asString("UL");
-    k.PT = s.asString("PT");
-    k.TO = s.asString("TO");
-    k.SO = optInt(s, "SO");
-    k.KO = optAmount(s, "KO");
-    k.PA = s.asString("PA");
-    k.DK = s.asString("DK");
-    k.ZS = s.asString("ZS");
-    k.TD = s.asString("TD");
-    k.ND = s.asString("ND");
-    k.NP = s.asString("NP");
-    k.TW = s.asString("TW");
-    k.D1 = s.asString("D1");
-    k.D2 = s.asString("D2");
-    k.D3 = str(s, "D3");
-    k.OK = s.asString("OK");
-    k.SY = s.asString("SY");
-    return k;
+    static const Pola<TKontrahent> p{{{"ID", &TKontrahent::ID},
+                                      {"NA", &TKontrahent::NA},
+                                      {"UL", &TKontrahent::UL},
+                                      {"PT", &TKontrahent::PT},
+                                      {"TO", &TKontrahent::TO},
+                                      {"PA", &TKontrahent::PA},
+                                      {"DK", &TKontrahent::DK},
+                                      {"ZS", &TKontrahent::ZS},
+                                      {"TD", &TKontrahent::TD},
+                                      {"ND", &TKontrahent::ND},
+                                      {"NP", &TKontrahent::NP},
+                                      {"TW", &TKontrahent::TW},
+                                      {"D1", &TKontrahent::D1},
+                                      {"D2", &TKontrahent::D2},
+                                      {"D3", &TKontrahent::D3},
+                                      {"OK", &TKontrahent::OK},
+                                      {"SY", &TKontrahent::SY}},
+                                     {{"SO", &TKontrahent::SO}}};
+    return p;
+}
+
+template <class R, class Src> void czytaj(R& r, const Pola<R>& pola, const Src& s)
+{
+    for (const auto& [n, m] : pola.teksty)
+        r.*m = str(s, n);
+    for (const auto& [n, m] : pola.liczby)
+        r.*m = optInt(s, n);
 }
 
 void setStr(db::Table& t, const char* n, const std::string& v)
@@ -499,6 +500,44 @@ void setAmount(db::Table& t, const char* n, const std::optional<Amount>& v)
     else
         t.field(n).clear();
 }
+
+template <class R> void zapisz(db::Table& t, const R& r, const Pola<R>& pola)
+{
+    for (const auto& [n, m] : pola.teksty)
+        setStr(t, n, r.*m);
+    for (const auto& [n, m] : pola.liczby)
+        setInt(t, n, r.*m);
+}
+
+template <class Src> TPrzelew przelew(const Src& s)
+{
+    TPrzelew p;
+    p.Nr = s.asInt("Nr");
+    czytaj(p, polaPrzelewu(), s);
+    p.KO = optAmount(s, "KO");
+    if (!s.isNull("Data"))
+        p.Data = s.asDate("Data");
+    if (!s.isNull("Czas"))
+        p.Czas = s.asTime("Czas");
+    return p;
+}
+
+template <class Src> TRachunekWlasny rachunek(const Src& s)
+{
+    TRachunekWlasny r;
+    r.Nr_r = s.asInt("Nr_r");
+    czytaj(r, polaRachunku(), s);
+    return r;
+}
+
+template <class Src> TKontrahent kontrahent(const Src& s)
+{
+    TKontrahent k;
+    k.Nr = s.asInt("Nr");
+    czytaj(k, polaKontrahenta(), s);
+    k.KO = optAmount(s, "KO");
+    return k;
+}
 } // namespace
 
 TPrzelew CzytajPrzelew(db::Table& t)
@@ -512,31 +551,10 @@ TPrzelew CzytajPrzelew(const db::Row& r)
 
 void ZapiszPrzelew(db::Table& t, const TPrzelew& p)
 {
-    setInt(t, "Nr_r", p.Nr_r);
-    setStr(t, "ID", p.ID);
-    setStr(t, "NA", p.NA);
-    setStr(t, "UL", p.UL);
-    setStr(t, "PT", p.PT);
-    setStr(t, "TO", p.TO);
-    setInt(t, "SO", p.SO);
+    zapisz(t, p, polaPrzelewu());
     setAmount(t, "KO", p.KO);
-    setStr(t, "PA", p.PA);
-    setStr(t, "DK", p.DK);
-    setStr(t, "ZS", p.ZS);
-    setStr(t, "TD", p.TD);
-    setStr(t, "ND", p.ND);
-    setStr(t, "NP", p.NP);
-    setStr(t, "TW", p.TW);
-    setStr(t, "D1", p.D1);
-    setStr(t, "D2", p.D2);
-    setStr(t, "OK", p.OK);
-    setStr(t, "SY", p.SY);
     t.field("Data").setAsDate(p.Data.value_or(QDate()));
     t.field("Czas").setAsTime(p.Czas.value_or(QTime()));
-    setInt(t, "Usuniety", p.Usuniety);
-    setStr(t, "Zapis", p.Zapis);
-    setStr(t, "D3", p.D3);
-    setStr(t, "RF", p.RF);
 }
 
 TRachunekWlasny CzytajRachunek(db::Table& t)
@@ -550,13 +568,7 @@ TRachunekWlasny CzytajRachunek(const db::Row& r)
 
 void ZapiszRachunek(db::Table& t, const TRachunekWlasny& r)
 {
-    setStr(t, "Nr_rach", r.Nr_rach);
-    setStr(t, "Opis", r.Opis);
-    setStr(t, "Zapis", r.Zapis);
-    setStr(t, "PA", r.PA);
-    setInt(t, "SO", r.SO);
-    setInt(t, "DomyslOper", r.DomyslOper);
-    setStr(t, "RF", r.RF);
+    zapisz(t, r, polaRachunku());
 }
 
 TKontrahent CzytajKontrahenta(db::Table& t)
@@ -570,23 +582,6 @@ TKontrahent CzytajKontrahenta(const db::Row& r)
 
 void ZapiszKontrahenta(db::Table& t, const TKontrahent& k)
 {
-    setStr(t, "ID", k.ID);
-    setStr(t, "NA", k.NA);
-    setStr(t, "UL", k.UL);
-    setStr(t, "PT", k.PT);
-    setStr(t, "TO", k.TO);
-    setInt(t, "SO", k.SO);
+    zapisz(t, k, polaKontrahenta());
     setAmount(t, "KO", k.KO);
-    setStr(t, "PA", k.PA);
-    setStr(t, "DK", k.DK);
-    setStr(t, "ZS", k.ZS);
-    setStr(t, "TD", k.TD);
-    setStr(t, "ND", k.ND);
-    setStr(t, "NP", k.NP);
-    setStr(t, "TW", k.TW);
-    setStr(t, "D1", k.D1);
-    setStr(t, "D2", k.D2);
-    setStr(t, "D3", k.D3);
-    setStr(t, "OK", k.OK);
-    setStr(t, "SY", k.SY);
 }

@@ -38,6 +38,19 @@ template <class List> void eraseId(List& l, int id)
     l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& p) { return p.first == id; }), l.end());
 }
 
+// Adds `fn` to one of the listener lists; the subscription removes it again.
+template <class Fn>
+Subscription subscribe(const std::shared_ptr<Listeners>& l, std::vector<std::pair<int, Fn>> Listeners::*list, Fn fn)
+{
+    const int id = l->nextId++;
+    ((*l).*list).emplace_back(id, std::move(fn));
+    std::weak_ptr<Listeners> w = l;
+    return Subscription(w, [w, id, list] {
+        if (auto locked = w.lock())
+            eraseId((*locked).*list, id);
+    });
+}
+
 // Runs each listener of a copy, so listeners may unsubscribe while called.
 template <class List, class... Args> void callAll(const List& l, Args... args)
 {
@@ -1545,46 +1558,22 @@ const Handler& Table::handler(Event e) const
 
 Subscription Table::onStateChanged(std::function<void(State)> fn)
 {
-    const int id = d->listeners->nextId++;
-    d->listeners->state.emplace_back(id, std::move(fn));
-    std::weak_ptr<Listeners> w = d->listeners;
-    return Subscription(w, [w, id] {
-        if (auto l = w.lock())
-            eraseId(l->state, id);
-    });
+    return subscribe(d->listeners, &Listeners::state, std::move(fn));
 }
 
 Subscription Table::onDataChanged(std::function<void(int)> fn)
 {
-    const int id = d->listeners->nextId++;
-    d->listeners->data.emplace_back(id, std::move(fn));
-    std::weak_ptr<Listeners> w = d->listeners;
-    return Subscription(w, [w, id] {
-        if (auto l = w.lock())
-            eraseId(l->data, id);
-    });
+    return subscribe(d->listeners, &Listeners::data, std::move(fn));
 }
 
 Subscription Table::onViewReset(std::function<void()> fn)
 {
-    const int id = d->listeners->nextId++;
-    d->listeners->view.emplace_back(id, std::move(fn));
-    std::weak_ptr<Listeners> w = d->listeners;
-    return Subscription(w, [w, id] {
-        if (auto l = w.lock())
-            eraseId(l->view, id);
-    });
+    return subscribe(d->listeners, &Listeners::view, std::move(fn));
 }
 
 Subscription Table::onRowChanged(std::function<void(int)> fn)
 {
-    const int id = d->listeners->nextId++;
-    d->listeners->row.emplace_back(id, std::move(fn));
-    std::weak_ptr<Listeners> w = d->listeners;
-    return Subscription(w, [w, id] {
-        if (auto l = w.lock())
-            eraseId(l->row, id);
-    });
+    return subscribe(d->listeners, &Listeners::row, std::move(fn));
 }
 
 const Value& Table::bufferValue(int i) const
