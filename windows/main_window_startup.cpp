@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/netinfo.h"
 #include "platform/paths.h"
+#include "platform/ui/application.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/msgbox.h"
 #include "windows/export_wizard.h"
@@ -84,6 +85,8 @@ void TForm1::FormCreate()
     s.AdresIP = netinfo::firstLocalIP();
     setWindowTitle(QStringLiteral("Portalo off-line"));
     QCoreApplication::setApplicationName(QStringLiteral("Portalo off-line"));
+    if (auto* a = dynamic_cast<Application*>(QCoreApplication::instance()))
+        a->setHintHidePause(10000);
 
     // Tests bind the window to tables they made themselves.
     if (tabele())

@@ -2,6 +2,9 @@
 
 #include "platform/ui/msgbox.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <exception>
 
 Application::Application(int& argc, char** argv)
@@ -11,6 +14,9 @@ Application::Application(int& argc, char** argv)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && m_hintHidePause >= 0)
+        if (auto* w = qobject_cast<QWidget*>(receiver); w && w->toolTipDuration() < 0)
+            w->setToolTipDuration(m_hintHidePause);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

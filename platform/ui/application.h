@@ -8,4 +8,10 @@ class Application : public QApplication
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // How long a hint stays on screen, for widgets that set none themselves.
+    void setHintHidePause(int ms) { m_hintHidePause = ms; }
+
+private:
+    int m_hintHidePause = -1;
 };
