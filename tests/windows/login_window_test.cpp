@@ -157,7 +157,7 @@ TEST_F(LoginWindow, ShowingSetsCaptionAndFocus)
     bool focused = false;
     s.then([&](QWidget* w) {
         caption = w->windowTitle();
-        focused = QApplication::focusWidget() == child<QLineEdit>(w, "Edit1");
+        focused = w->focusWidget() == child<QLineEdit>(w, "Edit1"); // the window's own focus, whatever is active
         typeText(child<QLineEdit>(w, "Edit1"), QStringLiteral("tulvo3"));
         QTest::keyClick(child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
     });
