@@ -54,13 +54,12 @@ std::optional<Amount> Amount::parse(std::string_view text)
         frac *= 10;
         ++fracDigits;
     }
-    int64_t units = static_cast<int64_t>(whole) * kScale + frac;
-    if (negative)
-        units = -units;
     // Round toward plus infinity: only positive values move.
-    if (roundAway && !negative)
-        units += 1;
-    return Amount(units);
+    const __int128 magnitude = whole * kScale + frac + ((roundAway && !negative) ? 1 : 0);
+    if (magnitude > INT64_MAX)
+        return std::nullopt;
+    const auto units = static_cast<int64_t>(magnitude);
+    return Amount(negative ? -units : units);
 }
 
 Amount Amount::fromDoubleUp(double value)

@@ -25,18 +25,22 @@ TEST_P(AmountParse, ExactWithRoundUpBeyondFourDecimals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AmountParse,
-                         ::testing::Values(ParseCase{"12,34", 123400}, ParseCase{"12.34", 123400},
-                                           ParseCase{"-5", -50000}, ParseCase{" 1 234,5 ", 12345000},
-                                           ParseCase{"1\xA0"
-                                                     "234,56",
-                                                     12345600},
-                                           ParseCase{"0,00005", 1}, // rounded up in the fourth decimal
-                                           ParseCase{"-0,00005", 0}, // toward plus infinity
-                                           ParseCase{"0,00010", 1}, ParseCase{",5", 5000}, ParseCase{"", std::nullopt},
-                                           ParseCase{"-", std::nullopt}, ParseCase{"12,3x", std::nullopt},
-                                           ParseCase{"1,2,3", std::nullopt},
-                                           ParseCase{"99999999999999999999", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AmountParse,
+    ::testing::Values(ParseCase{"12,34", 123400}, ParseCase{"12.34", 123400}, ParseCase{"-5", -50000},
+                      ParseCase{" 1 234,5 ", 12345000},
+                      ParseCase{"1\xA0"
+                                "234,56",
+                                12345600},
+                      ParseCase{"0,00005", 1}, // rounded up in the fourth decimal
+                      ParseCase{"-0,00005", 0}, // toward plus infinity
+                      ParseCase{"0,00010", 1}, ParseCase{",5", 5000}, ParseCase{"", std::nullopt},
+                      ParseCase{"-", std::nullopt}, ParseCase{"12,3x", std::nullopt}, ParseCase{"1,2,3", std::nullopt},
+                      ParseCase{"99999999999999999999", std::nullopt},
+                      // the largest amount the type holds, and just beyond it
+                      ParseCase{"922337203685477,5807", INT64_MAX}, ParseCase{"-922337203685477,5807", -INT64_MAX},
+                      ParseCase{"922337203685477,5808", std::nullopt}, ParseCase{"922337203685477,9999", std::nullopt},
+                      ParseCase{"922337203685477,58071", std::nullopt}));
 
 TEST(Amount, GroszeRoundHalfAwayFromZero)
 {
