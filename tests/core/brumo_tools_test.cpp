@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 std::string hex(const std::string& s)
@@ -190,6 +193,39 @@ INSTANTIATE_TEST_SUITE_P(Table, Replace,
                                            ReplaceCase{"emptyText", "a", "", "", ""}),
                          rowName<ReplaceCase>);
 
+// The literal rule for a shorter New: delete the first occurrence, insert
+// New there, search again from the start.
+std::string replaceFromStart(const std::string& stary, const std::string& nowy, std::string text)
+{
+    for (size_t p; (p = text.find(stary)) != std::string::npos;)
+        text.replace(p, stary.size(), nowy);
+    return text;
+}
+
+TEST(ZamienWszystko, ShorterNewAgreesWithRescanningFromTheStart)
+{
+    // Every Old of one to three letters over "ab", every shorter New, every
+    // text up to eight letters.
+    auto words = [](size_t maxLen) {
+        std::vector<std::string> out{""};
+        for (size_t i = 0; i < out.size(); ++i)
+            if (out[i].size() < maxLen)
+                for (char c : {'a', 'b'})
+                    out.push_back(out[i] + c);
+        return out;
+    };
+    const auto texts = words(8);
+    const auto olds = words(3);
+    for (const auto& stary : olds) {
+        if (stary.empty())
+            continue;
+        for (const auto& nowy : words(stary.size() - 1))
+            for (const auto& text : texts)
+                ASSERT_EQ(ZamienWszystko(stary, nowy, text), replaceFromStart(stary, nowy, text))
+                    << stary << " -> " << nowy << " in " << text;
+    }
+}
+
 TEST(UsunZnakiSpecjalne, SeparatorsBecomeSpacesThenTrim)
 {
     EXPECT_EQ(UsunZnakiSpecjalne(" a:b\"c|d \t"), "a b c d");
@@ -232,6 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "bc",
                                1, 1, "\xB9"},
                       CopyCase{"polishLetters", "\xB9\xEA\xB3\xF1", 2, 3, "\xEA\xB3"},
+                      // the UTF-8 bytes of ąbc: each byte counts as one character
+                      CopyCase{"utf8BytesFromSecond",
+                               "\xC4\x85"
+                               "bc",
+                               2, 4,
+                               "\x85"
+                               "bc"},
+                      CopyCase{"utf8LeadByteAlone",
+                               "\xC4\x85"
+                               "bc",
+                               1, 1, "\xC4"},
                       CopyCase{"toBeforeFrom", "abc", 3, 2, ""}, CopyCase{"shorterThanFrom", "abc", 4, 5, ""},
                       CopyCase{"lastByte", "abc", 3, 3, "c"}, CopyCase{"toCutToLength", "abc", 2, 99, "bc"},
                       CopyCase{"emptyText", "", 1, 1, ""}, CopyCase{"fromZero", "abc", 0, 2, "ab"},

@@ -121,6 +121,34 @@ INSTANTIATE_TEST_SUITE_P(Table, DbBadFilter,
                                            BadFilter{"EmptyForNumber", "SO <> ''"}),
                          [](const ::testing::TestParamInfo<BadFilter>& p) { return std::string(p.param.name); });
 
+class DbFilterText : public DbTest
+{
+};
+
+TEST_F(DbFilterText, PolishQuotedTextMatchesTheStoredText)
+{
+    auto t = makeTable();
+    add(*t,
+        "\xA3\xF3"
+        "d\x9F"); // Łódź
+    add(*t, "Lodz");
+    add(*t,
+        "\xB3\xF3"
+        "d\x9F"); // łódź: the filter compares case-sensitively
+    t->setIndexName("nazw");
+    t->setFilter("NA = '\xA3\xF3"
+                 "d\x9F'");
+    t->setFiltered(true);
+    EXPECT_EQ(names(*t),
+              (std::vector<std::string>{"\xA3\xF3"
+                                        "d\x9F"}));
+    t->setFilter("NA <> '\xA3\xF3"
+                 "d\x9F' and NA<>'Lodz'");
+    EXPECT_EQ(names(*t),
+              (std::vector<std::string>{"\xB3\xF3"
+                                        "d\x9F"}));
+}
+
 TEST(DbFilterSql, ValuesAreBoundNeverPasted)
 {
     const db::FieldList fields{{"NA", db::FieldType::String, 70}, {"KO", db::FieldType::Currency, 0}};
