@@ -24,9 +24,9 @@ StanKomorki StanKomorkiSiatki(QAbstractItemView* grid, const QStyleOptionViewIte
     const auto mode = grid->selectionMode();
     s.wieleWierszy = mode == QAbstractItemView::ExtendedSelection || mode == QAbstractItemView::MultiSelection;
     s.wierszZaznaczony = grid->selectionModel() && grid->selectionModel()->isRowSelected(index.row(), index.parent());
-    const bool current = grid->currentIndex().row() == index.row()
-        && (grid->selectionBehavior() == QAbstractItemView::SelectRows
-            || grid->currentIndex().column() == index.column());
+    // Only the current cell: rows are selected as wholes, but the grids keep
+    // a current column (the search shows the column it found).
+    const bool current = grid->currentIndex().row() == index.row() && grid->currentIndex().column() == index.column();
     s.komorkaWybrana = current || (!s.wieleWierszy && (opt.state & QStyle::State_Selected));
     s.siatkaMaFokus = grid->hasFocus();
     return s;

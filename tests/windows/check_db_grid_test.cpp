@@ -240,4 +240,29 @@ TEST_F(CheckGrid, PaintedRowsAlternateAndSelectedRowsAreRed)
     EXPECT_EQ(tlo(3), KolorTColor(0x2C1AE3));
 }
 
+TEST_F(CheckGrid, OnlyTheCurrentCellOfAFocusedGridIsRedWhenItsRowIsNotSelected)
+{
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    kliknij(1, 1);
+    // Ctrl+click takes the row out of the selection; the cell stays current.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      grid.visualRect(grid.model()->index(1, 1)).center());
+    ASSERT_TRUE(grid.hasFocus());
+    ASSERT_FALSE(grid.selectionModel()->isRowSelected(1, {}));
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
+    const QImage img = grid.viewport()->grab().toImage();
+    auto tlo = [&](int row, int column) {
+        const QRect rect = grid.visualRect(grid.model()->index(row, column));
+        return QColor(img.pixel(rect.right() - 8, rect.center().y())); // inside the focus frame
+    };
+    // Red under the style's focus frame, which may tint it.
+    const QColor wybrana = tlo(1, 1);
+    EXPECT_GT(wybrana.red(), 180);
+    EXPECT_LT(wybrana.green(), 80);
+    EXPECT_EQ(tlo(1, 2), KolorTColor(0xFFFFFF)); // record 2: white
+    EXPECT_EQ(tlo(0, 1), KolorTColor(0xF0F0F0));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's view of the orders: counter, filters by own account and
 // mark, KVD views, sorting, the forward search, the extended panel.
 #include "main_window_fixture.h"
+#include "platform/clock.h"
 
 #include <QAbstractItemView>
 
@@ -181,6 +182,21 @@ TEST_F(Search, PolishLettersFoldAndOtherFieldsCount)
     szukaj("faktura 12");
     EXPECT_EQ(CzytajPrzelew(b()).TO.substr(0, 10), "Faktura 12");
     EXPECT_EQ(siatka()->currentIndex().column(), 4);
+}
+
+TEST_F(Search, TimesReadAsHoursMinutesAndSeconds)
+{
+    // A toggle stores the row with the time of the post.
+    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)));
+    kliknij(40, 0);
+    clk::setForTests(std::nullopt);
+    const db::Bookmark k = b().bookmark();
+    kliknij("PierwszaBtn");
+    const size_t przed = komunikaty().size(); // the toggle may have said why the row stays unmarked
+    szukaj("09:07:03");
+    EXPECT_EQ(b().bookmark(), k);
+    EXPECT_EQ(siatka()->currentIndex().column(), 9); // Czas
+    EXPECT_EQ(komunikaty().size(), przed);
 }
 
 TEST_F(Search, FromTheLastRowSaysNotFoundAndStays)
