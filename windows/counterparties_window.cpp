@@ -9,6 +9,7 @@
 #include "windows/cell_painter.h"
 #include "windows/entry_window.h"
 #include "windows/forms.h"
+#include "windows/yes_no_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +43,42 @@ QPushButton* przycisk(const char* nazwa, const QString& tekst)
     b->setAutoDefault(false);
     return b;
 }
+
+// The delete question goes through the shared question window.
+bool zapytaj(QWidget* w, const std::string& pytanie)
+{
+    if (TForm3* f = forms().Form3)
+        return f->Zapytaj(pytanie, w) == msg::Yes;
+    return msg::ask(w, pytanie);
+}
+
+// The grid's cell editor takes no more characters than the field holds.
+class EdytorKontrahenta : public TRysujKomorkeDelegate
+{
+public:
+    EdytorKontrahenta(QAbstractItemView* grid, db::Table& t, const db::TableModel& m)
+        : TRysujKomorkeDelegate(grid)
+        , m_t(t)
+        , m_m(m)
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
+    {
+        QWidget* w = TRysujKomorkeDelegate::createEditor(parent, opt, i);
+        const auto& k = m_m.columns();
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && i.column() >= 0 && i.column() < static_cast<int>(k.size())) {
+            const auto& pola = m_t.fields();
+            const int p = db::findFieldIndex(pola, k[static_cast<size_t>(i.column())].field);
+            if (p >= 0 && pola[static_cast<size_t>(p)].size > 0)
+                e->setMaxLength(pola[static_cast<size_t>(p)].size);
+        }
+        return w;
+    }
+
+private:
+    db::Table& m_t;
+    const db::TableModel& m_m;
+};
 
 // Views of the table held still while many rows change.
 class Zamrozenie
@@ -121,7 +158,7 @@ void TForm21::zbudujOkno()
     m_model->setEditable(true);
     m_model->setColumns(kontr::KolumnyKontrahentow(true));
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new TRysujKomorkeDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new EdytorKontrahenta(DBGrid1, m_k, *m_model));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Double clicks choose; a cell is edited by typing, F2 or "Modyfikuj".
@@ -460,9 +497,9 @@ void TForm21::UsunClick()
     try {
         Zamrozenie z(m_k);
         if (n < 2) {
-            if (!pytaj || msg::ask(this, kontr::PytanieUsuniecia(n)))
+            if (!pytaj || zapytaj(this, kontr::PytanieUsuniecia(n)))
                 m_k.remove();
-        } else if (!pytaj || msg::ask(this, kontr::PytanieUsuniecia(n))) {
+        } else if (!pytaj || zapytaj(this, kontr::PytanieUsuniecia(n))) {
             if (m_pasek) {
                 m_pasek->setRange(0, static_cast<int>(klucze.size()));
                 m_pasek->setValue(0);

@@ -10,6 +10,7 @@
 #include "platform/ui/msgbox.h"
 #include "windows/counterparties_window.h"
 #include "windows/forms.h"
+#include "windows/settings_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,8 +29,7 @@ using wpis::Filtr;
 
 namespace {
 
-// The settings window's values this window reads. Kept in one place so it
-// can follow the settings window once that keeps them in memory.
+// The settings window's values this window reads, as its controls hold them.
 struct UstawieniaWpisu
 {
     int domyslnyTyp = 0;
@@ -37,7 +37,7 @@ struct UstawieniaWpisu
 };
 UstawieniaWpisu ustawieniaWpisu()
 {
-    const TUstawienia u = WczytajPlikUstawien().ustawienia;
+    const TUstawienia u = BiezaceUstawienia();
     return {u.TypPrzelewu, u.ParamiWNMA};
 }
 

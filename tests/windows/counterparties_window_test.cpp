@@ -2,10 +2,12 @@
 // the states and their captions, adding and editing in the grid, searching,
 // deleting and the PS/VXY converter.
 #include "entry_window_fixture.h"
+#include "windows/yes_no_window.h"
 
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace entrytest;
 
@@ -154,6 +156,25 @@ TEST_F(CounterpartiesWindow, AddingInTheGridFollowsTheStates)
     EXPECT_EQ(biezacy(), QStringLiteral("Borowski"));
 }
 
+TEST_F(CounterpartiesWindow, CellEditorTakesNoMoreThanTheField)
+{
+    pokaz();
+    klikWiersz(0);
+    QTest::keyClick(grid(), Qt::Key_F2);
+    auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(ed, nullptr);
+    ed->selectAll();
+    QTest::keyClicks(ed, QString(75, QLatin1Char('n')));
+    EXPECT_EQ(ed->text().size(), 70) << "the name field holds 70 characters";
+    QTest::keyClick(ed, Qt::Key_Escape);
+    grid()->setCurrentIndex(grid()->model()->index(0, 2)); // street
+    QTest::keyClick(grid(), Qt::Key_F2);
+    ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->maxLength(), 35);
+    QTest::keyClick(ed, Qt::Key_Escape);
+}
+
 TEST_F(CounterpartiesWindow, EditLeftOpenIsKeptWhenTheWindowCloses)
 {
     pokaz();
@@ -260,6 +281,35 @@ TEST_F(CounterpartiesWindow, DeletingOneRowAndWithoutQuestion)
     EXPECT_TRUE(komunikaty().empty());
     EXPECT_EQ(m_t->kontrah.recordCount(), 2);
     EXPECT_FALSE(app().BezPytaniaOUsuniecie) << "the next delete asks again";
+}
+
+TEST_F(CounterpartiesWindow, DeleteAsksThroughTheQuestionWindow)
+{
+    TForm3 pytanie;
+    pokaz();
+    klikWiersz(1);
+    klikWiersz(3, Qt::ControlModifier);
+    QString tekst;
+    int odpowiedzi = 0;
+    QTimer t;
+    t.setInterval(5);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() == &pytanie) {
+            tekst = pytanie.Label1->text();
+            ++odpowiedzi;
+            QTest::mouseClick(odpowiedzi == 1 ? pytanie.Nie : pytanie.Tak, Qt::LeftButton);
+        }
+    });
+    t.start();
+    klik("Usun");
+    EXPECT_EQ(tekst, QStringLiteral("Czy chcesz usunąć 2 zaznaczone pozycje?"));
+    EXPECT_EQ(m_t->kontrah.recordCount(), 4) << "\"&Nie\" keeps both rows";
+    klikWiersz(2);
+    klik("Usun");
+    t.stop();
+    EXPECT_EQ(tekst, QStringLiteral("Czy chcesz usunąć zaznaczoną pozycję?"));
+    EXPECT_EQ(m_t->kontrah.recordCount(), 3);
+    EXPECT_TRUE(komunikaty().empty()) << "no other box asks";
 }
 
 TEST_F(CounterpartiesWindow, ChoosingWhileTheEntryWindowIsShown)

@@ -1,6 +1,7 @@
 // The order entry window driven as a user would: each kind of order typed in
 // and saved, and what reached the orders table.
 #include "entry_window_fixture.h"
+#include "windows/settings_window.h"
 
 #include "core/brumo_tools.h"
 
@@ -57,6 +58,19 @@ TEST_F(EntryWindow, NewSalaryOrderStartsFromDefaultsAndIsStored)
     EXPECT_TRUE(komunikaty().empty());
     // The title is offered next time.
     EXPECT_EQ(c("DBEdit5")->itemText(0), QStringLiteral("Pensja za luty"));
+}
+
+TEST_F(EntryWindow, DefaultsComeFromTheSettingsWindow)
+{
+    ustawienia(0);
+    TForm4 ustawieniaOkno;
+    TUstawienia u = ustawieniaOkno.Ustawienia();
+    u.TypPrzelewu = 1;
+    u.ParamiWNMA = true;
+    ustawieniaOkno.UstawUstawienia(u);
+    nowy();
+    EXPECT_EQ(c("TypPrzelewu")->currentIndex(), 1) << "the window's default, not the file's";
+    EXPECT_FALSE(w<QWidget>("Panel_RF")->isHidden());
 }
 
 TEST_F(EntryWindow, ZusOrderFillsFixedDataAndIsStoredComplete)
