@@ -50,6 +50,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WizardKind,
                                            KindCase{"KvdFixesTheFirstKind", true, 0, true, false, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Page 1 hands the focus to the kind choice on every showing, so the keyboard
+// picks a kind at once, also after a previous export left the focus elsewhere.
+TEST_F(WizardTest, EveryShowingGivesTheKindChoiceTheFocus)
+{
+    addAccount(efx::rachunek());
+    addOrder(efx::przelew());
+    open();
+    auto* kind = w<QRadioButton>("Rodzaj0");
+    EXPECT_EQ(wizard->focusWidget(), kind);
+    build(0);
+    ASSERT_EQ(page(), 2);
+    click("BitBtn7");
+    open();
+    ASSERT_EQ(page(), 1);
+    EXPECT_EQ(wizard->focusWidget(), kind);
+    EXPECT_FALSE(kind->isChecked());
+    click("BitBtn2"); // page 1's own "&Zamknij" takes the focus with the click
+    open();
+    EXPECT_EQ(wizard->focusWidget(), kind);
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    QTest::keyClick(kind, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(w<QRadioButton>("Rodzaj1")->isChecked());
+    EXPECT_TRUE(w<QPushButton>("BitBtn3")->isEnabled());
+}
+
 TEST_F(WizardTest, EachShowingProposesANameFromTheClockAndStartsOnPageOne)
 {
     addAccount(efx::rachunek());
