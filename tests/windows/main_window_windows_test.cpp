@@ -122,6 +122,26 @@ TEST_F(MainWindow, QuestionsGoThroughTheQuestionWindowWhenThereIsOne)
     EXPECT_TRUE(komunikaty().empty());
 }
 
+TEST_F(MainWindow, ExitAsksInTheQuestionWindowAndClosesOnlyOnYes)
+{
+    TForm3 pytanie;
+    app().PytajPrzyZamknieciu = true;
+    QString tekst;
+    gdyModalne(okno.get(), [&](QWidget*) {
+        tekst = pytanie.Label1->text();
+        QTest::mouseClick(pytanie.Nie, Qt::LeftButton);
+    });
+    kliknij("WyjscieBtn");
+    EXPECT_EQ(tekst, QStringLiteral("Czy chcesz zamknąć program \"Portalo off-line\"?"));
+    EXPECT_TRUE(okno->isVisible());
+    EXPECT_TRUE(b().isOpen());
+    gdyModalne(okno.get(), [&](QWidget*) { QTest::mouseClick(pytanie.Tak, Qt::LeftButton); });
+    kliknij("WyjscieBtn");
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_FALSE(b().isOpen());
+    EXPECT_TRUE(komunikaty().empty());
+}
+
 TEST_F(MainWindow, AChangedPasswordIsConfirmed)
 {
     TForm7 haslo;
