@@ -131,10 +131,12 @@ ImportQVTX CzytajImportQVTX(std::string_view bajty, std::optional<int> nrR)
     if (linie.empty() || !linie[0].starts_with(":QVTX:"))
         return w;
     w.naglowekQVTX = true;
+    int ksiegowe = 0;
     for (size_t i = 1; i < linie.size(); ++i) {
         const std::string l = IsoNaWin(linie[i]);
         if (l.empty() || l[0] != 'I')
             continue;
+        ++ksiegowe;
         TPrzelew p;
         bool dobra = true;
         size_t start = 0;
@@ -153,11 +155,15 @@ ImportQVTX CzytajImportQVTX(std::string_view bajty, std::optional<int> nrR)
         }
         p.Nr_r = nrR;
         // Debit lines (codes of 500 and more) are the payer's side: dropped.
-        if (dobra && p.SO.value_or(0) < 500)
+        if (dobra && p.SO.value_or(0) < 500) {
             w.przelewy.push_back(std::move(p));
+            w.linieKsiegowe.push_back(ksiegowe);
+        }
     }
-    if (!w.bledy.empty())
+    if (!w.bledy.empty()) {
         w.przelewy.clear();
+        w.linieKsiegowe.clear();
+    }
     return w;
 }
 

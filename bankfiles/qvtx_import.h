@@ -24,6 +24,9 @@ struct ImportQVTX
     bool naglowekQVTX = false;
     // The credit lines' orders, in file order; empty when `bledy` is not.
     std::vector<TPrzelew> przelewy;
+    // Per order: the booking lines read up to and including its own, debit
+    // lines too (the progress bar advances by every booking line).
+    std::vector<int> linieKsiegowe;
     // Values the orders table cannot take; any of them stops the whole import.
     std::vector<BladImportu> bledy;
 };

@@ -102,7 +102,12 @@ int ImportZPliku(QWidget* parent, db::Table& bazad, std::optional<int> nrR, QPro
     std::unique_ptr<db::Batch> transakcja;
     OdbiorcaImportu odbiorca;
     odbiorca.rozpocznij = [&] { transakcja = std::make_unique<db::Batch>(bazad); };
+    size_t nastepny = 0;
     odbiorca.zapisz = [&](const TPrzelew& p) {
+        // The bar counts the file's booking lines, the dropped debit lines too.
+        if (pasek && nastepny < dane.linieKsiegowe.size())
+            pasek->setValue(std::min(dane.linieKsiegowe[nastepny], pasek->maximum()));
+        ++nastepny;
         bazad.append();
         try {
             ZapiszPrzelew(bazad, p);
@@ -118,10 +123,6 @@ int ImportZPliku(QWidget* parent, db::Table& bazad, std::optional<int> nrR, QPro
         transakcja.reset();
     };
     odbiorca.wycofaj = [&] { transakcja.reset(); };
-    odbiorca.postep = [&](int n) {
-        if (pasek)
-            pasek->setValue(std::min(n, pasek->maximum()));
-    };
     const WynikZapisuImportu w = ZapiszImportQVTX(dane.przelewy, odbiorca);
     if (!w.ok) {
         msg::show(parent, nicNieZaimportowano(plik) + QLatin1Char('\n') + tekstBledu(w.blad), msg::Kind::Error,

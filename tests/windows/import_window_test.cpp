@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,7 @@ protected:
         // The main window's before-post: the ordinary checks, no entry window.
         tabele->Bazad.setHandler(db::Event::BeforePost, [this](db::Table& t) {
             seryjnie = seryjnie && app().PracaSeryjna && !app().EdycjaZFormularza;
+            paskiPrzyZapisie.push_back(pasek.value());
             if (przerwijPrzy > 0 && ++zapisy == przerwijPrzy)
                 throw std::runtime_error("dysk pelny");
             TPrzelew p = CzytajPrzelew(t);
@@ -107,6 +109,7 @@ protected:
     bool seryjnie = true;
     int przerwijPrzy = 0;
     int zapisy = 0;
+    std::vector<int> paskiPrzyZapisie; // the bar's position as each row posts
 };
 
 TEST_F(ImportTest, ChooserIsSetUpForTheImport)
@@ -161,6 +164,15 @@ TEST_F(ImportTest, CreditLinesStoredAsTheFileMapsThem)
     EXPECT_EQ(z.D1, "032015"); // written year first, stored month first
     EXPECT_EQ(z.D2, "01");
     EXPECT_EQ(z.D3, ""); // read, then cleared by the checks for a contribution (TW "S")
+}
+
+// The bar advances by every booking line read, the dropped debit lines too,
+// so a big file fills it before the end.
+TEST_F(ImportTest, ProgressCountsEveryBookingLine)
+{
+    EXPECT_EQ(importuj(pary()), 2);
+    EXPECT_EQ(paskiPrzyZapisie, (std::vector<int>{2, 4}));
+    stanPrzywrocony();
 }
 
 TEST_F(ImportTest, RowsGetTheChosenOwnAccount)

@@ -359,3 +359,20 @@ TEST_F(PreviewTest, UsableWhenOpenedFromAModalWindow)
 }
 
 } // namespace
+
+// The search panel gives way to "Drukuj" only below the smallest width, and
+// comes back when the window is widened again.
+TEST_F(PreviewTest, SearchPanelStaysAtTheSmallestWidthAndComesBack)
+{
+    ASSERT_TRUE(okno->PodgladPliku(kopia("A0312INT.140327")));
+    QWidget* panel = c<QWidget>("Panel3");
+    okno->resize(720, 420);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(okno->width(), 720);
+    EXPECT_TRUE(panel->isVisible());
+    const QPushButton* drukuj = c<QPushButton>("BitBtn3");
+    EXPECT_GE(panel->mapTo(okno.get(), QPoint(0, 0)).x(), drukuj->mapTo(okno.get(), QPoint(drukuj->width(), 0)).x());
+    okno->resize(1000, 420);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+}
