@@ -737,7 +737,7 @@ void TForm2::done(int r)
 
 std::optional<EntryContext> TForm2::KontekstWalidacji() const
 {
-    if (!isVisible())
+    if (!m_zapisywanie || !isVisible())
         return std::nullopt;
     EntryContext c;
     c.TypPrzelewu = TypPrzelewu->currentIndex();
@@ -874,6 +874,7 @@ void TForm2::SpeedButton2Click()
 bool TForm2::post()
 {
     try {
+        const Flaga f(m_zapisywanie);
         m_baza.post();
         return true;
     } catch (const db::Error& e) {

@@ -48,8 +48,8 @@ public:
     // The own reference list: emptied, then `rf` when not empty.
     void UstawReferencjeWlasne(const std::string& rf);
 
-    // The controls the validation reads, while the window is shown; nothing
-    // when it is hidden.
+    // The controls the validation reads, while the window posts its row;
+    // nothing at any other time.
     std::optional<EntryContext> KontekstWalidacji() const;
 
     // Set by the main window: its own-account chooser's key (for a new row)
@@ -118,6 +118,7 @@ private:
     std::vector<db::Subscription> m_sub;
     bool m_ladowanie = false;
     bool m_sprawdzanie = false;
+    bool m_zapisywanie = false; // this window is posting its row
     bool m_kwotaBledna = false;
     int m_domyslnyTyp = 0;
     bool m_referencje = false;

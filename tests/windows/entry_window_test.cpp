@@ -73,6 +73,22 @@ TEST_F(EntryWindow, DefaultsComeFromTheSettingsWindow)
     EXPECT_FALSE(w<QWidget>("Panel_RF")->isHidden());
 }
 
+TEST_F(EntryWindow, ControlsCountOnlyInItsOwnPost)
+{
+    ustawienia(1);
+    m_glowny = m_rach2;
+    nowy();
+    EXPECT_FALSE(m_okno->KontekstWalidacji()) << "shown, but not posting";
+    // A post by anyone else while the window is shown takes nothing from it.
+    m_t->Bazad.field("SO").setAsInt(43);
+    m_t->Bazad.field("Nr_r").setAsInt(m_rach1);
+    m_t->Bazad.post();
+    const TPrzelew p = zapisany();
+    EXPECT_EQ(p.SO, 43);
+    EXPECT_EQ(p.ZS, "");
+    EXPECT_EQ(p.Nr_r, m_rach1);
+}
+
 TEST_F(EntryWindow, ZusOrderFillsFixedDataAndIsStoredComplete)
 {
     ustawienia(0);
