@@ -274,6 +274,9 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         // Characters the bank files cannot carry never get typed in.
         const QString t = static_cast<QKeyEvent*>(event)->text();
+        // A character the code page lacks would reach the file as '?'.
+        if (!t.isEmpty() && cp::q(cp::w(t)) != t)
+            return true;
         if (t.size() == 1) {
             const std::string b = cp::w(t);
             char c = b.size() == 1 ? b[0] : '\0';

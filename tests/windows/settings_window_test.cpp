@@ -301,6 +301,20 @@ TEST_F(SettingsWindow, KeyFilterDropsColonQuoteAndBarInThePayerFieldsAndTheGrid)
     EXPECT_EQ(rach().field("Opis").asString(), "Opis");
 }
 
+// A letter the file cannot hold would come back as '?' at the next start.
+TEST_F(SettingsWindow, LettersOutsideTheCodePageCannotBeTyped)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    typeText(form->Edit1, QStringLiteral("Żaba жук €"));
+    typeText(form->Edit5, QStringLiteral("Łódź ǅ"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Żaba  €"));
+    EXPECT_EQ(form->Edit5->text(), QStringLiteral("Łódź "));
+    typeInCell(0, "Opis", QStringLiteral("Kontoж"));
+    click(form->Akceptuj);
+    EXPECT_EQ(rach().field("Opis").asString(), "Konto");
+}
+
 struct RequiredCase
 {
     const char* name;
