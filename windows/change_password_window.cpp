@@ -78,6 +78,7 @@ void TForm7::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    KopiujLogo(Image1);
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();

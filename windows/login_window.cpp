@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -91,6 +92,26 @@ void UstawPoleHasla(QLineEdit* pole)
     pole->setValidator(new Cp1250Validator(pole));
 }
 
+void KopiujLogo(QLabel* cel)
+{
+    // Found by name, so the small windows need not know the main window's class.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("Form1"))
+            continue;
+        const QLabel* logo = w->findChild<QLabel*>(QStringLiteral("Logo"));
+        if (!logo)
+            return;
+        const QPixmap obraz = logo->pixmap();
+        if (!obraz.isNull()) {
+            cel->setPixmap(obraz);
+        } else {
+            cel->setText(logo->text());
+            cel->setFont(logo->font());
+        }
+        return;
+    }
+}
+
 TForm8::TForm8(QWidget* parent)
     : QDialog(parent)
 {
@@ -150,6 +171,7 @@ void TForm8::showEvent(QShowEvent* event)
         return;
     setWindowTitle(QStringLiteral("Portalo off-line - autoryzacja"));
     m_anulowano = false;
+    KopiujLogo(Image1);
     QFile doc(paths::inProgramFolder(plikPomocy()));
     Pomoc->setVisible(doc.open(QIODevice::ReadOnly));
     centrujNaEkranie(this);

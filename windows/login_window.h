@@ -49,6 +49,10 @@ private:
 // characters the program's code page holds (others could not be compared).
 void UstawPoleHasla(QLineEdit* pole);
 
+// Gives `cel` the look of the main window's logo (its picture, or its text in
+// its font); nothing changes while there is no main window.
+void KopiujLogo(QLabel* cel);
+
 // The login loop of the first showing: shows the login window (forms().Form8,
 // or one of its own) until the typed password is right, at most three
 // times, with the error boxes between. False when the program must end

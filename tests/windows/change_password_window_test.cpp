@@ -4,7 +4,9 @@
 #include "settings_window_fixture.h"
 #include "windows/change_password_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace wintest;
@@ -91,6 +93,20 @@ TEST_F(ChangePassword, ShowingEmptiesTheFieldsAndDisablesPotwierdz)
     EXPECT_TRUE(form->Edit3->text().isEmpty());
     EXPECT_FALSE(form->Potwierdz->isEnabled());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zmiana hasła"));
+}
+
+TEST_F(ChangePassword, ShowsTheMainWindowsLogo)
+{
+    QWidget glowne;
+    glowne.setObjectName(QStringLiteral("Form1"));
+    auto* logo = new QLabel(&glowne);
+    logo->setObjectName(QStringLiteral("Logo"));
+    QPixmap obraz(40, 20);
+    obraz.fill(Qt::red);
+    logo->setPixmap(obraz);
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->Image1->pixmap().toImage(), obraz.toImage());
 }
 
 TEST_F(ChangePassword, ThirteenthCharacterCannotBeTyped)

@@ -194,6 +194,23 @@ TEST_F(LoginWindow, HelpIsOfferedOnlyWithTheDocumentationItOpens)
     form->close();
 }
 
+// The main window's logo as the program builds it: its name in a large font.
+TEST_F(LoginWindow, ShowsTheMainWindowsLogo)
+{
+    QWidget glowne;
+    glowne.setObjectName(QStringLiteral("Form1"));
+    auto* logo = new QLabel(QStringLiteral("Portalo off-line"), &glowne);
+    logo->setObjectName(QStringLiteral("Logo"));
+    QFont f = logo->font();
+    f.setPointSize(18);
+    f.setBold(true);
+    logo->setFont(f);
+    form->show();
+    EXPECT_EQ(form->Image1->text(), QStringLiteral("Portalo off-line"));
+    EXPECT_EQ(form->Image1->font(), f);
+    form->close();
+}
+
 class DefaultPassword : public WindowEnv
 {
 };
