@@ -254,7 +254,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         if ((k->key() == Qt::Key_Space && mods == Qt::ControlModifier)
             || (k->key() == Qt::Key_S && mods == Qt::ControlModifier)) {
-            ZaznaczDoZapisu(Qt::Key_Space, Qt::ControlModifier);
+            // One toggle per keystroke: a key held down does not flip the mark on and off.
+            if (!k->isAutoRepeat())
+                ZaznaczDoZapisu(Qt::Key_Space, Qt::ControlModifier);
             return true;
         }
         if (k->key() == Qt::Key_Insert || k->key() == Qt::Key_Delete) {

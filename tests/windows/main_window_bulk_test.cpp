@@ -2,6 +2,7 @@
 #include "main_window_fixture.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <set>
 
@@ -307,6 +308,22 @@ TEST_F(Toggle, KeysToggleOnceInAnyColumn)
     EXPECT_EQ(zapis(1), "N");
     QTest::keyClick(siatka(), Qt::Key_Space, Qt::ControlModifier); // Ctrl+Space in the mark column
     EXPECT_EQ(zapis(1), "T");
+    EXPECT_EQ(otwarcia, 0);
+}
+
+TEST_F(Toggle, AHeldKeyTogglesOnce)
+{
+    b().setIndexName("");
+    kliknij(1, 3); // order 2, "N"
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_S}) {
+        const std::string przed = zapis(1);
+        for (bool powtorzony : {false, true, true, true}) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier, QString(), powtorzony);
+            QApplication::sendEvent(siatka(), &e);
+        }
+        QTest::keyRelease(siatka(), key, Qt::ControlModifier);
+        EXPECT_NE(zapis(1), przed) << key;
+    }
     EXPECT_EQ(otwarcia, 0);
 }
 
