@@ -883,14 +883,20 @@ bool TForm2::post()
     }
 }
 
+bool TForm2::kwotaBledna()
+{
+    if (!m_kwotaBledna)
+        return false;
+    blad("B\xB3\xEA"
+         "dna kwota przelewu");
+    DBEdit6->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TForm2::ZapiszClick()
 {
-    if (m_kwotaBledna) {
-        blad("B\xB3\xEA"
-             "dna kwota przelewu");
-        DBEdit6->setFocus(Qt::OtherFocusReason);
+    if (kwotaBledna())
         return;
-    }
     const QString tytul = DBEdit5->currentText();
     if (!tytul.isEmpty() && DBEdit5->findText(tytul) < 0) {
         const Flaga f(m_ladowanie);
@@ -919,7 +925,8 @@ void TForm2::przejdz(bool naprzod)
         return;
     TypPrzelewu->setFocus(Qt::OtherFocusReason);
     if ((naprzod ? Nastepny : Poprzedni)->isEnabled()) {
-        if (!post())
+        // An amount the field could not take is not stored as the old one.
+        if (kwotaBledna() || !post())
             return;
         if (naprzod)
             m_baza.next();

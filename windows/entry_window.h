@@ -105,6 +105,8 @@ private:
     void poKlawiszu();
     void przejdz(bool naprzod);
     bool post();
+    // The amount text is no amount: says so and gives the field the focus.
+    bool kwotaBledna();
     void kolor(QWidget* w, bool wymagane);
     bool filtruj(QObject* o, QKeyEvent* k);
     bool wyjscieWazne(QFocusEvent* f) const;

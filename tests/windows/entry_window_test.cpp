@@ -496,6 +496,22 @@ TEST_F(EntryWindowEdit, PageDownStoresAndMovesToNextRow)
     EXPECT_EQ(m_t->Bazad.recNo(), 3);
 }
 
+TEST_F(EntryWindowEdit, PageKeyWithAnAmountThatIsNoAmountStoresNothing)
+{
+    m_t->Bazad.first();
+    edytuj();
+    e("DBEdit6")->clear();
+    wpisz(e("DBEdit6"), QStringLiteral("1-2"));
+    QTest::keyClick(e("DBEdit6"), Qt::Key_PageDown);
+    ASSERT_EQ(komunikaty().size(), 1u);
+    EXPECT_EQ(komunikaty()[0], QStringLiteral("Błędna kwota przelewu"));
+    EXPECT_EQ(m_t->Bazad.state(), db::State::Edit);
+    EXPECT_EQ(m_t->Bazad.recNo(), 1) << "the row was not left";
+    EXPECT_EQ(e("DBEdit6")->text(), QStringLiteral("1-2")) << "what was typed stays to be corrected";
+    m_t->Bazad.cancel();
+    EXPECT_EQ(zapisany().KO, Amount::fromZloty(10));
+}
+
 TEST_F(EntryWindow, ShownModallyByTheMainWindow)
 {
     ustawienia(0);
