@@ -174,7 +174,9 @@ void TCheckDBGrid::toggleFromInput()
 void TCheckDBGrid::keyPressEvent(QKeyEvent* event)
 {
     QTableView::keyPressEvent(event);
-    if (event->key() == Qt::Key_Space && isCheckColumn(currentIndex().column()))
+    // An owner that takes the toggling over gets one request per keystroke.
+    if (event->key() == Qt::Key_Space && isCheckColumn(currentIndex().column())
+        && !(event->isAutoRepeat() && !m_toggleOnInput))
         toggleFromInput();
 }
 

@@ -324,6 +324,14 @@ TEST_F(Toggle, AHeldKeyTogglesOnce)
         QTest::keyRelease(siatka(), key, Qt::ControlModifier);
         EXPECT_NE(zapis(1), przed) << key;
     }
+    // Plain Space held in the mark column.
+    kliknij(1, 0);
+    const std::string przed = zapis(1);
+    for (bool powtorzony : {false, true, true, true}) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), powtorzony);
+        QApplication::sendEvent(siatka(), &e);
+    }
+    EXPECT_NE(zapis(1), przed);
     EXPECT_EQ(otwarcia, 0);
 }
 
