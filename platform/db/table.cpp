@@ -412,6 +412,15 @@ struct TableImpl
         return v;
     }
 
+    // The cursor onto view position `at`, with the row read and listeners told.
+    void moveTo(int at)
+    {
+        cur = at;
+        bof = eof = false;
+        loadCurrent();
+        scrolled();
+    }
+
     void loadCurrent()
     {
         buf = readRow(currentKey());
@@ -1065,10 +1074,7 @@ void Table::next()
     d->requireOpen();
     d->settle();
     if (d->cur + 1 < static_cast<int>(d->keys.size())) {
-        ++d->cur;
-        d->bof = d->eof = false;
-        d->loadCurrent();
-        d->scrolled();
+        d->moveTo(d->cur + 1);
     } else {
         d->eof = true;
     }
@@ -1079,10 +1085,7 @@ void Table::prior()
     d->requireOpen();
     d->settle();
     if (d->cur > 0) {
-        --d->cur;
-        d->bof = d->eof = false;
-        d->loadCurrent();
-        d->scrolled();
+        d->moveTo(d->cur - 1);
     } else {
         d->bof = true;
     }
@@ -1125,10 +1128,7 @@ bool Table::moveToRecNo(int recNo)
     d->settle();
     if (recNo > recordCount())
         return false;
-    d->cur = recNo - 1;
-    d->bof = d->eof = false;
-    d->loadCurrent();
-    d->scrolled();
+    d->moveTo(recNo - 1);
     return true;
 }
 
@@ -1144,10 +1144,7 @@ bool Table::gotoBookmark(Bookmark b)
     const int p = d->positionOf(b);
     if (p < 0)
         return false;
-    d->cur = p;
-    d->bof = d->eof = false;
-    d->loadCurrent();
-    d->scrolled();
+    d->moveTo(p);
     return true;
 }
 
@@ -1226,10 +1223,7 @@ bool Table::locate(const std::string& fieldNames, const std::vector<Value>& valu
     }
     if (best < 0)
         return false;
-    d->cur = best;
-    d->bof = d->eof = false;
-    d->loadCurrent();
-    d->scrolled();
+    d->moveTo(best);
     return true;
 }
 
