@@ -2,7 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/records.h"
-#include "platform/atomic_file.h"
+#include "core/settings_file.h"
 #include "platform/codepage.h"
 
 #include <QDir>
@@ -44,16 +44,9 @@ bool InstalacjaTabel(Tabele& t, std::string* blad)
             return false;
         }
     }
-    const QString ini = QDir(t.Bazad.folder()).filePath(QStringLiteral("wirgo.ini"));
-    if (!QFileInfo::exists(ini)) {
-        QString err;
-        if (!atomicfile::write(ini, "", &err)) {
-            if (blad)
-                *blad = "wirgo.ini: " + cp::w(err);
-            return false;
-        }
-    }
-    return true;
+    if (QFileInfo::exists(SciezkaPlikuUstawien()))
+        return true;
+    return ZapiszPustyPlikUstawien(blad);
 }
 
 int MigracjaKodowZUS(db::Table& bazad)

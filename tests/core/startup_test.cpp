@@ -1,6 +1,8 @@
 #include "core/app_state.h"
 #include "core/startup.h"
 
+#include "platform/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -46,6 +48,7 @@ TEST(Startup, WindowWidthAndCaption)
 TEST(Startup, InstallInEmptyFolderMakesTablesAndEmptySettings)
 {
     QTemporaryDir dir;
+    paths::setProgramFolder(dir.path());
     Tabele t(dir.path());
     std::string err;
     ASSERT_TRUE(InstalacjaTabel(t, &err)) << err;
@@ -59,6 +62,7 @@ TEST(Startup, InstallInEmptyFolderMakesTablesAndEmptySettings)
 TEST(Startup, InstallOverAWorkingFolderLosesNothing)
 {
     QTemporaryDir dir;
+    paths::setProgramFolder(dir.path());
     {
         Tabele t(dir.path());
         UtworzTabeleBazagl(t);
