@@ -12,8 +12,8 @@
 #include "core/bulk.h"
 #include "core/validation.h"
 #include "tests/core/bulk_fixture.h"
-#include "windows/check_db_grid.h"
-#include "windows/main_window.h"
+#include "windows/register/check_db_grid.h"
+#include "windows/register/main_window.h"
 
 #include <benchmark/benchmark.h>
 

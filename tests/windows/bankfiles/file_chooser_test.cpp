@@ -1,0 +1,227 @@
+// The shared file chooser, driven as a user: folders, masks, the action
+// button that follows the selection, Escape, and the signing option.
+#include "windows/bankfiles/file_chooser_driver.h"
+
+#include "platform/ui/msgbox.h"
+#include "windows/bankfiles/file_chooser.h"
+#include "windows/bankfiles/import_task.h"
+#include "windows/bankfiles/md5_sign_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+class FileChooserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* n : {"a.txt", "B.TXT", "c", ".ukryty", "dane.qvtx"})
+            touch(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("podkatalog")));
+        touch(dir.filePath(QStringLiteral("podkatalog/w_srodku.txt")));
+        okno = std::make_unique<TForm19>();
+    }
+
+    static void touch(const QString& p)
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x\r\n");
+    }
+
+    template <typename T> T* c(const char* n) { return drv::dziecko<T>(okno.get(), n); }
+
+    QString canon() const { return QFileInfo(dir.path()).canonicalFilePath(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TForm19> okno;
+};
+
+TEST_F(FileChooserTest, ChosenFileComesBackWithItsFullPath)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        EXPECT_FALSE(c<QPushButton>("BitBtn1")->isEnabled());
+        EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
+        ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("c")));
+        EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("c"));
+        QTest::mouseClick(c<QPushButton>("BitBtn1"), Qt::LeftButton);
+    });
+    const QString wybrany = okno->WybierzPlik(UstawieniaImportu());
+    EXPECT_EQ(wybrany, canon() + QStringLiteral("/c"));
+    EXPECT_EQ(m.niespodziewane(), 0);
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+TEST_F(FileChooserTest, CallerSetsCaptionButtonAndInstruction)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Import z pliku w formacie QVTX (interfejs transakcyjny)"));
+        EXPECT_EQ(c<QPushButton>("BitBtn1")->text(), QStringLiteral("&Importuj"));
+        EXPECT_TRUE(c<QLabel>("StaticText1")
+                        ->text()
+                        .startsWith(QStringLiteral(
+                            "Import służy do zaczytania danych z pliku o strukturze zgodnej z plikiem wyjściowym z "
+                            "aplikacji \"Portalo off-line\". Zaczytywane")));
+        EXPECT_FALSE(c<QCheckBox>("CheckBox1")->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    m.dodaj([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Generuj MD5 dla pliku"));
+        EXPECT_EQ(c<QPushButton>("BitBtn1")->text(), QStringLiteral("&Podpisz"));
+        EXPECT_EQ(c<QLabel>("StaticText1")->text(),
+                  QStringLiteral("Wybierz plik z przelewami utworzony w innym programie, a następnie wybierz "
+                                 "przycisk Podpisz\n\nPlik musi być w formacie akceptowalnym przez bank Velorn, w "
+                                 "którym brakuje tylko podpisu MD5."));
+        EXPECT_TRUE(c<QCheckBox>("CheckBox1")->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    // After signing has shown the option, the next caller's chooser is without it.
+    m.dodaj([&](QWidget* w) {
+        EXPECT_FALSE(c<QCheckBox>("CheckBox1")->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaImportu()).isEmpty());
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaPodpisu()).isEmpty());
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaImportu()).isEmpty());
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+TEST_F(FileChooserTest, TypedMaskFiltersAtOnceWithoutRegardToCase)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        // "*.*" lists every file, one without a dot too; hidden ones are left out.
+        EXPECT_EQ(drv::pliki(w),
+                  (QStringList{QStringLiteral("a.txt"), QStringLiteral("B.TXT"), QStringLiteral("c"),
+                               QStringLiteral("dane.qvtx")}));
+        auto* maska = c<QComboBox>("PlikMaska");
+        maska->lineEdit()->selectAll();
+        QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.txt"));
+        EXPECT_EQ(drv::pliki(w), (QStringList{QStringLiteral("a.txt"), QStringLiteral("B.TXT")}));
+        maska->lineEdit()->selectAll();
+        QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.qvtx;c"));
+        EXPECT_EQ(drv::pliki(w), (QStringList{QStringLiteral("c"), QStringLiteral("dane.qvtx")}));
+        static_cast<QDialog*>(w)->reject();
+    });
+    okno->WybierzPlik(UstawieniaImportu());
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+// The button follows the selection: a change of mask or folder after a file
+// was chosen must not leave it enabled with nothing (or a stale file) chosen.
+TEST_F(FileChooserTest, ActionButtonOnlyWhileAFileIsSelected)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        auto* przycisk = c<QPushButton>("BitBtn1");
+        ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("a.txt")));
+        EXPECT_TRUE(przycisk->isEnabled());
+        auto* maska = c<QComboBox>("PlikMaska");
+        maska->lineEdit()->selectAll();
+        QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.qvtx"));
+        EXPECT_FALSE(przycisk->isEnabled());
+        EXPECT_TRUE(okno->wybranyPlik().isEmpty());
+        EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("*.qvtx"));
+
+        ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("dane.qvtx")));
+        EXPECT_TRUE(przycisk->isEnabled());
+        ASSERT_TRUE(drv::przejdzDo(w, dir.filePath(QStringLiteral("podkatalog"))));
+        EXPECT_FALSE(przycisk->isEnabled());
+        maska->lineEdit()->selectAll();
+        QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.*"));
+        EXPECT_EQ(drv::pliki(w), QStringList{QStringLiteral("w_srodku.txt")});
+        // Enter with nothing chosen does not confirm.
+        QTest::keyClick(c<QListView>("FileListBox1"), Qt::Key_Return);
+        EXPECT_TRUE(w->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaImportu()).isEmpty());
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+TEST_F(FileChooserTest, EscapeCancelsEvenWithAFileChosen)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("a.txt")));
+        ASSERT_TRUE(c<QPushButton>("BitBtn1")->isEnabled());
+        QTest::keyClick(c<QListView>("FileListBox1"), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaImportu()).isEmpty());
+    EXPECT_EQ(okno->result(), msg::Cancel);
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+TEST_F(FileChooserTest, EnterConfirmsTheChosenFile)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("B.TXT")));
+        QTest::keyClick(c<QListView>("FileListBox1"), Qt::Key_Return);
+    });
+    EXPECT_EQ(okno->WybierzPlik(UstawieniaImportu()), canon() + QStringLiteral("/B.TXT"));
+    EXPECT_EQ(okno->result(), msg::Yes);
+}
+
+TEST_F(FileChooserTest, NextShowingKeepsFolderAndMaskButNotTheSelection)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        auto* maska = c<QComboBox>("PlikMaska");
+        maska->lineEdit()->selectAll();
+        QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.txt"));
+        ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("a.txt")));
+        QTest::mouseClick(c<QPushButton>("BitBtn1"), Qt::LeftButton);
+    });
+    m.dodaj([&](QWidget* w) {
+        EXPECT_EQ(okno->katalog(), canon());
+        EXPECT_EQ(c<QComboBox>("PlikMaska")->currentText(), QStringLiteral("*.txt"));
+        EXPECT_EQ(drv::pliki(w), (QStringList{QStringLiteral("a.txt"), QStringLiteral("B.TXT")}));
+        EXPECT_FALSE(c<QPushButton>("BitBtn1")->isEnabled());
+        EXPECT_TRUE(okno->wybranyPlik().isEmpty());
+        // The folder is offered among the places.
+        EXPECT_GE(c<QComboBox>("DriveComboBox1")->findData(canon()), 0);
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(okno->WybierzPlik(UstawieniaImportu()), canon() + QStringLiteral("/a.txt"));
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaImportu()).isEmpty());
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+TEST_F(FileChooserTest, FolderThatIsGoneShowsEmptyListsAndStaysUsable)
+{
+    const QString zniknie = dir.filePath(QStringLiteral("podkatalog"));
+    okno->ustawKatalog(zniknie);
+    ASSERT_TRUE(QDir(zniknie).removeRecursively());
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        EXPECT_TRUE(drv::pliki(w).isEmpty());
+        EXPECT_FALSE(c<QPushButton>("BitBtn1")->isEnabled());
+        // The home place takes the user out of it.
+        auto* miejsca = c<QComboBox>("DriveComboBox1");
+        ASSERT_EQ(miejsca->findData(QDir::homePath()), 0);
+        QTest::keyClick(miejsca, Qt::Key_Home);
+        EXPECT_EQ(okno->katalog(), QDir::homePath());
+        static_cast<QDialog*>(w)->reject();
+    });
+    okno->WybierzPlik(UstawieniaImportu());
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+} // namespace

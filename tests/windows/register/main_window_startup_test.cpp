@@ -1,0 +1,149 @@
+// The main window's creation opens the tables from the program folder and
+// decides whether start-up goes on; its first showing and close question.
+#include "core/app_state.h"
+#include "core/tables.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "windows/register/main_window.h"
+#include "windows/register/main_window_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class StartupWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        resetAppStateForTests();
+        ResetujStartDlaTestow();
+        ustawTabele(nullptr);
+        paths::setProgramFolder(dir.path());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        msg::scriptForTests({});
+    }
+    void TearDown() override
+    {
+        msg::endScriptForTests();
+        ResetujStartDlaTestow();
+        resetAppStateForTests();
+        clk::setForTests(std::nullopt);
+    }
+    QString file(const char* n) const { return dir.filePath(QString::fromLatin1(n)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(StartupWindow, EmptyFolderGetsItsTablesAndStartUpGoesOn)
+{
+    TForm1 f;
+    EXPECT_FALSE(KodZakonczeniaStartu().has_value());
+    ASSERT_NE(tabele(), nullptr);
+    EXPECT_TRUE(tabele()->Bazad.isOpen());
+    EXPECT_EQ(tabele()->Bazad.indexName(), "nazw");
+    EXPECT_TRUE(app().KonwertujWersje1);
+    for (const char* n : {"bazagl.sqlite", "rach.sqlite", "kontrah.sqlite"})
+        EXPECT_TRUE(QFile::exists(file(n))) << n;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Portalo off-line"));
+    EXPECT_TRUE(msg::shownForTests().empty());
+}
+
+TEST_F(StartupWindow, TableHeldByAnotherCopyEndsStartUpAndTouchesNothing)
+{
+    {
+        Tabele t(dir.path());
+        UtworzTabeleBazagl(t);
+        t.Bazad.append();
+        t.Bazad.field("NA").setAsString("KEEP");
+        t.Bazad.post();
+    }
+    db::Table other(dir.path(), "bazagl");
+    other.open();
+    const QByteArray before = hashOf(file("bazagl.sqlite"));
+    {
+        TForm1 f;
+        ASSERT_TRUE(KodZakonczeniaStartu().has_value());
+        EXPECT_EQ(*KodZakonczeniaStartu(), 1);
+        EXPECT_EQ(tabele(), nullptr);
+    }
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
+    EXPECT_TRUE(msg::shownForTests()[0].text.contains(QStringLiteral("bazagl.sqlite")));
+    EXPECT_EQ(hashOf(file("bazagl.sqlite")), before);
+}
+
+TEST_F(StartupWindow, DamagedAccountsAreMovedAsideWithAWarningAndStartUpGoesOn)
+{
+    {
+        QFile f(file("rach.sqlite"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a table at all");
+    }
+    TForm1 f;
+    EXPECT_FALSE(KodZakonczeniaStartu().has_value());
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Warning);
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("rach.sqlite.uszkodzony-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not a table at all"));
+}
+
+struct ShowCase
+{
+    const char* name;
+    QDate today;
+    bool pa;
+    bool nrb;
+};
+
+class FirstShowing : public StartupWindow, public ::testing::WithParamInterface<ShowCase>
+{
+};
+
+TEST_P(FirstShowing, DecidesTheAccountRuleOnceAndThenAsksBeforeClosing)
+{
+    const auto& c = GetParam();
+    clk::setForTests(QDateTime(c.today, QTime(12, 0)));
+    app().OpcjaPA = c.pa;
+    TForm1 f;
+    EXPECT_FALSE(app().PytajPrzyZamknieciu); // nothing is asked during start-up
+    f.show();
+    EXPECT_FALSE(app().PierwszePokazanie);
+    EXPECT_EQ(app().WymaganyNRB, c.nrb);
+    EXPECT_TRUE(app().PytajPrzyZamknieciu);
+
+    // No keeps the program open; Yes closes it.
+    msg::scriptForTests({msg::No, msg::Yes});
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(cp::w(msg::shownForTests()[0].text), "Czy chcesz zamkn\xB9\xE6 program \"Portalo off-line\"?");
+    EXPECT_TRUE(f.close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, FirstShowing,
+                         ::testing::Values(ShowCase{"beforeNrb", QDate(2004, 6, 30), false, false},
+                                           ShowCase{"nrbFromJuly", QDate(2004, 7, 1), false, true},
+                                           ShowCase{"variantPa", QDate(2026, 12, 12), true, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace

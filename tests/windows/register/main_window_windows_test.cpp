@@ -1,0 +1,157 @@
+// The main window opening the other windows: the entry window whenever the
+// orders table goes to edit or insert outside serial work, the question
+// window, the change-password window.
+#include "windows/register/main_window_fixture.h"
+
+#include <QTimer>
+#include <functional>
+
+#include "windows/register/change_password_window.h"
+#include "windows/register/entry_window.h"
+#include "windows/forms.h"
+#include "windows/register/yes_no_window.h"
+
+using namespace mwtest;
+
+namespace {
+
+// Runs `fn` on the next modal window once it is up (polling, since exec()
+// shows the window from inside its own loop). The timer dies with `owner`.
+void gdyModalne(QObject* owner, std::function<void(QWidget*)> fn)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            fn(m);
+        }
+    });
+    timer->start();
+}
+
+class Entry : public MainWindow
+{
+protected:
+    Entry() { wpis = std::make_unique<TForm2>(*f.t); }
+    ~Entry() override { wpis.reset(); }
+
+    // Opens nothing, or the entry window, which is closed at once; says which.
+    QWidget* otwarte = nullptr;
+    db::State stanWOknie = db::State::Inactive;
+    void zamykajOkno()
+    {
+        gdyModalne(okno.get(), [this](QWidget* m) {
+            otwarte = m;
+            stanWOknie = b().state();
+            static_cast<QDialog*>(m)->reject();
+        });
+    }
+    std::unique_ptr<TForm2> wpis;
+};
+
+TEST_F(Entry, EnterAndDoubleClickEditTheRowInTheEntryWindow)
+{
+    kliknij(3, 1);
+    zamykajOkno();
+    QTest::keyClick(siatka(), Qt::Key_Return);
+    EXPECT_EQ(otwarte, wpis.get());
+    EXPECT_EQ(stanWOknie, db::State::Edit);
+    EXPECT_EQ(b().state(), db::State::Browse);
+
+    otwarte = nullptr;
+    zamykajOkno();
+    podwojnie(5, 2);
+    EXPECT_EQ(otwarte, wpis.get());
+}
+
+TEST_F(Entry, AddAndInsertOpenItForANewRow)
+{
+    zamykajOkno();
+    kliknij("DodajBtn");
+    EXPECT_EQ(otwarte, wpis.get());
+    EXPECT_EQ(stanWOknie, db::State::Insert);
+    otwarte = nullptr;
+    zamykajOkno();
+    QTest::keyClick(siatka(), Qt::Key_Insert);
+    EXPECT_EQ(otwarte, wpis.get());
+    EXPECT_EQ(b().recordCount(), 300);
+}
+
+TEST_F(Entry, MarkTogglesAndWalksNeverOpenIt)
+{
+    bool otwarto = false;
+    gdyModalne(okno.get(), [&](QWidget* m) {
+        otwarto = true;
+        static_cast<QDialog*>(m)->reject();
+    });
+    kliknij(3, 0);
+    QTest::keyClick(siatka(), Qt::Key_Space, Qt::ControlModifier);
+    podwojnie(6, 0);
+    kliknij("WiecejBtn");
+    kliknij("ZaznaczBtn");
+    QApplication::processEvents();
+    EXPECT_FALSE(otwarto);
+    QApplication::activeModalWidget(); // nothing left open
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Entry, ItsControlsCountInTheChecksOnlyWhileItPosts)
+{
+    // Outside the window a post gets no values from it: the own account stays.
+    b().setIndexName("");
+    kliknij(4, 0); // order 5, on account 3
+    EXPECT_EQ(wiersz(4).Nr_r, std::optional<int>(3));
+}
+
+TEST_F(MainWindow, QuestionsGoThroughTheQuestionWindowWhenThereIsOne)
+{
+    TForm3 pytanie;
+    QString tekst;
+    gdyModalne(okno.get(), [&](QWidget* m) {
+        tekst = pytanie.Label1->text();
+        EXPECT_EQ(m, &pytanie);
+        QTest::mouseClick(pytanie.Tak, Qt::LeftButton);
+    });
+    kliknij("WiecejBtn");
+    kliknij("KwotaBtn");
+    EXPECT_EQ(tekst, QStringLiteral("Czy na pewno chcesz wyzerować kwoty?"));
+    for (const auto& p : f.wszystkie())
+        EXPECT_EQ(p.KO, std::optional<Amount>(Amount()));
+    EXPECT_TRUE(komunikaty().empty());
+}
+
+TEST_F(MainWindow, ExitAsksInTheQuestionWindowAndClosesOnlyOnYes)
+{
+    TForm3 pytanie;
+    app().PytajPrzyZamknieciu = true;
+    QString tekst;
+    gdyModalne(okno.get(), [&](QWidget*) {
+        tekst = pytanie.Label1->text();
+        QTest::mouseClick(pytanie.Nie, Qt::LeftButton);
+    });
+    kliknij("WyjscieBtn");
+    EXPECT_EQ(tekst, QStringLiteral("Czy chcesz zamknąć program \"Portalo off-line\"?"));
+    EXPECT_TRUE(okno->isVisible());
+    EXPECT_TRUE(b().isOpen());
+    gdyModalne(okno.get(), [&](QWidget*) { QTest::mouseClick(pytanie.Tak, Qt::LeftButton); });
+    kliknij("WyjscieBtn");
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_FALSE(b().isOpen());
+    EXPECT_TRUE(komunikaty().empty());
+}
+
+TEST_F(MainWindow, AChangedPasswordIsConfirmed)
+{
+    TForm7 haslo;
+    gdyModalne(okno.get(), [](QWidget* m) { static_cast<QDialog*>(m)->done(2); });
+    c<QAction>("ZmienHasloItem")->trigger();
+    EXPECT_TRUE(komunikaty().empty());
+    gdyModalne(okno.get(), [](QWidget* m) { static_cast<QDialog*>(m)->done(1); });
+    c<QAction>("ZmienHasloItem")->trigger();
+    ASSERT_EQ(komunikaty().size(), 1u);
+    EXPECT_EQ(komunikaty()[0], QStringLiteral("Hasło zostało zmienione"));
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "windows/bankfiles/conversion_result_window.h"
+
+#include "platform/codepage.h"
+#include "platform/ui/msgbox.h"
+#include "windows/bankfiles/file_chooser.h"
+#include "windows/forms.h"
+#include "windows/bankfiles/preview_window.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QPlainTextEdit* pole(const QString& nazwa, QWidget* rodzic)
+{
+    auto* e = new QPlainTextEdit(rodzic);
+    e->setObjectName(nazwa);
+    e->setReadOnly(true);
+    e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The report's frame lines up only in a fixed-pitch font.
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::TypeWriter);
+    e->setFont(font);
+    return e;
+}
+
+} // namespace
+
+TForm18::TForm18(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form18"));
+    setWindowTitle(QStringLiteral("Informacja"));
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Memo2 = pole(QStringLiteral("Memo2"), Splitter1);
+    Memo1 = pole(QStringLiteral("Memo1"), Splitter1);
+    Splitter1->addWidget(Memo2);
+    Splitter1->addWidget(Memo1);
+    Splitter1->setStretchFactor(1, 1);
+
+    ToolbarButton1 = new QPushButton(QStringLiteral("&Zamknij "), this);
+    ToolbarButton1->setObjectName(QStringLiteral("ToolbarButton1"));
+    ToolbarButton2 = new QPushButton(QStringLiteral("Obejrzyj plik"), this);
+    ToolbarButton2->setObjectName(QStringLiteral("ToolbarButton2"));
+    ToolbarButton3 = new QPushButton(QStringLiteral("Obejrzyj plik US"), this);
+    ToolbarButton3->setObjectName(QStringLiteral("ToolbarButton3"));
+    connect(ToolbarButton1, &QPushButton::clicked, this, &TForm18::ToolbarButton1Click);
+    connect(ToolbarButton2, &QPushButton::clicked, this, &TForm18::ToolbarButton2Click);
+    connect(ToolbarButton3, &QPushButton::clicked, this, &TForm18::ToolbarButton3Click);
+
+    auto* przyciski = new QHBoxLayout;
+    przyciski->addWidget(ToolbarButton2);
+    przyciski->addWidget(ToolbarButton3);
+    przyciski->addStretch();
+    przyciski->addWidget(ToolbarButton1);
+    auto* uklad = new QVBoxLayout(this);
+    uklad->addWidget(Splitter1, 1);
+    uklad->addLayout(przyciski);
+    resize(640, 480);
+
+    forms().Form18 = this;
+}
+
+TForm18::~TForm18() = default;
+
+TForm18* TForm18::instancja()
+{
+    if (!forms().Form18)
+        new TForm18;
+    return forms().Form18;
+}
+
+int TForm18::Pokaz(const QString& plikWynikowy, const QString& plikUS, const std::vector<std::string>& podsumowanie,
+                   const QString& plikRaportu)
+{
+    PlikWynikowy = plikWynikowy;
+    PlikUS = plikUS;
+    std::string gora;
+    for (size_t i = 0; i < podsumowanie.size(); ++i) {
+        if (i)
+            gora += '\n';
+        gora += podsumowanie[i];
+    }
+    Memo2->setPlainText(cp::q(gora));
+    // The report as the converter wrote it to its file.
+    QFile raport(plikRaportu);
+    QByteArray bajty;
+    if (!plikRaportu.isEmpty() && raport.open(QIODevice::ReadOnly))
+        bajty = raport.readAll();
+    bajty.replace("\r\n", "\n");
+    Memo1->setPlainText(cp::q(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size()))));
+    ToolbarButton1->setFocus();
+    wycentrujNaEkranie(this);
+    return exec();
+}
+
+void TForm18::reject()
+{
+    // Escape is "&Zamknij ".
+    done(msg::Ok);
+}
+
+void TForm18::showEvent(QShowEvent* event)
+{
+    ToolbarButton2->setVisible(!PlikWynikowy.isEmpty());
+    ToolbarButton3->setVisible(!PlikUS.isEmpty());
+    QDialog::showEvent(event);
+}
+
+void TForm18::hideEvent(QHideEvent* event)
+{
+    PlikWynikowy.clear();
+    PlikUS.clear();
+    QDialog::hideEvent(event);
+}
+
+void TForm18::ToolbarButton1Click()
+{
+    done(msg::Ok);
+}
+
+void TForm18::ToolbarButton2Click()
+{
+    obejrzyj(PlikWynikowy);
+}
+
+void TForm18::ToolbarButton3Click()
+{
+    obejrzyj(PlikUS);
+}
+
+void TForm18::obejrzyj(const QString& plik)
+{
+    // Closed first, so the preview is the window left active and does not
+    // close at once on losing it; the path is taken before closing empties it.
+    const QString p = plik;
+    done(msg::Cancel);
+    PokazPodgladPliku(p);
+}

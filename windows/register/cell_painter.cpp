@@ -1,0 +1,65 @@
+#include "windows/register/cell_painter.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+QColor KolorTColor(unsigned tcolor)
+{
+    return QColor(static_cast<int>(tcolor & 0xFF), static_cast<int>((tcolor >> 8) & 0xFF),
+                  static_cast<int>((tcolor >> 16) & 0xFF));
+}
+
+KoloryKomorki KolorKomorki(const StanKomorki& stan, int recNo)
+{
+    if (stan.wieleWierszy && stan.wierszZaznaczony)
+        return {KolorTColor(kKolorZaznaczenia), false};
+    if (stan.komorkaWybrana && stan.siatkaMaFokus)
+        return {KolorTColor(kKolorZaznaczenia), true};
+    return {KolorTColor(recNo % 2 != 0 ? kKolorNieparzysty : kKolorParzysty), true};
+}
+
+StanKomorki StanKomorkiSiatki(QAbstractItemView* grid, const QStyleOptionViewItem& opt, const QModelIndex& index)
+{
+    StanKomorki s;
+    const auto mode = grid->selectionMode();
+    s.wieleWierszy = mode == QAbstractItemView::ExtendedSelection || mode == QAbstractItemView::MultiSelection;
+    s.wierszZaznaczony = grid->selectionModel() && grid->selectionModel()->isRowSelected(index.row(), index.parent());
+    // Only the current cell: rows are selected as wholes, but the grids keep
+    // a current column (the search shows the column it found).
+    const bool current = grid->currentIndex().row() == index.row() && grid->currentIndex().column() == index.column();
+    s.komorkaWybrana = current || (!s.wieleWierszy && (opt.state & QStyle::State_Selected));
+    s.siatkaMaFokus = grid->hasFocus();
+    return s;
+}
+
+void RysujKomorke(QAbstractItemView* grid, QPainter* painter, QStyleOptionViewItem opt, const QModelIndex& index,
+                  int recNo, const QStyledItemDelegate* delegate)
+{
+    const KoloryKomorki k = KolorKomorki(StanKomorkiSiatki(grid, opt, index), recNo);
+    // The default painting takes its background brush from the model, so
+    // the cell is filled here first.
+    painter->fillRect(opt.rect, k.tlo);
+    if (k.czarnyTekst) {
+        opt.state &= ~QStyle::State_Selected;
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            opt.palette.setColor(group, QPalette::Text, Qt::black);
+            opt.palette.setColor(group, QPalette::HighlightedText, Qt::black);
+        }
+    } else {
+        opt.state |= QStyle::State_Selected;
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            opt.palette.setColor(group, QPalette::Highlight, k.tlo);
+    }
+    delegate->QStyledItemDelegate::paint(painter, opt, index);
+}
+
+TRysujKomorkeDelegate::TRysujKomorkeDelegate(QAbstractItemView* grid)
+    : QStyledItemDelegate(grid)
+    , m_grid(grid)
+{
+}
+
+void TRysujKomorkeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    RysujKomorke(m_grid, painter, option, index, index.row() + 1, this);
+}

@@ -1,0 +1,567 @@
+#include "windows/register/counterparties_window.h"
+
+#include "core/app_state.h"
+#include "core/counterparties_logic.h"
+#include "core/tables.h"
+#include "platform/codepage.h"
+#include "platform/db/table_model.h"
+#include "platform/ui/msgbox.h"
+#include "windows/register/cell_painter.h"
+#include "windows/register/entry_window.h"
+#include "windows/forms.h"
+#include "windows/register/yes_no_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* strzalka(const char* nazwa, const QString& tekst, const QString& podpowiedz)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QLatin1String(nazwa));
+    b->setText(tekst);
+    b->setToolTip(podpowiedz);
+    return b;
+}
+
+QPushButton* przycisk(const char* nazwa, const QString& tekst)
+{
+    auto* b = new QPushButton(tekst);
+    b->setObjectName(QLatin1String(nazwa));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The delete question goes through the shared question window.
+bool zapytaj(QWidget* w, const std::string& pytanie)
+{
+    if (TForm3* f = forms().Form3)
+        return f->Zapytaj(pytanie, w) == msg::Yes;
+    return msg::ask(w, pytanie);
+}
+
+// The grid's cell editor takes no more characters than the field holds.
+class EdytorKontrahenta : public TRysujKomorkeDelegate
+{
+public:
+    EdytorKontrahenta(QAbstractItemView* grid, db::Table& t, const db::TableModel& m)
+        : TRysujKomorkeDelegate(grid)
+        , m_t(t)
+        , m_m(m)
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
+    {
+        QWidget* w = TRysujKomorkeDelegate::createEditor(parent, opt, i);
+        const auto& k = m_m.columns();
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && i.column() >= 0 && i.column() < static_cast<int>(k.size())) {
+            const auto& pola = m_t.fields();
+            const int p = db::findFieldIndex(pola, k[static_cast<size_t>(i.column())].field);
+            if (p >= 0 && pola[static_cast<size_t>(p)].size > 0)
+                e->setMaxLength(pola[static_cast<size_t>(p)].size);
+        }
+        return w;
+    }
+
+private:
+    db::Table& m_t;
+    const db::TableModel& m_m;
+};
+
+// Views of the table held still while many rows change.
+class Zamrozenie
+{
+public:
+    explicit Zamrozenie(db::Table& t)
+        : m_t(t)
+    {
+        m_t.disableControls();
+    }
+    ~Zamrozenie() { m_t.enableControls(); }
+    Zamrozenie(const Zamrozenie&) = delete;
+    Zamrozenie& operator=(const Zamrozenie&) = delete;
+
+private:
+    db::Table& m_t;
+};
+
+} // namespace
+
+TForm21::TForm21(Tabele& t, QWidget* parent)
+    : QDialog(parent)
+    , m_t(t)
+    , m_k(t.kontrah)
+{
+    setObjectName(QStringLiteral("Form21"));
+    setWindowTitle(QStringLiteral("Baza kontrahentów - Portalo off-line"));
+    zbudujOkno();
+    setMinimumSize(610, 300);
+    if (parent)
+        resize(parent->size());
+    m_stanSub = m_k.onStateChanged([this](db::State s) {
+        if (isVisible())
+            UstawStan(s);
+    });
+    forms().Form21 = this;
+}
+
+TForm21::~TForm21() = default;
+
+void TForm21::ustawPasekPostepu(QProgressBar* pasek)
+{
+    m_pasek = pasek;
+}
+
+void TForm21::zbudujOkno()
+{
+    auto* v = new QVBoxLayout(this);
+
+    LabelStanu = new QLabel;
+    LabelStanu->setObjectName(QStringLiteral("LabelStanu"));
+    v->addWidget(LabelStanu);
+
+    auto* gora = new QHBoxLayout;
+    v->addLayout(gora);
+    gora->addWidget(new QLabel(QStringLiteral("Sortuj ")));
+    Sortuj = new QComboBox;
+    Sortuj->setObjectName(QStringLiteral("Sortuj"));
+    Sortuj->addItems({QStringLiteral("według nazwy"), QStringLiteral("według adresu"), QStringLiteral("w/g rachunku")});
+    gora->addWidget(Sortuj);
+    gora->addWidget(new QLabel(QStringLiteral("Szukaj nazwy kontrahenta")));
+    SzukajNazwy = new QLineEdit;
+    SzukajNazwy->setObjectName(QStringLiteral("SzukajNazwy"));
+    SzukajNazwy->setMaxLength(70);
+    gora->addWidget(SzukajNazwy, 1);
+    szuk = new QComboBox;
+    szuk->setObjectName(QStringLiteral("szuk"));
+    szuk->setEditable(true);
+    szuk->setInsertPolicy(QComboBox::NoInsert);
+    gora->addWidget(szuk, 1);
+    Szukaj = przycisk("Szukaj", QStringLiteral("Szukaj"));
+    gora->addWidget(Szukaj);
+
+    DBGrid1 = new QTableView;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new db::TableModel(m_k, this);
+    m_model->setEditable(true);
+    m_model->setColumns(kontr::KolumnyKontrahentow(true));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setItemDelegate(new EdytorKontrahenta(DBGrid1, m_k, *m_model));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Double clicks choose; a cell is edited by typing, F2 or "Modyfikuj".
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    DBGrid1->verticalHeader()->hide();
+    v->addWidget(DBGrid1, 1);
+
+    auto* dol = new QHBoxLayout;
+    v->addLayout(dol);
+    RamkaNawigacji = new QWidget;
+    RamkaNawigacji->setObjectName(QStringLiteral("RamkaNawigacji"));
+    auto* n = new QHBoxLayout(RamkaNawigacji);
+    n->setContentsMargins(0, 0, 0, 0);
+    Pierwszy = strzalka("Pierwszy", QStringLiteral("|<"), QStringLiteral("Pierwszy kontrahent"));
+    Poprzedni = strzalka("Poprzedni", QStringLiteral("<"), QStringLiteral("Poprzedni kontrahent"));
+    Nastepny = strzalka("Nastepny", QStringLiteral(">"), QStringLiteral("Następny kontrahent"));
+    Ostatni = strzalka("Ostatni", QStringLiteral(">|"), QStringLiteral("Ostatni kontrahent"));
+    for (QToolButton* b : {Pierwszy, Poprzedni, Nastepny, Ostatni})
+        n->addWidget(b);
+    dol->addWidget(RamkaNawigacji);
+
+    RamkaZmian = new QWidget;
+    RamkaZmian->setObjectName(QStringLiteral("RamkaZmian"));
+    auto* z = new QHBoxLayout(RamkaZmian);
+    z->setContentsMargins(0, 0, 0, 0);
+    Dodaj = przycisk("Dodaj", QStringLiteral("&Dodaj"));
+    Modyfikuj = przycisk("Modyfikuj", QStringLiteral("&Modyfikuj"));
+    Usun = przycisk("Usun", QStringLiteral("&Usuń"));
+    z->addWidget(Dodaj);
+    z->addWidget(Modyfikuj);
+    z->addWidget(Usun);
+    dol->addWidget(RamkaZmian);
+
+    RamkaZapisu = new QWidget;
+    RamkaZapisu->setObjectName(QStringLiteral("RamkaZapisu"));
+    auto* a = new QHBoxLayout(RamkaZapisu);
+    a->setContentsMargins(0, 0, 0, 0);
+    Akceptuj = przycisk("Akceptuj", QStringLiteral("&Akceptuj"));
+    Porzuc = przycisk("Porzuc", QStringLiteral("&Porzuć"));
+    a->addWidget(Akceptuj);
+    a->addWidget(Porzuc);
+    dol->addWidget(RamkaZapisu);
+
+    PanelPSVXY = new QWidget;
+    PanelPSVXY->setObjectName(QStringLiteral("PanelPSVXY"));
+    auto* p = new QHBoxLayout(PanelPSVXY);
+    p->setContentsMargins(0, 0, 0, 0);
+    EditPS = new QLineEdit;
+    EditPS->setObjectName(QStringLiteral("EditPS"));
+    EditVXY = new QLineEdit;
+    EditVXY->setObjectName(QStringLiteral("EditVXY"));
+    PSVXY = przycisk("PSVXY", QStringLiteral("PS->VXY"));
+    PSVXY->setToolTip(QStringLiteral("Wylicz parametry VXY na podstawie PS"));
+    VXYPS = przycisk("VXYPS", QStringLiteral("VXY->PS"));
+    VXYPS->setToolTip(QStringLiteral("Wylicz PS  na podstawie parametrów VXY"));
+    p->addWidget(new QLabel(QStringLiteral("PS")));
+    p->addWidget(EditPS);
+    p->addWidget(PSVXY);
+    p->addWidget(VXYPS);
+    p->addWidget(new QLabel(QStringLiteral("VXY")));
+    p->addWidget(EditVXY);
+    dol->addWidget(PanelPSVXY);
+    dol->addStretch(1);
+
+    OK = przycisk("OK", QStringLiteral("Zamknij"));
+    Anuluj = przycisk("Anuluj", QStringLiteral("Anuluj "));
+    dol->addWidget(OK);
+    dol->addWidget(Anuluj);
+
+    connect(Sortuj, &QComboBox::activated, this, &TForm21::SortujChange);
+    connect(SzukajNazwy, &QLineEdit::textEdited, this, &TForm21::SzukajNazwyChange);
+    connect(Szukaj, &QPushButton::clicked, this, &TForm21::SzukajClick);
+    connect(Dodaj, &QPushButton::clicked, this, &TForm21::DodajClick);
+    connect(Modyfikuj, &QPushButton::clicked, this, &TForm21::ModyfikujClick);
+    connect(Usun, &QPushButton::clicked, this, &TForm21::UsunClick);
+    connect(Akceptuj, &QPushButton::clicked, this, &TForm21::AkceptujClick);
+    connect(Porzuc, &QPushButton::clicked, this, &TForm21::PorzucClick);
+    connect(PSVXY, &QPushButton::clicked, this, &TForm21::PSVXYClick);
+    connect(VXYPS, &QPushButton::clicked, this, &TForm21::VXYPSClick);
+    connect(OK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(Anuluj, &QPushButton::clicked, this, [this] { done(2); });
+    auto idz = [this](void (db::Table::*ruch)()) {
+        return [this, ruch] {
+            try {
+                (m_k.*ruch)();
+            } catch (const db::Error& e) {
+                blad(e);
+            }
+        };
+    };
+    connect(Pierwszy, &QToolButton::clicked, this, idz(&db::Table::first));
+    connect(Poprzedni, &QToolButton::clicked, this, idz(&db::Table::prior));
+    connect(Nastepny, &QToolButton::clicked, this, idz(&db::Table::next));
+    connect(Ostatni, &QToolButton::clicked, this, idz(&db::Table::last));
+
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TForm21::DBGrid1DblClick);
+    // Keyboard selections count as much as clicks for "Wybierz".
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm21::ustawOK);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& c) { zGrida(c.row()); });
+    connect(m_model, &db::TableModel::currentRowChanged, this, &TForm21::doGrida);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TForm21::doGrida);
+
+    szuk->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+}
+
+void TForm21::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    setWindowTitle(QStringLiteral("Baza kontrahentów - Portalo off-line"));
+    PanelPSVXY->setVisible(app().OpcjaPA);
+    m_wybor = forms().Form2 && forms().Form2->isVisible();
+    OK->setText(m_wybor ? QStringLiteral("Wybierz") : QStringLiteral("Zamknij"));
+    Anuluj->setVisible(m_wybor);
+    if (!app().OpcjaPA && m_model->columns().size() >= 7) {
+        auto k = m_model->columns();
+        k.resize(6);
+        m_model->setColumns(std::move(k));
+    }
+    for (size_t c = 0; c < m_model->columns().size(); ++c)
+        DBGrid1->setColumnWidth(static_cast<int>(c), m_model->columns()[c].width);
+    UstawStan(m_k.isOpen() ? m_k.state() : db::State::Inactive);
+    doGrida();
+    ustawOK();
+}
+
+void TForm21::UstawStan(db::State stan)
+{
+    LabelStanu->setText(cp::q(kontr::TytulStanu(stan)));
+    const bool zmiany = stan == db::State::Edit || stan == db::State::Insert;
+    RamkaNawigacji->show();
+    RamkaZmian->setVisible(!zmiany);
+    RamkaZapisu->setVisible(zmiany);
+    if (zmiany && isVisible())
+        DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm21::done(int r)
+{
+    // What was typed into the grid is kept.
+    try {
+        if (m_k.isOpen() && (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)) {
+            if (m_k.modified())
+                m_k.post();
+            else
+                m_k.cancel();
+        }
+    } catch (const db::Error& e) {
+        blad(e);
+        return;
+    }
+    QDialog::done(r);
+}
+
+void TForm21::ustawOK()
+{
+    OK->setEnabled(DBGrid1->selectionModel()->selectedRows().size() < 2);
+}
+
+// The grid's current row moved: the table follows.
+void TForm21::zGrida(int wiersz)
+{
+    if (m_synchronizacja || wiersz < 0 || wiersz == m_model->currentRow())
+        return;
+    m_synchronizacja = true;
+    try {
+        m_model->setCurrentRow(wiersz);
+    } catch (const db::Error& e) {
+        blad(e);
+    }
+    m_synchronizacja = false;
+}
+
+// The table's cursor moved: the grid follows, keeping its column.
+void TForm21::doGrida()
+{
+    const int wiersz = m_model->currentRow();
+    const QModelIndex biezacy = DBGrid1->currentIndex();
+    if (m_synchronizacja || wiersz < 0 || (biezacy.isValid() && biezacy.row() == wiersz)) {
+        ustawOK();
+        return;
+    }
+    m_synchronizacja = true;
+    DBGrid1->selectionModel()->setCurrentIndex(m_model->index(wiersz, std::max(0, biezacy.column())),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_synchronizacja = false;
+    ustawOK();
+}
+
+void TForm21::wybierzKolumne(int pole)
+{
+    int kolumna = -1;
+    const auto& k = m_model->columns();
+    for (size_t c = 0; c < k.size(); ++c)
+        if (db::findFieldIndex(m_k.fields(), k[c].field) == pole)
+            kolumna = static_cast<int>(c);
+    const int wiersz = m_model->currentRow();
+    if (kolumna < 0 || wiersz < 0)
+        return;
+    const bool stary = m_synchronizacja;
+    m_synchronizacja = true;
+    DBGrid1->selectionModel()->setCurrentIndex(m_model->index(wiersz, kolumna),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_synchronizacja = stary;
+}
+
+bool TForm21::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (o == szuk && enter) {
+            SzukajClick();
+            return true;
+        }
+        // An open cell editor has the focus, so the grid sees Enter only between edits.
+        if (o == DBGrid1 && enter && m_wybor && m_k.isOpen() && m_k.state() == db::State::Browse) {
+            if (OK->isEnabled())
+                done(1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TForm21::SortujChange(int i)
+{
+    try {
+        m_k.setIndexName(kontr::IndeksSortowania(i));
+    } catch (const db::Error& e) {
+        blad(e);
+    }
+}
+
+void TForm21::SzukajNazwyChange()
+{
+    try {
+        m_k.locate("NA", {db::Value(cp::w(SzukajNazwy->text()))}, {true, true});
+    } catch (const db::Error& e) {
+        blad(e);
+    }
+}
+
+void TForm21::SzukajClick()
+{
+    const std::string tekst = cp::w(szuk->currentText());
+    if (tekst.empty())
+        return;
+    try {
+        if (const auto t = kontr::Szukaj(m_k, tekst)) {
+            m_k.moveToRecNo(t->recNo);
+            wybierzKolumne(t->pole);
+        } else {
+            msg::info(this, kontr::NieZnaleziono(tekst));
+        }
+    } catch (const db::Error& e) {
+        blad(e);
+    }
+    kontr::DodajDoHistorii(m_historia, tekst);
+    odswiezHistorie();
+}
+
+void TForm21::odswiezHistorie()
+{
+    const QString t = szuk->currentText();
+    const QSignalBlocker b(szuk);
+    szuk->clear();
+    for (const auto& h : m_historia)
+        szuk->addItem(cp::q(h));
+    szuk->setCurrentIndex(-1);
+    szuk->setEditText(t);
+}
+
+void TForm21::DodajClick()
+{
+    try {
+        m_k.append();
+    } catch (const db::Error& e) {
+        blad(e);
+        return;
+    }
+    const int w = m_model->currentRow();
+    if (w >= 0) {
+        DBGrid1->setFocus(Qt::OtherFocusReason);
+        DBGrid1->setCurrentIndex(m_model->index(w, 0));
+    }
+}
+
+void TForm21::ModyfikujClick()
+{
+    if (!m_k.isOpen() || m_k.isEmpty())
+        return;
+    try {
+        m_k.edit();
+    } catch (const db::Error& e) {
+        blad(e);
+        return;
+    }
+    QModelIndex i = DBGrid1->currentIndex();
+    if (!i.isValid())
+        i = m_model->index(m_model->currentRow(), 0);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+    DBGrid1->edit(i);
+}
+
+void TForm21::AkceptujClick()
+{
+    try {
+        if (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)
+            m_k.post();
+    } catch (const db::Error& e) {
+        blad(e);
+    }
+}
+
+void TForm21::PorzucClick()
+{
+    if (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)
+        m_k.cancel();
+}
+
+void TForm21::UsunClick()
+{
+    if (!m_k.isOpen() || m_k.isEmpty())
+        return;
+    const QModelIndexList zaznaczone = DBGrid1->selectionModel()->selectedRows();
+    const int n = static_cast<int>(zaznaczone.size());
+    std::vector<db::Bookmark> klucze;
+    for (const QModelIndex& i : zaznaczone)
+        if (const db::Bookmark b = m_model->bookmarkAt(i.row()))
+            klucze.push_back(b);
+    const bool pytaj = !app().BezPytaniaOUsuniecie;
+    try {
+        Zamrozenie z(m_k);
+        if (n < 2) {
+            if (!pytaj || zapytaj(this, kontr::PytanieUsuniecia(n)))
+                m_k.remove();
+        } else if (!pytaj || zapytaj(this, kontr::PytanieUsuniecia(n))) {
+            if (m_pasek) {
+                m_pasek->setRange(0, static_cast<int>(klucze.size()));
+                m_pasek->setValue(0);
+                m_pasek->show();
+            }
+            // All the rows go in one transaction, or none.
+            db::Batch b(m_k);
+            int krok = 0;
+            for (const db::Bookmark k : klucze) {
+                if (m_k.gotoBookmark(k))
+                    m_k.remove();
+                if (m_pasek)
+                    m_pasek->setValue(++krok);
+            }
+            b.commit();
+        }
+    } catch (const db::Error& e) {
+        blad(e);
+    }
+    if (m_pasek) {
+        m_pasek->setValue(m_pasek->maximum());
+        m_pasek->hide();
+    }
+    DBGrid1->clearSelection();
+    doGrida();
+    app().BezPytaniaOUsuniecie = false;
+}
+
+void TForm21::DBGrid1DblClick()
+{
+    if (m_wybor && OK->isEnabled() && m_k.isOpen() && m_k.state() == db::State::Browse)
+        done(1);
+}
+
+void TForm21::naZolto(QLineEdit* obliczone, QLineEdit* drugie)
+{
+    QPalette p = obliczone->palette();
+    p.setColor(QPalette::Base, Qt::yellow);
+    obliczone->setPalette(p);
+    QPalette d = drugie->palette();
+    d.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    drugie->setPalette(d);
+}
+
+void TForm21::PSVXYClick()
+{
+    if (const auto v = kontr::PSnaVXY(cp::w(EditPS->text()))) {
+        EditVXY->setText(cp::q(*v));
+        naZolto(EditVXY, EditPS);
+    }
+}
+
+void TForm21::VXYPSClick()
+{
+    const std::string ps = kontr::VXYnaPS(cp::w(EditVXY->text()));
+    EditPS->setText(cp::q(ps));
+    if (!ps.empty())
+        naZolto(EditPS, EditVXY);
+}
+
+void TForm21::blad(const std::exception& e)
+{
+    msg::show(this, QStringLiteral("Błąd bazy kontrahentów: ") + QString::fromUtf8(e.what()), msg::Kind::Error,
+              msg::Buttons::Ok);
+}

@@ -1,0 +1,215 @@
+// The main window's creation, first showing and close: the program's
+// start-up and end.
+#include "windows/register/main_window_startup.h"
+#include "windows/register/main_window.h"
+
+#include "core/app_state.h"
+#include "core/brumo_tools.h"
+#include "core/password_store.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/netinfo.h"
+#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/msgbox.h"
+#include "windows/bankfiles/export_wizard.h"
+#include "windows/forms.h"
+#include "windows/register/login_window.h"
+#include "windows/register/settings_window.h"
+#include "windows/register/yes_no_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QScreen>
+#include <QTimer>
+#include <memory>
+
+namespace {
+struct Start
+{
+    std::unique_ptr<Tabele> tabele;
+    std::optional<int> kod;
+    std::vector<int> czcionki;
+    int nie = 0;
+};
+Start& start()
+{
+    static Start s;
+    return s;
+}
+
+const QColor kKolorSchematu(0xB3, 0xCC, 0xEC); // $ECCCB3
+
+QColor KolorZastepczy()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+std::vector<std::string> parametry()
+{
+    std::vector<std::string> p;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        p.push_back(cp::w(args[i]));
+    return p;
+}
+} // namespace
+
+std::optional<int> KodZakonczeniaStartu()
+{
+    return start().kod;
+}
+
+void ZwolnijTabeleProgramu()
+{
+    if (start().tabele && tabele() == start().tabele.get())
+        ustawTabele(nullptr);
+    start().tabele.reset();
+}
+
+void ResetujStartDlaTestow()
+{
+    ZwolnijTabeleProgramu();
+    start() = Start{};
+}
+
+void TForm1::FormCreate()
+{
+    AppState& s = app();
+    s.AdresIP = netinfo::firstLocalIP();
+    setWindowTitle(QStringLiteral("Portalo off-line"));
+    QCoreApplication::setApplicationName(QStringLiteral("Portalo off-line"));
+    if (auto* a = dynamic_cast<Application*>(QCoreApplication::instance()))
+        a->setHintHidePause(10000);
+
+    // Tests bind the window to tables they made themselves.
+    if (tabele())
+        return;
+
+    const QString folder = paths::programFolder();
+    start().czcionki = fonts::addPrivate(folder, {QStringLiteral("PR.DDT"), QStringLiteral("PB.DDT")});
+    QFile::remove(paths::inProgramFolder(QStringLiteral("xzc.bat"))); // left by an update; absent is fine
+
+    const Przelaczniki p = CzytajPrzelaczniki(parametry());
+    start().nie = p.Nie;
+    for (Akcja a : p.akcje) {
+        switch (a) {
+        case Akcja::BDE:
+        case Akcja::Instalacja:
+        case Akcja::Odinstaluj:
+            // No database engine to register on this system.
+            break;
+        case Akcja::Haslo0:
+            UstawHasloDomyslne(nullptr);
+            break;
+        case Akcja::BDEInst: {
+            Tabele t(folder);
+            std::string blad;
+            if (!InstalacjaTabel(t, &blad)) {
+                msg::error(nullptr, blad);
+                start().kod = 1;
+            } else {
+                start().kod = 0;
+            }
+            return;
+        }
+        }
+    }
+
+    const QScreen* ekran = QGuiApplication::primaryScreen();
+    resize(SzerokoscOknaGlownego(ekran ? ekran->geometry().width() : 1024), kWysokoscOknaGlownego);
+    setWindowTitle(cp::q(TytulProgramu(s.OpcjaKVD)));
+
+    auto t = std::make_unique<Tabele>(folder);
+    const WynikOtwarcia w = OtworzTabele(*t, [](const std::string& tekst) { msg::warning(nullptr, tekst); });
+    switch (w.stan) {
+    case WynikOtwarcia::Stan::Otwarte:
+        break;
+    case WynikOtwarcia::Stan::BladSilnika:
+        msg::error(nullptr, w.komunikat);
+        start().kod = 0;
+        return;
+    case WynikOtwarcia::Stan::Zablokowane:
+    case WynikOtwarcia::Stan::Blad:
+        msg::error(nullptr, w.komunikat);
+        start().kod = 1;
+        return;
+    }
+    s.KonwertujWersje1 = w.KonwertujWersje1;
+    start().tabele = std::move(t);
+    ustawTabele(start().tabele.get());
+    tabele()->Bazad.first();
+    tabele()->kontrah.setIndexName("nazw");
+    tabele()->kontrah.first();
+    if (s.OpcjaKVD && Naglowek) {
+        Naglowek->setAutoFillBackground(true);
+        QPalette pal = Naglowek->palette();
+        pal.setColor(QPalette::Window, kKolorSchematu);
+        Naglowek->setPalette(pal);
+        if (Logo)
+            Logo->hide();
+    }
+}
+
+void TForm1::FormShow()
+{
+    AppState& s = app();
+    if (forms().Form4)
+        forms().Form4->setWindowTitle(QStringLiteral("Ustawienia - Portalo off-line"));
+    if (!s.PierwszePokazanie)
+        return;
+    s.PierwszePokazanie = false;
+
+    PrzepiszUstawieniaEksportu();
+    s.WymaganyNRB = WymaganyNRBDla(clk::today(), s.OpcjaPA, s.OpcjaKVD);
+    const QScreen* ekran = QGuiApplication::primaryScreen();
+    if (s.OpcjaKOLOR || (ekran && ekran->depth() <= 8))
+        UstawKolory(nullptr, KolorZastepczy());
+    for (int i = 0; i < start().nie; ++i)
+        OdznaczWszystkieDoZapisu();
+    ZwinPanel();
+    CzytajHaslo();
+    if (tabele()) {
+        try {
+            MigracjaKodowZUS(tabele()->Bazad);
+        } catch (const std::exception& e) {
+            msg::error(this, std::string(e.what()));
+        }
+        if (tabele()->Bazad.isOpen())
+            tabele()->Bazad.first();
+    }
+    if (forms().Form8 && !ZalogujUzytkownika(this)) {
+        // Closing from inside the showing would cut it short; the tables stay as they are.
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    s.PytajPrzyZamknieciu = true;
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (!app().PytajPrzyZamknieciu)
+        return true;
+    const std::string pytanie = "Czy chcesz zamkn\xB9\xE6 program \"Portalo off-line\"?";
+    if (forms().Form3)
+        return forms().Form3->Zapytaj(pytanie, this) == 6;
+    return msg::ask(this, pytanie);
+}
+
+void TForm1::FormClose()
+{
+    if (tabele())
+        tabele()->Bazad.close();
+}
+
+void TForm1::FormDestroy()
+{
+    fonts::removePrivate(start().czcionki);
+    start().czcionki.clear();
+}

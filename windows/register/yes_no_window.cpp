@@ -1,0 +1,100 @@
+#include "windows/register/yes_no_window.h"
+
+#include "core/password_store.h"
+#include "platform/codepage.h"
+#include "windows/forms.h"
+#include "windows/register/settings_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTak = 6;
+constexpr int kNie = 7;
+
+// The main window, found by name so this window does not depend on its class.
+QWidget* oknoGlowne()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Form1"))
+            return w;
+    return nullptr;
+}
+} // namespace
+
+TForm3::TForm3(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Potwierdzenie"));
+    setModal(true);
+
+    Label1 = new QLabel(cp::q(kPytanieDomyslne), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Label1->setMinimumWidth(280);
+
+    Tak = new QPushButton(QStringLiteral("&Tak"), this);
+    Tak->setObjectName(QStringLiteral("Tak"));
+    Tak->setDefault(true);
+    Nie = new QPushButton(QStringLiteral("&Nie"), this);
+    Nie->setObjectName(QStringLiteral("Nie"));
+    connect(Tak, &QPushButton::clicked, this, [this] { done(kTak); });
+    connect(Nie, &QPushButton::clicked, this, [this] { done(kNie); });
+
+    auto* przyciski = new QHBoxLayout;
+    przyciski->addStretch();
+    przyciski->addWidget(Tak);
+    przyciski->addWidget(Nie);
+    przyciski->addStretch();
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(Label1);
+    l->addLayout(przyciski);
+
+    forms().Form3 = this;
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::FormCreate()
+{
+    WczytajUstawienia();
+    CzytajHaslo();
+}
+
+void TForm3::UstawPytanie(const std::string& pytanie)
+{
+    Label1->setText(cp::q(pytanie));
+}
+
+std::string TForm3::Pytanie() const
+{
+    return cp::w(Label1->text());
+}
+
+int TForm3::Zapytaj(const std::string& pytanie, QWidget* srodek)
+{
+    UstawPytanie(pytanie);
+    adjustSize();
+    if (!srodek)
+        srodek = oknoGlowne();
+    QRect obszar;
+    if (srodek)
+        obszar = srodek->frameGeometry();
+    else if (const QScreen* s = QGuiApplication::primaryScreen())
+        obszar = s->availableGeometry();
+    if (obszar.isValid())
+        move(obszar.center() - QPoint(width() / 2, height() / 2));
+    const int r = exec();
+    return r == kTak ? kTak : kNie;
+}
+
+void TForm3::reject()
+{
+    done(kNie);
+}
