@@ -3,8 +3,8 @@
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
 #include "windows/bankfiles/file_chooser.h"
-#include "windows/forms.h"
 #include "windows/bankfiles/preview_window.h"
+#include "windows/forms.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -8,8 +8,8 @@
 #include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
 #include "windows/bankfiles/folder_chooser.h"
-#include "windows/forms.h"
 #include "windows/bankfiles/preview_window.h"
+#include "windows/forms.h"
 #include "windows/register/settings_window.h"
 
 #include <QButtonGroup>

@@ -6,9 +6,9 @@
 #include "platform/codepage.h"
 #include "platform/db/table_model.h"
 #include "platform/ui/msgbox.h"
+#include "windows/forms.h"
 #include "windows/register/cell_painter.h"
 #include "windows/register/entry_window.h"
-#include "windows/forms.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
-#include "windows/register/counterparties_window.h"
 #include "windows/forms.h"
+#include "windows/register/counterparties_window.h"
 #include "windows/register/settings_window.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "core/app_state.h"
 #include "platform/codepage.h"
-#include "windows/register/check_db_grid.h"
 #include "windows/forms.h"
+#include "windows/register/check_db_grid.h"
 
 #include <QAction>
 #include <QApplication>

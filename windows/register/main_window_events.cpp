@@ -5,9 +5,9 @@
 #include "core/validation.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "windows/forms.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/entry_window.h"
-#include "windows/forms.h"
 #include "windows/register/main_window.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "core/brumo_tools.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
-#include "windows/register/check_db_grid.h"
 #include "windows/forms.h"
+#include "windows/register/check_db_grid.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QApplication>

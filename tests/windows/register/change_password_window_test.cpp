@@ -1,8 +1,8 @@
 // The change-password window: the rule that enables "&Potwierdź", storing
 // the new password, and a store that fails.
 #include "core/password_store.h"
-#include "windows/register/settings_window_fixture.h"
 #include "windows/register/change_password_window.h"
+#include "windows/register/settings_window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The login window and the three-attempt login, typed as a user would, and
 // the restoring of the default password.
 #include "core/password_store.h"
-#include "windows/register/settings_window_fixture.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
+#include "windows/register/settings_window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The main window's view of the orders: counter, filters by own account and
 // mark, KVD views, sorting, the forward search, the extended panel.
-#include "windows/register/main_window_fixture.h"
 #include "platform/clock.h"
+#include "windows/register/main_window_fixture.h"
 
 #include <QAbstractItemView>
 

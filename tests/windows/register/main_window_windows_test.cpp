@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "windows/forms.h"
 #include "windows/register/change_password_window.h"
 #include "windows/register/entry_window.h"
-#include "windows/forms.h"
 #include "windows/register/yes_no_window.h"
 
 using namespace mwtest;

@@ -3,10 +3,10 @@
 // the yes/no window.
 #include "core/tables.h"
 #include "core/validation.h"
-#include "windows/register/settings_window_fixture.h"
-#include "windows/register/check_db_grid.h"
 #include "windows/forms.h"
+#include "windows/register/check_db_grid.h"
 #include "windows/register/settings_window.h"
+#include "windows/register/settings_window_fixture.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QCheckBox>
