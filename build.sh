@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-run}
 
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6gui6 libsqlite3-dev libbz2-dev
-          libxml2-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 python3 python3-stdnum netbase openssl bzip2 coreutils libc-bin clang-format poppler-utils)
+# One package list per area under .ci/packages/, so work on separate areas
+# does not fight over one line.
+mapfile -t PACKAGES < <(cat .ci/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -21,7 +21,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs=$(nproc)
+jobs=${WIRGO_JOBS:-$(nproc)}
 case "$what" in
 run)
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIRGO_TESTS=OFF >/dev/null
