@@ -1,0 +1,452 @@
+// Conversion with a user template: amounts, skip and replacement rules,
+// accounts, and whole files (tests/data/convert/<case>/) compared byte for
+// byte with outputs and reports worked out by hand, then checked by the
+// bank-file verifier.
+#include "convert/generic_converter.h"
+
+#include "bankfiles/md5.h"
+#include "bankfiles/verifier.h"
+#include "convert/template_fields.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+std::string czytaj(const QString& sciezka)
+{
+    QFile f(sciezka);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<brak pliku " + sciezka.toStdString() + ">";
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+struct AmountCase
+{
+    const char* name;
+    bool oneField;
+    const char* whole;
+    const char* zl;
+    const char* fraction;
+    const char* separator;
+    const char* decimals;
+    bool ok;
+    const char* text;
+};
+
+class KwotaZSzablonu : public ::testing::TestWithParam<AmountCase>
+{
+};
+
+TEST_P(KwotaZSzablonu, WholeGroszeOrAReportedText)
+{
+    const auto& c = GetParam();
+    const KwotaLinii k = KwotaSzablonu(c.oneField, c.whole, c.zl, c.fraction, c.separator, c.decimals);
+    EXPECT_EQ(k.ok, c.ok);
+    EXPECT_EQ(k.tekst, c.text);
+    if (c.ok) {
+        EXPECT_EQ(std::to_string(k.grosze), c.text);
+    }
+}
+
+const AmountCase kAmountCases[] = {
+    {"OneFractionDigitPaddedRight", true, "12,5", "", "", ",", "", true, "1250"},
+    {"ThirdDigitBelowHalfDropped", true, "12,344", "", "", ",", "", true, "1234"},
+    {"HalfRoundsUp", true, "12,345", "", "", ",", "", true, "1235"},
+    {"CarryIntoZloty", true, "12,999", "", "", ",", "", true, "1300"},
+    {"CarryThroughNines", true, "99,995", "", "", ",", "", true, "10000"},
+    {"OnlyTheThirdDigitCounts", true, "1,004999", "", "", ",", "", true, "100"},
+    {"ZeroIsBad", true, "0,00", "", "", ",", "", false, "0"},
+    {"EmptyIsBadZero", true, "", "", "", ",", "", false, "0"},
+    {"NegativeIsBad", true, "-12,50", "", "", ",", "", false, "-1250"},
+    {"NegativeStaysNegativeThroughCarry", true, "-0,999", "", "", ",", "", false, "-100"},
+    {"NoSeparatorTwoDecimals", true, "12345", "", "", ",", "2", true, "12345"},
+    {"NoSeparatorNoDecimalsIsGrosze", true, "12345", "", "", ",", "", true, "12345"},
+    {"ShortTextPaddedLeft", true, "5", "", "", ",", "2", true, "5"},
+    {"ShortTextThreeDecimals", true, "12", "", "", ",", "3", true, "1"},
+    {"ThreeDecimalsRounded", true, "12345", "", "", "", "3", true, "1235"},
+    {"ZeroDecimalsIsZloty", true, "12", "", "", "", "0", true, "1200"},
+    {"EmptySeparatorNeverFound", true, "12,50", "", "", "", "", false, "12,50"},
+    {"LettersAreBad", true, "12a,50", "", "", ",", "", false, "12a,50"},
+    {"ThousandsSeparatorIsBad", true, "1.234,50", "", "", ",", "", false, "1.234,50"},
+    {"SecondSeparatorIsBad", true, "1,234,50", "", "", ",", "", false, "1,234,50"},
+    {"BlankInsideIsBad", true, "12 ,50", "", "", ",", "", false, "12 ,50"},
+    {"TooLargeIsBad", true, "9999999999999999,00", "", "", ",", "", false, "999999999999999900"},
+    {"TwoFields", false, "", "12", "5", "", "", true, "1250"},
+    {"TwoFieldsRounded", false, "", "0", "995", "", "", true, "100"},
+    {"TwoFieldsLetters", false, "", "1x", "00", "", "", false, "1x,00"},
+    {"LeadingZerosDropped", true, "0007,05", "", "", ",", "", true, "705"},
+};
+INSTANTIATE_TEST_SUITE_P(Kwoty, KwotaZSzablonu, ::testing::ValuesIn(kAmountCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A separated template with one-field account and amount.
+Szablon sredniki()
+{
+    Szablon s;
+    NowySzablon(s);
+    s.SNazwa = "T";
+    s.zaznacz("CzySeparator", true);
+    s.ustaw("Separator", ";");
+    s.ustaw("Cudzyslow", "\"");
+    s.zaznacz("CzyRachW1Polu", true);
+    s.ustaw("NP_ID", "1");
+    s.zaznacz("CzyKwotaW1Polu", true);
+    s.ustaw("NP_KO", "2");
+    s.ustaw("SEP_KO", ",");
+    s.ustaw("NP_NA", "3");
+    s.ustaw("NP_TO", "4");
+    s.ustaw("RachunekWinien", "03187000060000000012345678");
+    return s;
+}
+
+const char* const kDobry = "48109010140000000123456789";
+
+struct Przebieg
+{
+    std::vector<std::string> wyjscie, raport;
+};
+
+Przebieg przepusc(const Szablon& s, const std::vector<std::string>& linie, UstawieniaKonwersji u = {})
+{
+    KonwerterSzablonu k(s, u, QDate(2026, 3, 5));
+    Przebieg p;
+    for (const auto& l : linie)
+        k.linia(l, p.wyjscie, p.raport);
+    return p;
+}
+
+TEST(RegulyPomijania, ColumnsMustHoldTheWholeFirstOccurrence)
+{
+    Szablon s = sredniki();
+    s.zaznacz("CzySeparator", false);
+    s.PomijajLinie = {{"5", "10", "", "ABC"}};
+    KonwerterSzablonu k(s, {}, QDate(2026, 3, 5));
+    std::vector<std::string> w, r;
+    k.linia("xxxxABCxxxxxxxxx", w, r); // columns 5 to 7: skipped, nothing reported
+    EXPECT_TRUE(r.empty());
+    k.linia("xxxxxxxxxxxABCxx", w, r); // column 12: kept, so the line is reported as bad
+    EXPECT_FALSE(r.empty());
+    EXPECT_EQ(r.back(), "w linii: xxxxxxxxxxxABCxx");
+}
+
+TEST(RegulyPomijania, ARuleNamingAFieldDecidesByThatFieldOnly)
+{
+    Szablon s = sredniki();
+    s.PomijajLinie = {{"", "", "3", "SUMA"}, {"", "", "", ""}};
+    const auto p = przepusc(s, {std::string(kDobry) + ";1,00;SUMA;x", std::string(kDobry) + ";2,00;Jan;SUMA"});
+    ASSERT_EQ(p.wyjscie.size(), 1u); // the title holding SUMA is no reason to drop the order
+    EXPECT_EQ(p.wyjscie[0], "ID" + std::string(kDobry) + ":SO60:KO200:ELT:NAJan:TOSUMA:");
+    EXPECT_TRUE(p.raport.empty());
+}
+
+TEST(RegulyPomijania, WithoutColumnsAnyOccurrenceSkips)
+{
+    Szablon s = sredniki();
+    s.PomijajLinie = {{"", "", "", "#"}};
+    const auto p = przepusc(s, {"# komentarz", std::string(kDobry) + ";1,00;A#;x"});
+    EXPECT_TRUE(p.wyjscie.empty());
+    EXPECT_TRUE(p.raport.empty());
+}
+
+struct ReplaceCase
+{
+    const char* name;
+    std::vector<std::string> rule; // Od, Do, Nr pola, F, R
+    const char* name3; // the name field of the line after replacing
+};
+
+class RegulyZamiany : public ::testing::TestWithParam<ReplaceCase>
+{
+};
+
+TEST_P(RegulyZamiany, ReplaceBeforeReading)
+{
+    const auto& c = GetParam();
+    Szablon s = sredniki();
+    s.ZamianaZnakow = {c.rule};
+    const auto p = przepusc(s, {std::string(kDobry) + ";1,00;Jan    Nowak;T  x"});
+    ASSERT_EQ(p.wyjscie.size(), 1u) << (p.raport.empty() ? "" : p.raport.back());
+    EXPECT_EQ(p.wyjscie[0], "ID" + std::string(kDobry) + ":SO60:KO100:ELT:NA" + c.name3 + ":TOT  x:");
+}
+
+const ReplaceCase kReplaceCases[] = {
+    {"RunsCollapseInTheField", {"", "", "3", "  ", " "}, "Jan Nowak"},
+    {"EmptySearchMatchesNothing", {"", "", "3", "", "-"}, "Jan    Nowak"},
+    {"SameTextPassedOver", {"", "", "3", "a", "a"}, "Jan    Nowak"},
+    {"ReplacementHoldingTheSearchEnds", {"", "", "3", "a", "aa"}, "Jaan    Nowaak"},
+    {"ColumnsOnly", {"36", "39", "", " ", "_"}, "Jan____Nowak"},
+    {"EqualColumnsMeanTheWholeLine", {"5", "5", "", "o", "0"}, "Jan    N0wak"},
+};
+INSTANTIATE_TEST_SUITE_P(Zamiana, RegulyZamiany, ::testing::ValuesIn(kReplaceCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RachunekZCzesci, NrbPartsJoinedOrTheOldFormBuilt)
+{
+    Szablon s = sredniki();
+    s.zaznacz("CzyRachW1Polu", false);
+    s.ustaw("NP_ID_LK", "1");
+    s.ustaw("NP_ID_NO", "5");
+    s.ustaw("NP_ID_RA", "6");
+    s.ustaw("NP_ID_KO", "7");
+    s.ustaw("NP_KO", "2");
+    s.ustaw("NP_NA", "3");
+    s.ustaw("NP_TO", "4");
+    auto p = przepusc(s, {"48;1,00;Jan;T;10901014;0000000123456789"});
+    ASSERT_EQ(p.wyjscie.size(), 1u);
+    EXPECT_EQ(p.wyjscie[0], "ID" + std::string(kDobry) + ":SO60:KO100:ELT:NAJan:TOT:");
+    // No check digits: the older form with its zeros dropped.
+    p = przepusc(s, {"00;1,00;Jan;T;18700006;000123456;360"});
+    ASSERT_EQ(p.wyjscie.size(), 1u) << p.raport.front();
+    EXPECT_EQ(p.wyjscie[0], "ID18700006-123456-360-0-0/0:SO60:KO100:ELT:NAJan:TOT:");
+    p = przepusc(s, {"00;1,00;Jan;T;10901015;000123456"});
+    EXPECT_EQ(p.raport,
+              (std::vector<std::string>{"\"10901015-123456-0-0-0/0\" - b\xB3\xEA"
+                                        "dny numer banku",
+                                        "w linii: 00;1,00;Jan;T;10901015;000123456"}));
+    // The sort code given in the template replaces the field.
+    s.ustaw("DOMYSLNA_ID_NO", " 10901014 ");
+    p = przepusc(s, {"48;1,00;Jan;T;99999999;0000000123456789"});
+    ASSERT_EQ(p.wyjscie.size(), 1u) << p.raport.front();
+}
+
+TEST(Konwersja, DefaultsReplaceTheFileValuesAndTextsAreCut)
+{
+    Szablon s = sredniki();
+    s.ustaw("DOMYSLNA_TO", " Sta\xB3y tytu\xB3 ");
+    s.ustaw("DOMYSLNA_SO_MA", "");
+    s.ustaw("NP_SO_MA", "5");
+    const std::string dlugi(80, 'N');
+    auto p = przepusc(s, {std::string(kDobry) + ";1,00;" + dlugi + ";x;51", std::string(kDobry) + ";1,00;A;x;"});
+    ASSERT_EQ(p.wyjscie.size(), 2u);
+    EXPECT_EQ(p.wyjscie[0],
+              "ID" + std::string(kDobry) + ":SO51:KO100:ELT:NA" + std::string(70, 'N') + ":TOSta\xB3y tytu\xB3:");
+    EXPECT_EQ(p.wyjscie[1], "ID" + std::string(kDobry) + ":SO60:KO100:ELT:NAA:TOSta\xB3y tytu\xB3:");
+}
+
+TEST(Konwersja, WithNrbRequiredTheMessageTakesTwoReportLines)
+{
+    UstawieniaKonwersji u;
+    u.WymaganyNRB = true;
+    const auto p = przepusc(sredniki(), {"18700006-123456-360;1,00;A;x"}, u);
+    EXPECT_EQ(p.raport,
+              (std::vector<std::string>{"\"18700006-123456-360\" - b\xB3\xEA"
+                                        "dna liczba kontrolna rachunku NRB",
+                                        "lub rachunek niezgodny ze standardem NRB",
+                                        "w linii: 18700006-123456-360;1,00;A;x"}));
+}
+
+TEST(Konwersja, LimitWarningOnlyPastTheLimitAndWithTheLock)
+{
+    Szablon s = sredniki();
+    for (bool blokada : {true, false}) {
+        UstawieniaKonwersji u;
+        u.BlokadaLimituLinii = blokada;
+        KonwerterSzablonu k(s, u, QDate(2026, 3, 5));
+        std::vector<std::string> w, r;
+        const std::string l = std::string(kDobry) + ";0,01;A;x";
+        for (int i = 0; i < 3000; ++i)
+            k.linia(l, w, r);
+        EXPECT_EQ(k.koniecRaportu().size(), 5u);
+        k.linia(l, w, r);
+        const auto koniec = k.koniecRaportu();
+        ASSERT_EQ(koniec.size(), blokada ? 6u : 5u);
+        if (blokada) {
+            EXPECT_EQ(koniec[0],
+                      "Uwaga! Przekroczona zosta\xB3"
+                      "a maksymalna liczba linii w pliku wynikowym (>3000)");
+        }
+        EXPECT_EQ(koniec[koniec.size() - 2], "*           suma kwot : 30,01                                *");
+    }
+}
+
+TEST(Konwersja, NoGoodLinesStillGiveASignedCollectiveFile)
+{
+    Szablon s = sredniki();
+    KonwerterSzablonu k(s, {}, QDate(2026, 3, 5));
+    const auto glowa = k.glowa(QDateTime(QDate(2026, 3, 5), QTime(23, 59)));
+    EXPECT_EQ(glowa,
+              (std::vector<std::string>{":QVTX:1.0:18700006:20260305:2359:wirgos.exe:2.37:",
+                                        "ID03187000060000000012345678:SO593:KO0:ELT:"}));
+    EXPECT_EQ(k.stopka(), std::vector<std::string>{":1:0:"});
+}
+
+TEST(Konwersja, NamesOfTheFiles)
+{
+    EXPECT_EQ(NazwaPlikuWyjsciowego(QStringLiteral("/dane/p.txt"), ""), QStringLiteral("/dane/p.txt.wgs"));
+    EXPECT_EQ(NazwaPlikuWyjsciowego(QStringLiteral("/dane/p.txt"), "/wy"), QStringLiteral("/wy/p.txt.wgs"));
+    EXPECT_EQ(NazwaPlikuWyjsciowego(QStringLiteral("/dane/p.txt"), "/wy/"), QStringLiteral("/wy/p.txt.wgs"));
+    EXPECT_EQ(NazwaPlikuRaportu(QStringLiteral("/dane/p.txt")), QStringLiteral("/dane/p.txt.rap"));
+}
+
+TEST(Konwersja, SummaryGroupsTheDigest)
+{
+    EXPECT_EQ(PodsumowanieKonwersji(QStringLiteral("/a/p.wgs"), "0123456789ABCDEF0123456789ABCDEF", {}, {},
+                                    QStringLiteral("/a/p.rap")),
+              (std::vector<std::string>{"ZAKO\xD1"
+                                        "CZONO KONWERSJ\xCA",
+                                        "", "Zbi\xF3r wynikowy    : /a/p.wgs",
+                                        "Liczba MD5        : 0123 4567 89AB CDEF 0123 4567 89AB CDEF", "",
+                                        "Raport z konwersji: /a/p.rap"}));
+}
+
+// Whole files.
+struct FileCase
+{
+    const char* name; // folder under tests/data/convert
+    const char* input;
+    const char* szablon;
+    bool nrb; // WymaganyNRB
+    bool md55;
+    bool elixir;
+    int64_t count, sum, bad;
+};
+
+class KonwersjaPliku : public ::testing::TestWithParam<FileCase>
+{
+protected:
+    void SetUp() override { clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5))); }
+    void TearDown() override { clk::setForTests(std::nullopt); }
+    QTemporaryDir dir;
+};
+
+TEST_P(KonwersjaPliku, OutputAndReportAsWorkedOutByHand)
+{
+    const auto& c = GetParam();
+    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/") + QLatin1String(c.name) + QLatin1Char('/');
+    const QString wejscie = dir.filePath(QLatin1String(c.input));
+    ASSERT_TRUE(QFile::copy(dane + QLatin1String(c.input), wejscie));
+    Szablon s;
+    const auto w = WczytajSzablon(WczytajPlikSzablonow(dane + QStringLiteral("WGS.cfg")), c.szablon, s);
+    ASSERT_TRUE(w.znaleziony && w.ok) << w.blad;
+
+    UstawieniaKonwersji u;
+    u.WymaganyNRB = c.nrb;
+    u.md55 = c.md55;
+    const WynikKonwersji r = KonwertujSzablonem(s, wejscie, u);
+    ASSERT_TRUE(r.ok) << r.blad;
+    EXPECT_EQ(r.plikWynikowy, wejscie + QStringLiteral(".wgs"));
+    EXPECT_EQ(r.plikRaportu, wejscie + QStringLiteral(".rap"));
+    EXPECT_EQ(r.liczba, c.count);
+    EXPECT_EQ(r.suma, c.sum);
+    EXPECT_EQ(r.bledne, c.bad);
+    EXPECT_EQ(czytaj(r.plikRaportu), czytaj(dane + QStringLiteral("expected.rap")));
+    const std::string wgs = czytaj(r.plikWynikowy);
+    // Only the temporary files' absence and the three files remain.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    if (c.elixir) {
+        EXPECT_EQ(wgs, czytaj(dane + QStringLiteral("expected.wgs")));
+        EXPECT_EQ(r.md5, czytaj(dane + QStringLiteral("expected.md5")));
+        return;
+    }
+    if (c.md55) {
+        EXPECT_EQ(wgs, czytaj(dane + QStringLiteral("expected.wgs")));
+    } else {
+        // The salt changes the signature line only.
+        const std::string oczekiwane = czytaj(dane + QStringLiteral("expected.wgs"));
+        const size_t bez = oczekiwane.rfind("\r\n", oczekiwane.size() - 3) + 2;
+        EXPECT_EQ(wgs.substr(0, bez), oczekiwane.substr(0, bez));
+        EXPECT_EQ(wgs.substr(bez), MD5StringHex(oczekiwane.substr(0, bez) + "wendoal\r\n") + "\r\n");
+    }
+    EXPECT_EQ(r.md5 + "\r\n", wgs.substr(wgs.size() - 34));
+    const RaportPliku raport = RaportQVTX(wgs, r.plikWynikowy);
+    EXPECT_TRUE(raport.formatPoprawny);
+    EXPECT_EQ(raport.podpis, c.md55 ? WariantPodpisu::Zwykly : WariantPodpisu::Szablon);
+    EXPECT_TRUE(raport.zgodnaIlosc);
+    EXPECT_TRUE(raport.zgodnaSuma);
+}
+
+const FileCase kFileCases[] = {
+    {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, true, false, 2, 1350, 2},
+    {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, false, false, 2, 1350, 2},
+    {"columns_cp852_1_1", "kolumny.txt", "Kolumny", false, true, false, 4, 2510, 2},
+    {"separator_iso_elixir", "iso.txt", "Elixir", true, true, true, 1, 10001, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Pliki, KonwersjaPliku, ::testing::ValuesIn(kFileCases),
+                         [](const auto& row) { return std::string(row.param.name) + (row.param.md55 ? "" : "_salt"); });
+
+class KonwersjaBledy : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString plik(const char* nazwa, const std::string& tresc = {})
+    {
+        const QString p = dir.filePath(QLatin1String(nazwa));
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tresc.data(), static_cast<qint64>(tresc.size()));
+        return p;
+    }
+};
+
+TEST_F(KonwersjaBledy, DebitAccountOfAnotherBankWritesNothing)
+{
+    Szablon s = sredniki();
+    s.ustaw("RachunekWinien", kDobry);
+    const QString we = plik("a.txt", std::string(kDobry) + ";1,00;A;x\r\n");
+    const auto r = KonwertujSzablonem(s, we, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.blad, "Nie mo\xBFna robi\xE6 przelew\xF3w z innych bank\xF3w ni\xBF Velorn!");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(KonwersjaBledy, MissingInputOrUnwritableFolderLeavesNoFile)
+{
+    Szablon s = sredniki();
+    auto r = KonwertujSzablonem(s, dir.filePath(QStringLiteral("brak.txt")), {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.blad.find("brak.txt"), std::string::npos);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    const QString we = plik("a.txt", std::string(kDobry) + ";1,00;A;x\r\n");
+    s.ustaw("Sciezka", dir.filePath(QStringLiteral("nie-ma-takiego")).toStdString());
+    r = KonwertujSzablonem(s, we, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.blad.find("nie-ma-takiego"), std::string::npos);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(KonwersjaBledy, OlderOutputsAreReplacedWhole)
+{
+    Szablon s = sredniki();
+    const QString we = plik("a.txt", std::string(kDobry) + ";1,00;A;x");
+    plik("a.txt.wgs", std::string(100000, '#'));
+    plik("a.txt.rap", std::string(100000, '@'));
+    const auto r = KonwertujSzablonem(s, we, {});
+    ASSERT_TRUE(r.ok) << r.blad;
+    const std::string wgs = czytaj(r.plikWynikowy);
+    EXPECT_EQ(wgs.find('#'), std::string::npos);
+    EXPECT_LT(wgs.size(), 300u);
+    EXPECT_EQ(czytaj(r.plikRaportu).find('@'), std::string::npos);
+}
+
+TEST(CzytanieLinii, PiecesJoinAcrossTheReadSize)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("d.txt"));
+    std::string tresc = "a\r\n\nb\rc\n";
+    tresc += std::string((1 << 20) - 3, 'x') + "\r\n" + "koniec";
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tresc.data(), static_cast<qint64>(tresc.size()));
+    }
+    std::vector<std::string> linie;
+    ASSERT_TRUE(CzytajLinie(
+        p, [&](std::string_view l) { linie.emplace_back(l); }, nullptr));
+    ASSERT_EQ(linie.size(), 5u);
+    EXPECT_EQ(linie[0], "a");
+    EXPECT_EQ(linie[1], "");
+    EXPECT_EQ(linie[2], "b\rc");
+    EXPECT_EQ(linie[3], std::string((1 << 20) - 3, 'x'));
+    EXPECT_EQ(linie[4], "koniec");
+}
+
+} // namespace
