@@ -5,6 +5,9 @@
 #ifdef WIRGO_GUI_TEST
 #include <QApplication>
 using TestApp = QApplication;
+#elif defined(WIRGO_GUIAPP_TEST)
+#include <QGuiApplication>
+using TestApp = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApp = QCoreApplication;
