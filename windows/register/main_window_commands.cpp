@@ -9,6 +9,7 @@
 #include "windows/bankfiles/import_task.h"
 #include "windows/bankfiles/md5_sign_task.h"
 #include "windows/bankfiles/preview_window.h"
+#include "windows/convert/template_window.h"
 #include "windows/forms.h"
 #include "windows/register/change_password_window.h"
 #include "windows/register/check_db_grid.h"
@@ -258,7 +259,10 @@ void TForm1::GenerujMD5()
     GenerujMD5DlaPliku(this);
 }
 
-void TForm1::Szablony() { }
+void TForm1::Szablony()
+{
+    TForm14::PokazSzablony(this);
+}
 
 void TForm1::PodgladPlikuZMenu()
 {

@@ -1,0 +1,381 @@
+// The template window driven as a user would: templates made, saved,
+// reloaded after a restart, deleted; the built-in entries; the checks on
+// leaving fields; a conversion from the window to the result window.
+#include "windows/convert/template_window.h"
+
+#include "bankfiles/verifier.h"
+#include "convert/wgs_fixture.h"
+#include "core/app_state.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "windows/bankfiles/conversion_result_window.h"
+#include "windows/bankfiles/file_chooser_driver.h"
+#include "windows/forms.h"
+#include "windows/register/settings_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+using drv::u8;
+
+std::string czytaj(const QString& sciezka)
+{
+    QFile f(sciezka);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<brak>";
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+class OknoSzablonow : public ::testing::Test
+{
+protected:
+    OknoSzablonow()
+    {
+        resetAppStateForTests();
+        paths::setProgramFolder(dir.path());
+        msg::scriptForTests({});
+        otworz();
+    }
+    ~OknoSzablonow() override
+    {
+        okno.reset();
+        delete forms().Form18;
+        delete forms().Form19;
+        msg::endScriptForTests();
+        atomicfile::failAfterForTests(-1);
+        clk::setForTests(std::nullopt);
+    }
+    // A fresh window, as after a restart of the program.
+    void otworz()
+    {
+        okno.reset();
+        okno = std::make_unique<TForm14>();
+        okno->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(okno.get()));
+        if (okno->trybBitBtn7() == 1)
+            klik("BitBtn7"); // the edit layout
+    }
+    template <class T = QWidget> T* c(const char* name)
+    {
+        T* w = okno->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void klik(const char* przycisk) { QTest::mouseClick(c<QPushButton>(przycisk), Qt::LeftButton); }
+    void wpisz(const char* pole, const QString& tekst)
+    {
+        auto* e = c<QLineEdit>(pole);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        drv::wpisz(e, tekst);
+    }
+    void zaznacz(const char* pole)
+    {
+        auto* b = c<QCheckBox>(pole);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+    }
+    // A user's choice in the template list.
+    void wybierz(const QString& nazwa)
+    {
+        QComboBox* combo = c<QComboBox>("WybSzab");
+        const int i = combo->findText(nazwa);
+        ASSERT_GE(i, 0) << u8(nazwa);
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+    void wpiszKomorke(QTableWidget* t, int r, int k, const QString& tekst)
+    {
+        t->setCurrentCell(r, k);
+        t->item(r, k)->setText(tekst);
+    }
+    void opusc(const char* pole)
+    {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c<QLineEdit>(pole), &e);
+    }
+    QStringList lista()
+    {
+        QStringList out;
+        for (int i = 0; i < c<QComboBox>("WybSzab")->count(); ++i)
+            out << c<QComboBox>("WybSzab")->itemText(i);
+        return out;
+    }
+    std::vector<std::string> komunikaty()
+    {
+        std::vector<std::string> out;
+        for (const auto& s : msg::shownForTests())
+            out.push_back(u8(s.text));
+        return out;
+    }
+    QString wgs() const { return dir.filePath(QStringLiteral("WGS.cfg")); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TForm14> okno;
+};
+
+TEST_F(OknoSzablonow, ShowsCompactThenNewTemplateSavedByteForByte)
+{
+    EXPECT_EQ(okno->windowTitle(), QStringLiteral("Portalo off-line - szablony"));
+    EXPECT_EQ(c<QLineEdit>("SO_WN")->text(), QStringLiteral("593"));
+    EXPECT_EQ(c<QLineEdit>("DOMYSLNA_SO_MA")->text(), QStringLiteral("60"));
+    // No file yet: the built-ins in their own order, none selected.
+    ASSERT_EQ(lista().size(), 7);
+    EXPECT_EQ(lista().front(), QStringLiteral("Plik UNI*"));
+    EXPECT_EQ(lista().back(), QStringLiteral("Plik XML*"));
+    EXPECT_EQ(c<QComboBox>("WybSzab")->currentIndex(), -1);
+    wpisz("SNazwa", QStringLiteral("Test"));
+    klik("BitBtn2");
+    EXPECT_TRUE(komunikaty().empty());
+    EXPECT_EQ(czytaj(wgs()), wgsfix::kSekcjaTest);
+    EXPECT_EQ(c<QComboBox>("WybSzab")->currentText(), QStringLiteral("Test"));
+}
+
+TEST_F(OknoSzablonow, TemplateReloadedAfterARestartHasTheSameSettings)
+{
+    wpisz("SNazwa", QStringLiteral("Przelewy płac"));
+    wpisz("NA_WN", QStringLiteral("Zakład Łódź"));
+    wpisz("RachunekWinien", QStringLiteral("03187000060000000012345678"));
+    zaznacz("CzySeparator");
+    wpisz("Separator", QStringLiteral(";"));
+    wpisz("Cudzyslow", QStringLiteral("\""));
+    wpisz("NP_ID", QStringLiteral("1"));
+    wpisz("NP_KO", QStringLiteral("2"));
+    zaznacz("CzyRachW1Polu");
+    zaznacz("Zapisz1_1");
+    klik("BitBtn6");
+    klik("BitBtn6");
+    auto* pomijaj = c<QTableWidget>("PomijajLinie");
+    ASSERT_EQ(pomijaj->rowCount(), 3);
+    wpiszKomorke(pomijaj, 2, 2, QStringLiteral("1"));
+    wpiszKomorke(pomijaj, 2, 3, QStringLiteral("SUMA"));
+    wpiszKomorke(c<QTableWidget>("ZamianaZnakow"), 0, 3, QStringLiteral("."));
+    wpiszKomorke(c<QTableWidget>("ZamianaZnakow"), 0, 4, QStringLiteral(","));
+    klik("BitBtn2");
+    const Szablon zapisany = okno->SzablonZKontrolek();
+    const std::string plik = czytaj(wgs());
+    EXPECT_NE(plik.find("[Przelewy p\xB3"
+                        "ac]\r\n"),
+              std::string::npos);
+    EXPECT_NE(plik.find("\r\nNA_WN=Zak\xB3"
+                        "ad \xA3\xF3"
+                        "d\x9F\r\n"),
+              std::string::npos);
+    EXPECT_NE(plik.find("\r\nPomijajLinie#3/3=SUMA\r\nZamianaZnakow#0/1="), std::string::npos);
+
+    otworz();
+    EXPECT_EQ(c<QLineEdit>("NA_WN")->text(), QString());
+    wybierz(QStringLiteral("Przelewy płac"));
+    Szablon wczytany = okno->SzablonZKontrolek();
+    wczytany.ustaw("WybSzab", zapisany.tekst("WybSzab"));
+    EXPECT_EQ(wczytany, zapisany);
+    EXPECT_EQ(c<QTableWidget>("PomijajLinie")->rowCount(), 3);
+    // Saved again unchanged, the file keeps its bytes but the list's own
+    // selection, now the template's place in the sorted list.
+    klik("BitBtn2");
+    std::string oczekiwany = plik;
+    oczekiwany.replace(oczekiwany.size() - 12, 12, "WybSzab=7\r\n");
+    EXPECT_EQ(czytaj(wgs()), oczekiwany);
+}
+
+TEST_F(OknoSzablonow, SavingWithoutANameAsksForOne)
+{
+    klik("BitBtn2");
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Information);
+    EXPECT_EQ(komunikaty()[0], "Podaj nazwę szablonu!");
+    EXPECT_FALSE(QFile::exists(wgs()));
+}
+
+TEST_F(OknoSzablonow, DeletingRemovesOnlyThatSectionWithoutAsking)
+{
+    for (const char* n : {"Beta", "Alfa", "Łódka"}) {
+        klik("BitBtn1");
+        wpisz("SNazwa", QString::fromUtf8(n));
+        klik("BitBtn2");
+    }
+    otworz();
+    // Read from the file: sorted in the Polish order, the built-ins among them.
+    EXPECT_EQ(lista().mid(0, 3),
+              (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Łódka")}));
+    EXPECT_EQ(lista().size(), 10);
+    wybierz(QStringLiteral("Beta"));
+    klik("BitBtn4");
+    EXPECT_TRUE(komunikaty().empty());
+    EXPECT_EQ(c<QLineEdit>("SNazwa")->text(), QString());
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))),
+              (std::vector<std::string>{"Alfa",
+                                        "\xA3\xF3"
+                                        "dka"}));
+    EXPECT_FALSE(lista().contains(QStringLiteral("Beta")));
+    EXPECT_EQ(c<QComboBox>("WybSzab")->currentIndex(), -1);
+}
+
+TEST_F(OknoSzablonow, FailedWriteSaysSoAndLosesNoTemplate)
+{
+    wpisz("SNazwa", QStringLiteral("Stary"));
+    klik("BitBtn2");
+    const std::string przed = czytaj(wgs());
+    klik("BitBtn1");
+    wpisz("SNazwa", QStringLiteral("Nowy"));
+    atomicfile::failAfterForTests(5);
+    klik("BitBtn2");
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
+    EXPECT_EQ(czytaj(wgs()), przed);
+    EXPECT_EQ(okno->ListaSzablonow(), LinieZBajtow(przed));
+    // Once the disk is back the same click saves both.
+    atomicfile::failAfterForTests(-1);
+    klik("BitBtn2");
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))), (std::vector<std::string>{"Stary", "Nowy"}));
+}
+
+TEST_F(OknoSzablonow, BuiltInAsciiEntryFirstChosenGetsItsSection)
+{
+    wybierz(QStringLiteral("Plik ASCII*"));
+    const std::string plik = czytaj(wgs());
+    ASSERT_EQ(NazwySekcji(LinieZBajtow(plik)), std::vector<std::string>{"Plik ASCII*"});
+    EXPECT_NE(plik.find("\r\nTypPliku=0\r\n"), std::string::npos);
+    EXPECT_NE(plik.find("\r\nSOpis=Wewn\xEAtrzny szablon konwersji (plik ASCII)\r\n"), std::string::npos);
+    EXPECT_TRUE(c<QCheckBox>("CzySeparator")->isChecked());
+    EXPECT_FALSE(c<QCheckBox>("CzySeparator")->isEnabled());
+    EXPECT_EQ(c<QLineEdit>("Separator")->text(), QStringLiteral(";"));
+    EXPECT_TRUE(c<QLineEdit>("SNazwa")->isReadOnly());
+    EXPECT_FALSE(c<QLineEdit>("OD_ID")->isVisibleTo(okno.get()));
+    EXPECT_FALSE(c<QLineEdit>("RachunekWinien")->isVisibleTo(okno.get()));
+    EXPECT_TRUE(c<QLineEdit>("NA_WN")->isVisibleTo(okno.get()));
+    EXPECT_EQ(c<QPushButton>("BitBtn7")->text(), QStringLiteral("&Przegląd"));
+    // "&Nowy" unlocks the controls for a template of the user's own.
+    klik("BitBtn1");
+    EXPECT_FALSE(c<QLineEdit>("SNazwa")->isReadOnly());
+    EXPECT_TRUE(c<QLineEdit>("OD_ID")->isVisibleTo(okno.get()));
+    wpisz("SNazwa", QStringLiteral("Mój"));
+    klik("BitBtn2");
+    wybierz(QStringLiteral("Mój"));
+    EXPECT_TRUE(c<QLineEdit>("OD_ID")->isVisibleTo(okno.get()));
+    EXPECT_TRUE(c<QCheckBox>("CzySeparator")->isEnabled());
+}
+
+TEST_F(OknoSzablonow, GridDeleteKeepsOneDataRow)
+{
+    auto* t = c<QTableWidget>("ZamianaZnakow");
+    wpiszKomorke(t, 0, 3, QStringLiteral("a"));
+    klik("BitBtn10");
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 3)->text(), QString());
+    klik("BitBtn9");
+    klik("BitBtn9");
+    wpiszKomorke(t, 0, 3, QStringLiteral("x"));
+    wpiszKomorke(t, 1, 3, QStringLiteral("y"));
+    wpiszKomorke(t, 2, 3, QStringLiteral("z"));
+    t->setCurrentCell(1, 0);
+    klik("BitBtn10");
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->item(1, 3)->text(), QStringLiteral("z"));
+}
+
+TEST_F(OknoSzablonow, LeavingTheDebitAccountChecksItAndFillsTheHeaderSortCode)
+{
+    wpisz("RachunekWinien", QStringLiteral("03187000060000000012345678"));
+    opusc("RachunekWinien");
+    EXPECT_TRUE(komunikaty().empty());
+    EXPECT_EQ(c<QLineEdit>("NAG_NROD")->text(), QStringLiteral("18700006"));
+    wpisz("RachunekWinien", QStringLiteral("04187000060000000012345678"));
+    opusc("RachunekWinien");
+    EXPECT_EQ(komunikaty(), std::vector<std::string>{"Błędna liczba kontrolna rachunku"});
+    EXPECT_EQ(c<QLineEdit>("NAG_NROD")->text(), QStringLiteral("04187000"));
+    msg::clearShownForTests();
+    app().WymaganyNRB = true;
+    opusc("RachunekWinien");
+    EXPECT_EQ(komunikaty(),
+              std::vector<std::string>{"Błędna liczba kontrolna rachunku NRB\nlub rachunek "
+                                       "niezgodny ze standardem NRB"});
+    wpisz("NAG_NROD", QStringLiteral("18700007"));
+    msg::clearShownForTests();
+    opusc("NAG_NROD");
+    EXPECT_EQ(komunikaty(), std::vector<std::string>{"Błędny numer banku"});
+}
+
+TEST_F(OknoSzablonow, BankTextFieldsTurnSpecialCharactersIntoBlanks)
+{
+    auto* na = c<QLineEdit>("NA_WN");
+    na->setFocus();
+    drv::wpisz(na, QStringLiteral("a:b"));
+    EXPECT_EQ(na->text(), QStringLiteral("ab"));
+    na->setText(QString());
+    na->insert(QStringLiteral("Firma: \"A|B\""));
+    EXPECT_EQ(na->text(), QStringLiteral("Firma   A B "));
+    EXPECT_EQ(na->cursorPosition(), 12);
+    // Not a bank text: the separator keeps what is typed.
+    wpisz("Separator", QStringLiteral(":"));
+    EXPECT_EQ(c<QLineEdit>("Separator")->text(), QStringLiteral(":"));
+}
+
+TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
+{
+    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5)));
+    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
+    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
+    const QString wejscie = dir.filePath(QStringLiteral("przelewy.csv"));
+    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("przelewy.csv"), wejscie));
+    otworz();
+    wybierz(QStringLiteral("Sredniki"));
+
+    drv::Modalne modalne;
+    QString wynik, raport;
+    QString instrukcja;
+    modalne.dodaj([&](QWidget* w) {
+        instrukcja = w->findChild<QLabel*>(QStringLiteral("StaticText1"))->text();
+        drv::wybierz(wejscie)(w);
+    });
+    modalne.dodaj([&](QWidget* w) {
+        wynik = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))->toPlainText();
+        raport = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        static_cast<QDialog*>(w)->reject();
+    });
+    klik("BitBtn3");
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_TRUE(instrukcja.endsWith(QStringLiteral("Wybrany szablon: \"Sredniki\"\nOpis: ")));
+    const std::string plik = czytaj(wejscie + QStringLiteral(".wgs"));
+    EXPECT_EQ(plik, czytaj(dane + QStringLiteral("expected.wgs")));
+    const std::string md5 = plik.substr(plik.size() - 34, 32);
+    EXPECT_EQ(app().OstatnieMD5, md5);
+    EXPECT_TRUE(wynik.startsWith(QStringLiteral("ZAKOŃCZONO KONWERSJĘ\n\nZbiór wynikowy    : ") + wejscie
+                                 + QStringLiteral(".wgs\nLiczba MD5        : ")
+                                 + QString::fromStdString(md5.substr(0, 4) + " " + md5.substr(4, 4))));
+    EXPECT_TRUE(raport.contains(QStringLiteral("ilość : 000000000000000000002")));
+    EXPECT_EQ(app().LimitLinii, 3000);
+    EXPECT_EQ(BiezaceUstawienia().DomyslnySzablon, "Sredniki");
+}
+
+TEST_F(OknoSzablonow, CancelledChooserConvertsNothing)
+{
+    wpisz("SNazwa", QStringLiteral("T"));
+    drv::Modalne modalne;
+    modalne.dodaj([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    klik("BitBtn3");
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_TRUE(komunikaty().empty());
+}
+
+} // namespace
