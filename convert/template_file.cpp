@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <charconv>
+#include <unordered_map>
 
 namespace {
 constexpr RodzajKlucza E = RodzajKlucza::Edycja;
@@ -102,10 +103,15 @@ const std::array<KluczSzablonu, kLiczbaKluczy> kKluczeSzablonu = {{
 
 int IndeksKlucza(std::string_view nazwa)
 {
-    for (int i = 0; i < kLiczbaKluczy; ++i)
-        if (nazwa == kKluczeSzablonu[static_cast<size_t>(i)].nazwa)
-            return i;
-    return -1;
+    // The converter asks for keys on every input line.
+    static const std::unordered_map<std::string_view, int> indeksy = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (int i = 0; i < kLiczbaKluczy; ++i)
+            m.emplace(kKluczeSzablonu[static_cast<size_t>(i)].nazwa, i);
+        return m;
+    }();
+    const auto it = indeksy.find(nazwa);
+    return it == indeksy.end() ? -1 : it->second;
 }
 
 Szablon::Szablon()

@@ -74,6 +74,8 @@ QTableWidget* siatka(const char* nazwa, const QStringList& naglowki, QWidget* ro
     t->setHorizontalHeaderLabels(naglowki);
     t->verticalHeader()->setVisible(false);
     t->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < 3; ++c)
+        t->setColumnWidth(c, 56);
     t->setMinimumHeight(90);
     return t;
 }
@@ -229,6 +231,7 @@ void TForm14::zbuduj()
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Panel1 = new QWidget;
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* panel = new QVBoxLayout(Panel1);
@@ -257,15 +260,16 @@ void TForm14::zbuduj()
     auto* pl = new QGridLayout(plik);
     TypPliku = new QComboBox(plik);
     TypPliku->setObjectName(QStringLiteral("TypPliku"));
+    TypPliku->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_kontrolki["TypPliku"] = TypPliku;
     connect(TypPliku, &QComboBox::activated, this, &TForm14::TypPlikuChange);
     Zapisz1_1 = pole("Zapisz1_1", QStringLiteral("Zapisz w postaci 1-1 (Wn-Ma)"), plik);
     Sciezka = edycja("Sciezka", 0, plik);
     pl->addWidget(new QLabel(QStringLiteral("Typ pliku"), plik), 0, 0);
-    pl->addWidget(TypPliku, 0, 1);
-    pl->addWidget(Zapisz1_1, 0, 2);
-    pl->addWidget(new QLabel(QStringLiteral("Plik wynikowy zapisz w lokalizacji"), plik), 1, 0);
-    pl->addWidget(Sciezka, 1, 1, 1, 2);
+    pl->addWidget(TypPliku, 0, 1, Qt::AlignLeft);
+    pl->addWidget(Zapisz1_1, 1, 1);
+    pl->addWidget(new QLabel(QStringLiteral("Plik wynikowy zapisz w lokalizacji"), plik), 2, 0);
+    pl->addWidget(Sciezka, 2, 1);
     panel->addWidget(plik);
 
     panel->addWidget(zbudujObciazenie());
@@ -369,6 +373,9 @@ QWidget* TForm14::zbudujDefinicje()
         l->addWidget(new QLabel(QStringLiteral("Od"), g), 0, 1);
         l->addWidget(new QLabel(QStringLiteral("Do"), g), 0, 2);
         l->addWidget(new QLabel(QStringLiteral("Nr pola"), g), 0, 3);
+        // Every panel's position edits line up under each other.
+        l->setColumnMinimumWidth(0, 120);
+        l->setColumnStretch(6, 1);
         m_panele[nazwa] = g;
         v->addWidget(g);
         return l;
@@ -384,7 +391,7 @@ QWidget* TForm14::zbudujDefinicje()
             auto* e = new QLineEdit(l->parentWidget());
             e->setObjectName(QString::fromStdString(nazwa));
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), e));
-            e->setMaximumWidth(60);
+            e->setFixedWidth(56);
             e->setToolTip(podpowiedz);
             m_kontrolki[nazwa] = e;
             l->addWidget(e, r, c++);
@@ -399,11 +406,12 @@ QWidget* TForm14::zbudujDefinicje()
 
     QGridLayout* id = grupa("PanelID", QStringLiteral("RACHUNEK (ID)"));
     pozycje(id, 1, "ID", QStringLiteral("Rachun. w 1 polu"), {});
-    id->addWidget(pole("CzyRachW1Polu", QStringLiteral("rachunek jest w jednym polu"), id->parentWidget()), 1, 4);
+    id->addWidget(pole("CzyRachW1Polu", QStringLiteral("rachunek jest w jednym polu"), id->parentWidget()), 1, 4, 1, 2);
     pozycje(id, 2, "ID_LK", QStringLiteral("Liczba kontrolna"), {});
     pozycje(id, 3, "ID_NO", QStringLiteral("Numer oddziału"), {});
     id->addWidget(new QLabel(QStringLiteral("Wartość domyśna"), id->parentWidget()), 3, 4);
     DOMYSLNA_ID_NO = edycja("DOMYSLNA_ID_NO", 8, id->parentWidget());
+    DOMYSLNA_ID_NO->setFixedWidth(80);
     id->addWidget(DOMYSLNA_ID_NO, 3, 5);
     pozycje(id, 4, "ID_RA", QStringLiteral("Numer rachunku"), {});
     auto konto = pozycje(id, 5, "ID_KO", QStringLiteral("Konto"), {});
@@ -420,18 +428,21 @@ QWidget* TForm14::zbudujDefinicje()
 
     QGridLayout* ko = grupa("PanelKO", QStringLiteral("KWOTA (KO)"));
     pozycje(ko, 1, "KO", QStringLiteral("Kwota w 1 polu"), {});
-    ko->addWidget(pole("CzyKwotaW1Polu", QStringLiteral("kwota jest w jednym polu"), ko->parentWidget()), 1, 4);
+    ko->addWidget(pole("CzyKwotaW1Polu", QStringLiteral("kwota jest w jednym polu"), ko->parentWidget()), 1, 4, 1, 2);
     pozycje(ko, 2, "KO_CA", QStringLiteral("Część całkowita"), {});
     pozycje(ko, 3, "KO_UL", QStringLiteral("Część ułamkowa"), {});
     ko->addWidget(new QLabel(QStringLiteral("Separator dziesiętny"), ko->parentWidget()), 2, 4);
     ko->addWidget(edycja("SEP_KO", 1, ko->parentWidget()), 2, 5);
+    m_kontrolki.at("SEP_KO")->setFixedWidth(40);
     ko->addWidget(new QLabel(QStringLiteral("Liczba miejsc po przecinku"), ko->parentWidget()), 3, 4);
     ko->addWidget(edycja("KO_miejsc_po_przec", 2, ko->parentWidget()), 3, 5);
+    m_kontrolki.at("KO_miejsc_po_przec")->setFixedWidth(40);
 
     QGridLayout* so = grupa("PanelSO", QStringLiteral("SYMBOL OPERACJI (SO)"));
     pozycje(so, 1, "SO_MA", QStringLiteral("Symbol operacji"), {});
     so->addWidget(new QLabel(QStringLiteral("Wartość domyślna"), so->parentWidget()), 1, 4);
     so->addWidget(edycja("DOMYSLNA_SO_MA", 3, so->parentWidget()), 1, 5);
+    m_kontrolki.at("DOMYSLNA_SO_MA")->setFixedWidth(50);
 
     QGridLayout* na = grupa("PanelNA", QStringLiteral("NAZWA (NA)"));
     pozycje(na, 1, "NA", QStringLiteral("Nazwa"), QStringLiteral("Maksymalnie  70 znaków"));
@@ -444,7 +455,7 @@ QWidget* TForm14::zbudujDefinicje()
     QGridLayout* to = grupa("PanelTO", QStringLiteral("TYTUŁ OPERACJI (TO)"));
     pozycje(to, 1, "TO", QStringLiteral("Tytuł"), QStringLiteral("Maksymalnie 140 znaków"));
     to->addWidget(new QLabel(QStringLiteral("Wartość domyślna"), to->parentWidget()), 2, 0);
-    to->addWidget(edycja("DOMYSLNA_TO", 140, to->parentWidget()), 2, 1, 1, 5);
+    to->addWidget(edycja("DOMYSLNA_TO", 140, to->parentWidget()), 2, 1, 1, 6);
     return box;
 }
 

@@ -312,6 +312,11 @@ TEST_F(OknoSzablonow, LeavingTheDebitAccountChecksItAndFillsTheHeaderSortCode)
     msg::clearShownForTests();
     opusc("NAG_NROD");
     EXPECT_EQ(komunikaty(), std::vector<std::string>{"Błędny numer banku"});
+    // An empty sort code is one not given, not a wrong one.
+    wpisz("DOMYSLNA_ID_NO", QString());
+    msg::clearShownForTests();
+    opusc("DOMYSLNA_ID_NO");
+    EXPECT_TRUE(komunikaty().empty());
 }
 
 TEST_F(OknoSzablonow, BankTextFieldsTurnSpecialCharactersIntoBlanks)
