@@ -21,6 +21,9 @@ TEST(HttpCoding, HeaderTextWithQualitiesUsesDotWhateverTheLocale)
 {
     THttpCodingHandler h(nullptr, nullptr);
     h.SetEnabled(true);
+    // Codings other tests registered stay out.
+    for (size_t i = 2; i < h.Items().size(); ++i)
+        h.Items()[i].Enabled = false;
     h.Items()[0].Quality = 0.5f;
     h.Items()[1].Quality = 0.1234f;
     h.Invalidate();
@@ -71,10 +74,15 @@ TEST(HttpCoding, DecodersRunInReverseOfTheirListedOrder)
         void Complete() override { trace += tag; }
         char tag;
     };
-    THttpCodingList::RegisterCoding({"x-a", true, [](THttpCodingWriter* o) { return std::make_unique<Tag>(o, 'A'); }},
-                                    0.0f);
-    THttpCodingList::RegisterCoding({"x-b", true, [](THttpCodingWriter* o) { return std::make_unique<Tag>(o, 'B'); }},
-                                    0.0f);
+    static const bool registered = [] {
+        THttpCodingList::RegisterCoding(
+            {"x-a", true, [](THttpCodingWriter* o) { return std::make_unique<Tag>(o, 'A'); }}, 0.0f);
+        THttpCodingList::RegisterCoding(
+            {"x-b", true, [](THttpCodingWriter* o) { return std::make_unique<Tag>(o, 'B'); }}, 0.0f);
+        return true;
+    }();
+    (void)registered;
+    trace.clear();
     std::string seen;
     THttpCodingHandler h(nullptr, [&](const char* d, int n) { seen.append(d, static_cast<size_t>(n)); });
     h.SetEnabled(true);
