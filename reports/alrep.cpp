@@ -166,7 +166,7 @@ QFont TAlLabel::Czcionka(const MetrykiStrony& m) const
 {
     QFont f;
     // The corporate faces come with the program; DejaVu stands in without them.
-    f.setFamilies({Font.rodzina, QStringLiteral("DejaVu Sans")});
+    f.setFamilies({Font.rodzina, QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(
         std::max(1, int((int64_t(Font.piksele) * m.ResolutionY * 2 + units::kEkranDpi) / (2 * units::kEkranDpi))));
     f.setBold(Font.pogrubiona);

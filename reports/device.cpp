@@ -1,5 +1,6 @@
 #include "reports/device.h"
 
+#include "platform/codepage.h"
 #include "reports/painter_canvas.h"
 #include "reports/units.h"
 
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextDocument>
+#include <QTextOption>
 #include <stdexcept>
 
 TDrawMetaFile::TDrawMetaFile(int szerokosc, int wysokosc)
@@ -134,7 +137,7 @@ void TAlPrinter::BeginDoc()
         zakonczZadanie(true);
     if (!m_drukarka)
         throw std::runtime_error("There is no default printer currently selected");
-    m_drukarka->setDocName(QString::fromUtf8(m_tytul));
+    m_drukarka->setDocName(cp::q(m_tytul));
     m_drukarka->setCopyCount(1);
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_drukarka.get())) {
@@ -143,6 +146,25 @@ void TAlPrinter::BeginDoc()
     }
     m_canvas = std::make_unique<PainterCanvas>(*m_painter);
     m_numerStrony = 1;
+    ++m_zadania;
+}
+
+void TAlPrinter::DrukujTekst(const QString& tekst, const QFont& czcionka, const std::string& tytul)
+{
+    if (!m_drukarka)
+        throw std::runtime_error("There is no default printer currently selected");
+    if (m_painter)
+        zakonczZadanie(true);
+    m_drukarka->setDocName(cp::q(tytul));
+    m_drukarka->setCopyCount(1);
+    QTextDocument dokument;
+    dokument.setDefaultFont(czcionka);
+    QTextOption opcje = dokument.defaultTextOption();
+    opcje.setWrapMode(QTextOption::NoWrap);
+    dokument.setDefaultTextOption(opcje);
+    dokument.setPlainText(tekst);
+    ++m_zadania;
+    dokument.print(m_drukarka.get());
 }
 
 void TAlPrinter::zakonczZadanie(bool przerwij)

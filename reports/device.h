@@ -99,6 +99,10 @@ public:
     // Preview: the pages the run records into; nullptr ends the loan.
     void PozyczStrony(tPages* strony) { m_strony = strony; }
     int PageCount() const;
+    // Prints plain text as one job titled `tytul` (the text report).
+    void DrukujTekst(const QString& tekst, const QFont& czcionka, const std::string& tytul);
+    // Print jobs begun since the device was made.
+    int Zadania() const { return m_zadania; }
 
     const MetrykiStrony& Metryki() const override { return m_m; }
     bool PreviewMode() const override { return m_podglad; }
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<ReportCanvas> m_canvas;
     int m_numerStrony = 0;
+    int m_zadania = 0;
 };
 
 // The shared device of the program, made on first use with the system's
