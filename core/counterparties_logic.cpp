@@ -1,6 +1,7 @@
 #include "core/counterparties_logic.h"
 
 #include "core/brumo_tools.h"
+#include "core/search_text.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -67,15 +68,12 @@ std::optional<Trafienie> Szukaj(const db::Table& t, std::string_view tekst)
     const int ile = t.recordCount();
     if (tekst.empty() || ile == 0)
         return std::nullopt;
-    const std::string szukany = DuzeLitery(tekst);
+    const std::string szukany = TekstSzukany(tekst);
     const int od = std::min(t.recNo() + 1, ile);
     std::optional<Trafienie> wynik;
     t.scan(od, [&](const db::Row& r) {
         for (int i = 0; i < r.fieldCount(); ++i) {
-            const db::Value& v = r.value(i);
-            if (db::isNull(v))
-                continue;
-            if (DuzeLitery(db::valueAsString(v)).find(szukany) != std::string::npos) {
+            if (PoleZawiera(r.value(i), szukany)) {
                 wynik = Trafienie{r.recNo(), i};
                 return false;
             }

@@ -20,7 +20,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        msg::show(nullptr, QString::fromUtf8(e.what()), msg::Kind::Error, msg::Buttons::Ok);
+        msg::error(nullptr, e);
     } catch (...) {
         msg::show(nullptr, QStringLiteral("Nieznany błąd programu."), msg::Kind::Error, msg::Buttons::Ok);
     }

@@ -105,6 +105,11 @@ int show(QWidget* parent, const std::string& text, Kind kind, Buttons buttons)
     return show(parent, cp::q(text), kind, buttons);
 }
 
+QString exceptionText(std::string_view t)
+{
+    return cp::isValidUtf8(t) ? QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())) : cp::q(t);
+}
+
 void scriptForTests(std::deque<int> answers)
 {
     script().active = true;

@@ -5,7 +5,9 @@
 // a queue.
 #include <QString>
 #include <deque>
+#include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -36,6 +38,19 @@ inline int warning(QWidget* p, const std::string& t)
 inline bool ask(QWidget* p, const std::string& t)
 {
     return show(p, t, Kind::Confirmation, Buttons::YesNo) == Yes;
+}
+
+// The text of an exception for the user. Our own texts are Windows-1250;
+// some carry UTF-8 from outside (file names, SQLite), told apart by being
+// well-formed UTF-8.
+QString exceptionText(std::string_view what);
+inline QString exceptionText(const std::exception& e)
+{
+    return exceptionText(std::string_view(e.what()));
+}
+inline int error(QWidget* p, const std::exception& e)
+{
+    return show(p, exceptionText(e), Kind::Error, Buttons::Ok);
 }
 
 // The caption of a kind: "Ostrzeżenie", "Błąd", "Informacja", "Potwierdzenie".

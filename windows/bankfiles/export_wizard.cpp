@@ -469,7 +469,7 @@ void TForm9::BitBtn3Click()
             rachunki = wiersze<TRachunekWlasny>(t->Rachunki, [](const db::Row& r) { return CzytajRachunek(r); });
             zlecenia = wiersze<TPrzelew>(t->Bazad, [](const db::Row& r) { return CzytajPrzelew(r); });
         } catch (const std::exception& e) {
-            msg::error(this, std::string(e.what()));
+            msg::error(this, e);
             return;
         }
     }
@@ -703,7 +703,7 @@ void TForm9::usunZapisaneZlecenia()
         partia.commit();
         b.gotoBookmark(powrot);
     } catch (const std::exception& e) {
-        msg::error(this, std::string(e.what()));
+        msg::error(this, e);
     }
 }
 

@@ -2,6 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QPersistentModelIndex>
+
+namespace {
+const char* const kZnaleziona = "wirgoZnalezionaKomorka";
+}
 
 QColor KolorTColor(unsigned tcolor)
 {
@@ -13,7 +18,7 @@ KoloryKomorki KolorKomorki(const StanKomorki& stan, int recNo)
 {
     if (stan.wieleWierszy && stan.wierszZaznaczony)
         return {KolorTColor(kKolorZaznaczenia), false};
-    if (stan.komorkaWybrana && stan.siatkaMaFokus)
+    if (stan.komorkaWybrana && (stan.siatkaMaFokus || stan.znaleziona))
         return {KolorTColor(kKolorZaznaczenia), true};
     return {KolorTColor(recNo % 2 != 0 ? kKolorNieparzysty : kKolorParzysty), true};
 }
@@ -29,6 +34,10 @@ StanKomorki StanKomorkiSiatki(QAbstractItemView* grid, const QStyleOptionViewIte
     const bool current = grid->currentIndex().row() == index.row() && grid->currentIndex().column() == index.column();
     s.komorkaWybrana = current || (!s.wieleWierszy && (opt.state & QStyle::State_Selected));
     s.siatkaMaFokus = grid->hasFocus();
+    if (current) {
+        const QVariant z = grid->property(kZnaleziona);
+        s.znaleziona = z.isValid() && z.value<QPersistentModelIndex>() == QPersistentModelIndex(index);
+    }
     return s;
 }
 
@@ -51,6 +60,12 @@ void RysujKomorke(QAbstractItemView* grid, QPainter* painter, QStyleOptionViewIt
             opt.palette.setColor(group, QPalette::Highlight, k.tlo);
     }
     delegate->QStyledItemDelegate::paint(painter, opt, index);
+}
+
+void OznaczZnaleziona(QAbstractItemView* grid)
+{
+    grid->setProperty(kZnaleziona, QVariant::fromValue(QPersistentModelIndex(grid->currentIndex())));
+    grid->viewport()->update();
 }
 
 TRysujKomorkeDelegate::TRysujKomorkeDelegate(QAbstractItemView* grid)

@@ -20,6 +20,7 @@ struct StanKomorki
     bool wierszZaznaczony = false; // the row is among the selected rows
     bool komorkaWybrana = false; // the selected or current cell
     bool siatkaMaFokus = false;
+    bool znaleziona = false; // the current cell is where a search found its text
 };
 
 struct KoloryKomorki
@@ -38,6 +39,11 @@ StanKomorki StanKomorkiSiatki(QAbstractItemView* grid, const QStyleOptionViewIte
 // colours above; `opt` is already initialised for `index`.
 void RysujKomorke(QAbstractItemView* grid, QPainter* painter, QStyleOptionViewItem opt, const QModelIndex& index,
                   int recNo, const QStyledItemDelegate* delegate);
+
+// Marks the current cell of `grid` as found by a search (painted as the
+// current cell of a focused grid, so the search box may keep the focus);
+// the mark goes when the current cell moves.
+void OznaczZnaleziona(QAbstractItemView* grid);
 
 // A delegate that paints every cell with RysujKomorke (record number = row + 1).
 class TRysujKomorkeDelegate : public QStyledItemDelegate

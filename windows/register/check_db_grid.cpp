@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -65,12 +66,15 @@ void TCheckDBGrid::setTable(db::Table* table)
     setModel(m_model.get());
     applyColumns();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TCheckDBGrid::trackSelection);
+    // A new view (filter, sort) starts at the mark column.
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
         restoreSelection();
         followCursor(m_model->currentRow());
+        showFirstColumn();
     });
     connect(m_model.get(), &db::TableModel::currentRowChanged, this, &TCheckDBGrid::followCursor);
     followCursor(m_model->currentRow());
+    showFirstColumn();
 }
 
 void TCheckDBGrid::setColumns(std::vector<TCheckColumn> columns)
@@ -227,8 +231,17 @@ void TCheckDBGrid::followCursor(int row)
     const int column = cur.isValid() ? cur.column() : std::max(0, std::min(1, m_model->columnCount() - 1));
     m_following = true;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+    // Only up and down: scrolling to the current column before the grid has
+    // its width would hide the mark column.
+    const int poziomo = horizontalScrollBar()->value();
     scrollTo(currentIndex());
+    horizontalScrollBar()->setValue(poziomo);
     m_following = false;
+}
+
+void TCheckDBGrid::showFirstColumn()
+{
+    horizontalScrollBar()->setValue(0);
 }
 
 int TCheckDBGrid::selectedColumn() const
@@ -245,7 +258,12 @@ void TCheckDBGrid::setSelectedColumn(int column)
         return;
     m_following = true;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
-    scrollTo(currentIndex());
+    // The mark column stays in sight unless the column cannot show beside it.
+    showFirstColumn();
+    if (columnViewportPosition(column) + columnWidth(column) > viewport()->width())
+        scrollTo(currentIndex());
+    else
+        scrollTo(m_model->index(row, 0));
     m_following = false;
 }
 

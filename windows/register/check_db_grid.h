@@ -87,6 +87,8 @@ public:
     // The current column (the grid's selected field).
     int selectedColumn() const;
     void setSelectedColumn(int column);
+    // Scrolls back to the mark column.
+    void showFirstColumn();
 
 signals:
     // A click or Space in a check column while toggleOnInput() is off.

@@ -9,6 +9,7 @@
 #include "windows/forms.h"
 #include "windows/register/cell_painter.h"
 #include "windows/register/entry_window.h"
+#include "windows/register/main_window.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QApplication>
@@ -108,8 +109,6 @@ TForm21::TForm21(Tabele& t, QWidget* parent)
     setWindowTitle(QStringLiteral("Baza kontrahentów - Portalo off-line"));
     zbudujOkno();
     setMinimumSize(610, 300);
-    if (parent)
-        resize(parent->size());
     m_stanSub = m_k.onStateChanged([this](db::State s) {
         if (isVisible())
             UstawStan(s);
@@ -165,6 +164,14 @@ void TForm21::zbudujOkno()
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     DBGrid1->verticalHeader()->hide();
     v->addWidget(DBGrid1, 1);
+
+    PasekPostepu = new QProgressBar;
+    PasekPostepu->setObjectName(QStringLiteral("PasekPostepu"));
+    PasekPostepu->setTextVisible(false);
+    PasekPostepu->setMaximumHeight(12);
+    PasekPostepu->hide();
+    v->addWidget(PasekPostepu);
+    m_pasek = PasekPostepu;
 
     auto* dol = new QHBoxLayout;
     v->addLayout(dol);
@@ -266,6 +273,14 @@ void TForm21::zbudujOkno()
     DBGrid1->installEventFilter(this);
 }
 
+void TForm21::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        if (QWidget* glowne = forms().Form1 ? static_cast<QWidget*>(forms().Form1.data()) : parentWidget())
+            resize(glowne->size());
+    QDialog::setVisible(visible);
+}
+
 void TForm21::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -365,6 +380,8 @@ void TForm21::wybierzKolumne(int pole)
     m_synchronizacja = true;
     DBGrid1->selectionModel()->setCurrentIndex(m_model->index(wiersz, kolumna),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid1->scrollTo(DBGrid1->currentIndex());
+    OznaczZnaleziona(DBGrid1);
     m_synchronizacja = stary;
 }
 
@@ -562,6 +579,6 @@ void TForm21::VXYPSClick()
 
 void TForm21::blad(const std::exception& e)
 {
-    msg::show(this, QStringLiteral("Błąd bazy kontrahentów: ") + QString::fromUtf8(e.what()), msg::Kind::Error,
+    msg::show(this, QStringLiteral("Błąd bazy kontrahentów: ") + msg::exceptionText(e), msg::Kind::Error,
               msg::Buttons::Ok);
 }

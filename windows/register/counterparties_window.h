@@ -34,7 +34,8 @@ public:
     explicit TForm21(Tabele& t, QWidget* parent = nullptr);
     ~TForm21() override;
 
-    // The main window's progress bar, shown during a multiple delete.
+    // Another progress bar for a multiple delete; by default the window's own
+    // (the main window's lies under this window of the same size).
     void ustawPasekPostepu(QProgressBar* pasek);
 
     // The title label and the button groups for the table's state. The
@@ -50,6 +51,8 @@ protected:
 
 public slots:
     void done(int r) override;
+    // Each showing takes the main window's width and height.
+    void setVisible(bool visible) override;
 
 private slots:
     void SortujChange(int i);
@@ -83,6 +86,7 @@ private:
     bool m_wybor = false;
     bool m_synchronizacja = false;
 
+    QProgressBar* PasekPostepu = nullptr;
     QLabel* LabelStanu = nullptr;
     QTableView* DBGrid1 = nullptr;
     QComboBox* Sortuj = nullptr;

@@ -845,7 +845,7 @@ void TForm2::SpeedButton1Click()
         if (r == 1 && stanEdycji() && m_t.kontrah.isOpen() && !m_t.kontrah.isEmpty())
             wpis::KopiujDaneOdbiorcy(m_t.kontrah, m_baza);
     } catch (const db::Error& e) {
-        bladBazy(this, QStringLiteral("Nie można przepisać danych kontrahenta: ") + QString::fromUtf8(e.what()));
+        bladBazy(this, QStringLiteral("Nie można przepisać danych kontrahenta: ") + msg::exceptionText(e));
     }
     TypPrzelewuChange();
 }
@@ -862,7 +862,7 @@ void TForm2::SpeedButton2Click()
     } catch (const db::Error& e) {
         if (k.state() != db::State::Browse)
             k.cancel();
-        bladBazy(this, QStringLiteral("Nie można dodać kontrahenta: ") + QString::fromUtf8(e.what()));
+        bladBazy(this, QStringLiteral("Nie można dodać kontrahenta: ") + msg::exceptionText(e));
         return;
     }
     TypPrzelewuChange();
@@ -878,7 +878,7 @@ bool TForm2::post()
         m_baza.post();
         return true;
     } catch (const db::Error& e) {
-        bladBazy(this, QStringLiteral("Nie można zapisać pozycji: ") + QString::fromUtf8(e.what()));
+        bladBazy(this, QStringLiteral("Nie można zapisać pozycji: ") + msg::exceptionText(e));
         return false;
     }
 }

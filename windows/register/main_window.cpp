@@ -227,6 +227,7 @@ void TForm1::zbudujPanel()
     connect(SortCombo, &QComboBox::activated, this, &TForm1::Sortuj);
     connect(SzukajBtn, &QPushButton::clicked, this, &TForm1::Szukaj);
     // Enter is taken in a filter: the combo hands the key to its edit a second time.
+    SzukajCombo->installEventFilter(this);
     SzukajCombo->lineEdit()->installEventFilter(this);
 
     // Row 2: bulk changes.

@@ -286,7 +286,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (watched == SzukajCombo->lineEdit() && typ == QEvent::KeyPress) {
+    // The box has the focus; its line sees keys only when sent to it directly.
+    if ((watched == SzukajCombo || watched == SzukajCombo->lineEdit()) && typ == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             Szukaj();

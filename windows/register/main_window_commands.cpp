@@ -2,6 +2,7 @@
 // commands that open the other windows.
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
+#include "core/search_text.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
@@ -25,7 +26,7 @@
 
 void TForm1::pokazBlad(const std::exception& e)
 {
-    msg::show(this, QString::fromUtf8(e.what()), msg::Kind::Error, msg::Buttons::Ok);
+    msg::error(this, e);
 }
 
 void TForm1::ustawFiltr(const std::string& filtr)
@@ -118,18 +119,14 @@ void TForm1::Szukaj()
     const QString tekst = SzukajCombo->currentText();
     if (!t || tekst.isEmpty())
         return;
-    const std::string szukany = DuzeLitery(cp::w(tekst));
+    const std::string szukany = TekstSzukany(cp::w(tekst));
     // From the row after the current one to the end; never round to the top.
     db::Bookmark znaleziony = 0;
     std::string pole;
     try {
         t->scan(t->recNo() + 1, [&](const db::Row& r) {
             for (int i = 0; i < r.fieldCount(); ++i) {
-                const db::Value& v = r.value(i);
-                if (db::isNull(v))
-                    continue;
-                const std::string s = db::valueAsString(v);
-                if (!s.empty() && DuzeLitery(s).find(szukany) != std::string::npos) {
+                if (PoleZawiera(r.value(i), szukany)) {
                     znaleziony = r.key();
                     pole = r.fieldDef(i).name;
                     return false;
@@ -139,8 +136,10 @@ void TForm1::Szukaj()
         });
         if (znaleziony && t->gotoBookmark(znaleziony)) {
             const int kolumna = BazadGrid->columnOfField(pole);
-            if (kolumna >= 0)
+            if (kolumna >= 0) {
                 BazadGrid->setSelectedColumn(kolumna);
+                OznaczZnaleziona(BazadGrid);
+            }
         } else {
             msg::info(this, "Nie znaleziono ci\xB9gu: " + cp::w(tekst));
         }

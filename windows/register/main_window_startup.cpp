@@ -179,7 +179,7 @@ void TForm1::FormShow()
         try {
             MigracjaKodowZUS(tabele()->Bazad);
         } catch (const std::exception& e) {
-            msg::error(this, std::string(e.what()));
+            msg::error(this, e);
         }
         if (tabele()->Bazad.isOpen())
             tabele()->Bazad.first();

@@ -472,7 +472,7 @@ template <class F> void TForm4::naRachunkach(F f)
 
 void TForm4::pokazBlad(const std::string& tekst)
 {
-    msg::error(this, tekst);
+    msg::show(this, msg::exceptionText(tekst), msg::Kind::Error, msg::Buttons::Ok);
 }
 
 void TForm4::UsunClick()

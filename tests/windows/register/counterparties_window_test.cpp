@@ -1,6 +1,7 @@
 // The counterparties window driven as a user would: browsing and choosing,
 // the states and their captions, adding and editing in the grid, searching,
 // deleting and the PS/VXY converter.
+#include "windows/register/cell_painter.h"
 #include "windows/register/entry_window_fixture.h"
 #include "windows/register/yes_no_window.h"
 
@@ -210,6 +211,29 @@ TEST_F(CounterpartiesWindow, SearchFindsInAnyFieldAndNeverWraps)
     EXPECT_EQ(s->itemText(1), QStringLiteral("kowal"));
 }
 
+TEST_F(CounterpartiesWindow, AmountsAreFoundAsTheGridShowsThemAndTheCellShowsAsFound)
+{
+    auto& t = m_t->kontrah;
+    t.last();
+    t.edit();
+    t.field("KO").setAsAmount(Amount::fromGrosze(10000));
+    t.post();
+    t.first();
+    pokaz();
+    // Shorter texts first: the box completes a typed text from its history.
+    for (const char* tekst : {"100", "100,00", "100,00 z\u0142"}) {
+        t.first();
+        szukaj(QString::fromUtf8(tekst));
+        EXPECT_EQ(biezacy(), cp::q("Zieli\xF1ski")) << tekst;
+        EXPECT_EQ(grid()->currentIndex().column(), 5) << tekst;
+    }
+    QStyleOptionViewItem opt;
+    const QModelIndex i = grid()->currentIndex();
+    EXPECT_TRUE(StanKomorkiSiatki(grid(), opt, i).znaleziona);
+    EXPECT_FALSE(StanKomorkiSiatki(grid(), opt, grid()->model()->index(i.row(), 0)).znaleziona);
+    EXPECT_TRUE(komunikaty().empty());
+}
+
 TEST_F(CounterpartiesWindow, TextOnlyInTheCurrentRowIsNotFound)
 {
     pokaz();
@@ -262,6 +286,36 @@ TEST_F(CounterpartiesWindow, DeletingTwoRowsAsksWithThePlural)
     EXPECT_TRUE(pasek.isHidden());
     EXPECT_EQ(pasek.value(), pasek.maximum());
     EXPECT_TRUE(k<QPushButton>("OK")->isEnabled());
+}
+
+// Without a bar of its caller's the window shows its own while it deletes.
+TEST_F(CounterpartiesWindow, DeletingManyRowsShowsTheProgressBar)
+{
+    for (int i = 0; i < 6; ++i)
+        dodaj("Kolejny", "Polna", "00-001 Warszawa");
+    m_t->kontrah.first();
+    pokaz();
+    std::vector<std::pair<bool, int>> widziane;
+    m_t->kontrah.setHandler(db::Event::AfterDelete, [&](db::Table&) {
+        QProgressBar* p = nullptr;
+        for (QProgressBar* b : m_kontr->findChildren<QProgressBar*>())
+            if (b->isVisible())
+                p = b;
+        widziane.emplace_back(p != nullptr, p ? p->value() : -1);
+    });
+    klikWiersz(1);
+    for (int w : {3, 4, 5})
+        klikWiersz(w, Qt::ControlModifier);
+    klik("Usun");
+    m_t->kontrah.setHandler(db::Event::AfterDelete, {});
+    EXPECT_EQ(m_t->kontrah.recordCount(), 6);
+    ASSERT_EQ(widziane.size(), 4u);
+    for (size_t i = 0; i < widziane.size(); ++i) {
+        EXPECT_TRUE(widziane[i].first) << i;
+        EXPECT_EQ(widziane[i].second, static_cast<int>(i)) << "the bar advances after each row";
+    }
+    for (QProgressBar* b : m_kontr->findChildren<QProgressBar*>())
+        EXPECT_FALSE(b->isVisible()) << "hidden afterwards";
 }
 
 TEST_F(CounterpartiesWindow, DeletingOneRowAndWithoutQuestion)

@@ -4,6 +4,7 @@
 #include "windows/register/main_window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QScrollBar>
 
 using namespace mwtest;
 
@@ -148,7 +149,11 @@ class Search : public MainWindow
 protected:
     void szukaj(const char* utf8)
     {
-        QLineEdit* e = c<QComboBox>("SzukajCombo")->lineEdit();
+        // A user clicks into the box: the box, not its line, has the focus then.
+        QComboBox* combo = c<QComboBox>("SzukajCombo");
+        QLineEdit* e = combo->lineEdit();
+        QTest::mouseClick(e, Qt::LeftButton);
+        combo->setFocus(Qt::MouseFocusReason);
         e->selectAll();
         // QTest types ASCII only; Polish letters come as an input method gives them.
         for (const QChar ch : QString::fromUtf8(utf8))
@@ -156,7 +161,7 @@ protected:
                 QTest::keyClicks(e, QString(ch));
             else
                 e->insert(QString(ch));
-        QTest::keyClick(e, Qt::Key_Return);
+        QTest::keyClick(combo, Qt::Key_Return);
     }
     std::string na() { return CzytajPrzelew(b()).NA; }
 };
@@ -219,6 +224,56 @@ TEST_F(Search, TextsGoToTheTopOfTheHistoryOnce)
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("nowak"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("kowal"));
+}
+
+// What a user's Enter reaches: the search box itself, which has the focus.
+TEST_F(Search, EnterInTheFocusedBoxSearchesAsTheButtonDoes)
+{
+    QComboBox* combo = c<QComboBox>("SzukajCombo");
+    combo->setFocus();
+    combo->setEditText(QStringLiteral("kowal"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(na(), "KOWALSKI JAN");
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("kowal"));
+}
+
+TEST_F(Search, TheFoundCellIsTheCurrentCellAndShowsAsFound)
+{
+    kliknij(0, 2);
+    szukaj("faktura 12");
+    const QModelIndex i = siatka()->currentIndex();
+    EXPECT_EQ(i.column(), 4);
+    // The search box keeps the focus (Enter there searches again), and the
+    // found cell still paints in the current cell's colour.
+    ASSERT_FALSE(siatka()->hasFocus());
+    auto kolor = [this](const QModelIndex& k) {
+        QStyleOptionViewItem opt;
+        opt.rect = siatka()->visualRect(k);
+        return KolorKomorki(StanKomorkiSiatki(siatka(), opt, k), k.row() + 1).tlo;
+    };
+    EXPECT_EQ(kolor(i), KolorTColor(kKolorZaznaczenia));
+    EXPECT_NE(kolor(siatka()->model()->index(i.row(), 3)), KolorTColor(kKolorZaznaczenia));
+    // Moving on is no longer a find.
+    kliknij("NastepnaBtn");
+    EXPECT_NE(kolor(siatka()->currentIndex()), KolorTColor(kKolorZaznaczenia));
+}
+
+TEST_F(Search, AmountsAreFoundAsTheGridShowsThem)
+{
+    TPrzelew p = bulktest::Folder::zlecenie(1);
+    p.NA = "OSTATNI";
+    p.TO = "Czynsz";
+    p.KO = Amount::fromGrosze(432100);
+    const db::Bookmark k = f.dodaj(p);
+    // Shorter texts first: the box completes a typed text from its history.
+    // The thousands separator is typed as a plain space.
+    for (const char* tekst : {"4321", "4 321,00", "4321,00 z\u0142"}) {
+        kliknij("PierwszaBtn");
+        szukaj(tekst);
+        EXPECT_EQ(b().bookmark(), k) << tekst;
+        EXPECT_EQ(siatka()->columns()[static_cast<size_t>(siatka()->currentIndex().column())].FieldName, "KO");
+    }
+    EXPECT_TRUE(komunikaty().empty());
 }
 
 TEST_F(Search, AnEmptyTextDoesNothing)
@@ -287,6 +342,24 @@ TEST_F(KvdView, ViewsReplaceTheFilterAndTheChooserResetsThem)
 } // namespace
 
 namespace {
+
+// The mark column is the first thing a user looks for.
+TEST_F(View, TheMarkColumnShowsAtStartAfterFiltersSortsAndSearches)
+{
+    auto widacZnacznik = [this] {
+        const QRect r = siatka()->visualRect(siatka()->model()->index(siatka()->currentIndex().row(), 0));
+        return siatka()->horizontalScrollBar()->value() == 0 && r.left() >= 0 && r.width() > 0;
+    };
+    EXPECT_TRUE(widacZnacznik());
+    wybierzWCombo("RachunekCombo", 1);
+    EXPECT_TRUE(widacZnacznik());
+    wybierzWCombo("SortCombo", 2);
+    EXPECT_TRUE(widacZnacznik());
+    QLineEdit* e = c<QComboBox>("SzukajCombo")->lineEdit();
+    e->setText(QStringLiteral("faktura"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_TRUE(widacZnacznik());
+}
 
 TEST_F(View, NavigationButtonsMoveTheCursorAndTheGridFollows)
 {
