@@ -47,7 +47,8 @@ bool WybraneDoEksportu(const TPrzelew& z, bool plikUS)
     // tables made no difference between an empty and a missing mark.
     if (z.Zapis == "N" || z.TO.empty() || z.NA.empty() || z.ID.empty())
         return false;
-    if (!z.KO || z.KO->isZero())
+    // An amount no bank file can carry (another tool's value) never goes out as 0.
+    if (!z.KO || z.KO->isZero() || !z.KO->isValid())
         return false;
     const bool us = z.SO.value_or(0) == kUS;
     return plikUS == us;

@@ -26,7 +26,7 @@ std::string linia(int nr)
 // Grosze as plain digits, within what the amount type holds.
 bool czytajGrosze(std::string_view text, int64_t& grosze)
 {
-    constexpr int64_t kMax = INT64_MAX / Amount::fromGrosze(1).units();
+    constexpr int64_t kMax = Amount::kMaxUnits / Amount::fromGrosze(1).units();
     if (text.empty() || text.size() > 18)
         return false;
     int64_t v = 0;

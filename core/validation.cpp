@@ -249,12 +249,8 @@ OrderValidation BazadBeforePost(TPrzelew& row, const EntryContext* ctx)
 
     if (okno)
         przejmijZFormularza(row, *okno);
-    if (row.KO && *row.KO < Amount()) {
-        // The lowest value has no positive twin; it is far too big anyway.
-        row.KO = row.KO->units() == std::numeric_limits<int64_t>::min()
-            ? Amount::fromUnits(std::numeric_limits<int64_t>::max())
-            : -*row.KO;
-    }
+    if (row.KO && *row.KO < Amount())
+        row.KO = -*row.KO; // the invalid amount stays invalid
     const QDateTime teraz = clk::now();
     row.Data = teraz.date();
     row.Czas = teraz.time();
@@ -265,7 +261,7 @@ OrderValidation BazadBeforePost(TPrzelew& row, const EntryContext* ctx)
     auto& e = r.lines;
     const bool naUS = row.SO == kUS;
 
-    if (row.KO && *row.KO > kKwotaMaksymalna)
+    if (row.KO && (!row.KO->isValid() || *row.KO > kKwotaMaksymalna))
         e.push_back("zbyt du\xBF"
                     "a kwota");
     if (row.ZS == "T")

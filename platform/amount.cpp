@@ -1,9 +1,16 @@
 #include "platform/amount.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
-std::optional<Amount> Amount::parse(std::string_view text)
+std::optional<Amount> Amount::parse(std::string_view text, ParseError* error)
 {
+    auto fail = [error](ParseError e) -> std::optional<Amount> {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
     size_t i = 0;
     auto skipBlanks = [&] {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || static_cast<unsigned char>(text[i]) == 0xA0))
@@ -16,14 +23,16 @@ std::optional<Amount> Amount::parse(std::string_view text)
         ++i;
         skipBlanks();
     }
-    __int128 whole = 0;
+    // Digits go on being read past the range, so that malformed text is
+    // still told apart from a well-formed amount that is too big.
+    constexpr int64_t kWholeCap = kMaxUnits / kScale + 1;
+    int64_t whole = 0;
     int digits = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
-            whole = whole * 10 + (c - '0');
-            if (whole > (__int128(INT64_MAX) / kScale))
-                return std::nullopt;
+            if (whole < kWholeCap)
+                whole = whole * 10 + (c - '0');
             ++digits;
         } else if ((c == ' ' || static_cast<unsigned char>(c) == 0xA0) && digits > 0 && i + 1 < text.size()
                    && text[i + 1] >= '0' && text[i + 1] <= '9') {
@@ -49,37 +58,51 @@ std::optional<Amount> Amount::parse(std::string_view text)
     }
     skipBlanks();
     if (i != text.size() || digits == 0)
-        return std::nullopt;
+        return fail(ParseError::Malformed);
+    if (whole >= kWholeCap)
+        return fail(ParseError::OutOfRange);
     while (fracDigits < 4) {
         frac *= 10;
         ++fracDigits;
     }
     // Round toward plus infinity: only positive values move.
-    const __int128 magnitude = whole * kScale + frac + ((roundAway && !negative) ? 1 : 0);
-    if (magnitude > INT64_MAX)
-        return std::nullopt;
-    const auto units = static_cast<int64_t>(magnitude);
-    return Amount(negative ? -units : units);
+    const int64_t magnitude = whole * kScale + frac + ((roundAway && !negative) ? 1 : 0);
+    if (magnitude > kMaxUnits)
+        return fail(ParseError::OutOfRange);
+    return Amount(negative ? -magnitude : magnitude);
 }
 
 Amount Amount::fromDoubleUp(double value)
 {
+    // Checked as a double first: the casts below are undefined beyond 64 bits.
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(kMaxUnits / kScale + 1))
+        return invalid();
     // Decimal text first, so 0.1 (binary 0.1000000000000000055...) stays 0.1000.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.10f", value);
     if (auto a = parse(buf))
         return *a;
-    return Amount(static_cast<int64_t>(std::ceil(value * kScale)));
+    return invalid();
+}
+
+double Amount::toDouble() const
+{
+    return isValid() ? static_cast<double>(m_units) / kScale : std::numeric_limits<double>::quiet_NaN();
 }
 
 int64_t Amount::toGrosze() const
 {
+    if (!isValid())
+        return 0;
     const int64_t half = 50;
     return m_units >= 0 ? (m_units + half) / 100 : -((-m_units + half) / 100);
 }
 
 std::string Amount::toString(int decimals, char decimalSep) const
 {
+    if (!isValid())
+        return "b\xB3\xEA"
+               "dna kwota";
     if (decimals < 0)
         decimals = 0;
     if (decimals > 4)
@@ -106,6 +129,8 @@ std::string Amount::toString(int decimals, char decimalSep) const
 
 std::string Amount::toGeneralString(char decimalSep) const
 {
+    if (!isValid())
+        return toString();
     std::string s = toString(4, decimalSep);
     const auto sep = s.find(decimalSep);
     while (s.back() == '0')
@@ -117,5 +142,13 @@ std::string Amount::toGeneralString(char decimalSep) const
 
 int64_t roundUp(double value)
 {
-    return static_cast<int64_t>(std::ceil(value));
+    if (std::isnan(value))
+        return 0;
+    const double up = std::ceil(value);
+    // 2^63 is exact as a double; anything at or above it does not fit.
+    if (up >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (up < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(up);
 }

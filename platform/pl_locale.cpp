@@ -24,6 +24,8 @@ std::string formatTime(const QTime& t)
 
 std::string formatNumber(Amount a, int decimals)
 {
+    if (!a.isValid())
+        return a.toString(); // the error text, not a number to group
     std::string plain = a.toString(decimals, ',');
     const bool negative = !plain.empty() && plain[0] == '-';
     if (negative)
@@ -42,7 +44,19 @@ std::string formatNumber(Amount a, int decimals)
 
 std::string formatCurrency(Amount a, int decimals)
 {
-    return formatNumber(a, decimals) + " z\xB3";
+    return a.isValid() ? formatNumber(a, decimals) + " z\xB3" : a.toString();
+}
+
+std::string amountError(std::string_view text, Amount::ParseError e)
+{
+    // A pasted page of digits need not fill the box.
+    const std::string shown = text.size() > 40 ? std::string(text.substr(0, 40)) + "..." : std::string(text);
+    if (e == Amount::ParseError::OutOfRange)
+        return "Kwota \"" + shown
+            + "\" jest zbyt du\xBF"
+              "a. Najwi\xEAksza mo\xBFliwa kwota to "
+            + formatCurrency(Amount::max()) + ".";
+    return "\"" + shown + "\" nie jest poprawn\xB9 kwot\xB9.";
 }
 
 } // namespace pl

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QTime>
 #include <string>
+#include <string_view>
 
 namespace pl {
 std::string formatDate(const QDate& d); // "2015-03-16"
@@ -15,4 +16,7 @@ std::string formatTime(const QTime& t); // "09:05:07"
 std::string formatNumber(Amount a, int decimals = 2);
 // "1\xA0234,56 zł", negative "-1\xA0234,56 zł".
 std::string formatCurrency(Amount a, int decimals = 2);
+// The message for typed text that Amount::parse refused, naming the largest
+// amount when the text was too big.
+std::string amountError(std::string_view text, Amount::ParseError e);
 } // namespace pl

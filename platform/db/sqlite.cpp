@@ -239,8 +239,13 @@ Value Statement::columnValue(int col, const FieldDef& def) const
     case FieldType::AutoInc:
         if (type == SQLITE_INTEGER)
             return static_cast<int64_t>(sqlite3_column_int64(s, col));
-        if (type == SQLITE_FLOAT)
-            return static_cast<int64_t>(sqlite3_column_double(s, col));
+        if (type == SQLITE_FLOAT) {
+            // Another tool's REAL: whole part when it fits, else no value (the cast would be undefined).
+            const double d = sqlite3_column_double(s, col);
+            if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+                return {};
+            return static_cast<int64_t>(d);
+        }
         try {
             return coerce(Value(columnText(col)), def);
         } catch (const Error&) {

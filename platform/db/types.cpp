@@ -156,8 +156,10 @@ Amount valueAsAmount(const Value& v, const FieldDef& def)
         return {};
     if (const auto* a = std::get_if<Amount>(&v))
         return *a;
-    if (const auto* i = std::get_if<int64_t>(&v))
-        return Amount::fromZloty(*i);
+    if (const auto* i = std::get_if<int64_t>(&v)) {
+        if (const Amount a = Amount::fromZloty(*i); a.isValid())
+            return a;
+    }
     if (const auto* s = std::get_if<std::string>(&v)) {
         if (trimBlanks(*s).empty())
             return {};

@@ -208,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"EmptyAmount", "ID1:SO43:KO:\r\n", {"Linia 3: błędna kwota \"\""}},
         BadCase{"NegativeAmount", "ID1:SO43:KO-5:\r\n", {"Linia 3: błędna kwota \"-5\""}},
         BadCase{"AmountTooLarge", "ID1:SO43:KO99999999999999999:\r\n", {"Linia 3: błędna kwota \"99999999999999999\""}},
+        BadCase{"AmountBeyondTheLargest",
+                "ID1:SO43:KO1000000000000000:\r\n",
+                {"Linia 3: błędna kwota \"1000000000000000\""}},
         BadCase{"CodeNotANumber", "ID1:SOabc:KO1:\r\n", {"Linia 3: błędny symbol operacji \"abc\""}},
         BadCase{"OnADebitLineToo", "ID1:SO593:KO1x:\r\n", {"Linia 3: błędna kwota \"1x\""}},
         BadCase{

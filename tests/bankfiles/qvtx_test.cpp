@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GroszeRounding,
                          ::testing::Values(AmountRow{"12,34", 1234}, AmountRow{"0,66", 66}, AmountRow{"1,005", 101},
                                            AmountRow{"0,0050", 1}, AmountRow{"0,0049", 0}, AmountRow{"2,675", 268},
                                            AmountRow{"2147483644,9999", 214748364500LL},
-                                           AmountRow{"90000000000000", 9000000000000000LL}));
+                                           AmountRow{"9999999999999,99", 999999999999999LL}));
 
 TEST(Preparation, EmptyOrZeroCodeIsATransfer)
 {

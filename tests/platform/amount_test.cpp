@@ -1,7 +1,10 @@
 #include "platform/amount.h"
 #include "platform/pl_locale.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -25,22 +28,133 @@ TEST_P(AmountParse, ExactWithRoundUpBeyondFourDecimals)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Table, AmountParse,
+                         ::testing::Values(ParseCase{"12,34", 123400}, ParseCase{"12.34", 123400},
+                                           ParseCase{"-5", -50000}, ParseCase{" 1 234,5 ", 12345000},
+                                           ParseCase{"1\xA0"
+                                                     "234,56",
+                                                     12345600},
+                                           ParseCase{"0,00005", 1}, // rounded up in the fourth decimal
+                                           ParseCase{"-0,00005", 0}, // toward plus infinity
+                                           ParseCase{"0,00010", 1}, ParseCase{",5", 5000}, ParseCase{"", std::nullopt},
+                                           ParseCase{"-", std::nullopt}, ParseCase{"12,3x", std::nullopt},
+                                           ParseCase{"1,2,3", std::nullopt},
+                                           ParseCase{"99999999999999999999", std::nullopt}));
+
+// Texts at and beyond the largest amount: the ones within parse, the others
+// are refused as too big (not as malformed), and nothing wraps around.
+struct LimitCase
+{
+    const char* name;
+    const char* text;
+    std::optional<int64_t> units;
+    Amount::ParseError error = Amount::ParseError::OutOfRange;
+};
+
+class AmountLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(AmountLimit, RefusedBeyondTheLargestAmount)
+{
+    const auto& c = GetParam();
+    Amount::ParseError e = Amount::ParseError::Malformed;
+    const auto a = Amount::parse(c.text, &e);
+    ASSERT_EQ(a.has_value(), c.units.has_value()) << c.text;
+    if (a) {
+        EXPECT_EQ(a->units(), *c.units);
+        EXPECT_TRUE(a->isValid());
+        // Every way the program shows or rounds it works on the largest one too.
+        EXPECT_EQ(Amount::parse(a->toGeneralString())->units(), *c.units);
+        EXPECT_EQ(-(-*a), *a);
+        EXPECT_LE(a->toGrosze(), 999999999999999);
+    } else {
+        EXPECT_EQ(e, c.error);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, AmountParse,
-    ::testing::Values(ParseCase{"12,34", 123400}, ParseCase{"12.34", 123400}, ParseCase{"-5", -50000},
-                      ParseCase{" 1 234,5 ", 12345000},
-                      ParseCase{"1\xA0"
-                                "234,56",
-                                12345600},
-                      ParseCase{"0,00005", 1}, // rounded up in the fourth decimal
-                      ParseCase{"-0,00005", 0}, // toward plus infinity
-                      ParseCase{"0,00010", 1}, ParseCase{",5", 5000}, ParseCase{"", std::nullopt},
-                      ParseCase{"-", std::nullopt}, ParseCase{"12,3x", std::nullopt}, ParseCase{"1,2,3", std::nullopt},
-                      ParseCase{"99999999999999999999", std::nullopt},
-                      // the largest amount the type holds, and just beyond it
-                      ParseCase{"922337203685477,5807", INT64_MAX}, ParseCase{"-922337203685477,5807", -INT64_MAX},
-                      ParseCase{"922337203685477,5808", std::nullopt}, ParseCase{"922337203685477,9999", std::nullopt},
-                      ParseCase{"922337203685477,58071", std::nullopt}));
+    Table, AmountLimit,
+    ::testing::Values(LimitCase{"Largest", "9 999 999 999 999,99", 99999999999999900},
+                      LimitCase{"LargestNegative", "-9999999999999,99", -99999999999999900},
+                      LimitCase{"LargestWithZeroDecimals", "9999999999999,990000", 99999999999999900},
+                      LimitCase{"OneUnitBeyond", "9999999999999,9901", std::nullopt},
+                      LimitCase{"RoundedUpBeyond", "9999999999999,99000001", std::nullopt},
+                      LimitCase{"RoundedUpNegativeStays", "-9999999999999,99000001", -99999999999999900},
+                      LimitCase{"TenTrillion", "10000000000000", std::nullopt},
+                      LimitCase{"TenTrillionNegative", "-10 000 000 000 000", std::nullopt},
+                      LimitCase{"TypeLimit", "922337203685477,5807", std::nullopt},
+                      LimitCase{"TypeLimitNegative", "-922337203685477,5808", std::nullopt},
+                      LimitCase{"TwentyDigits", "99999999999999999999,5", std::nullopt},
+                      LimitCase{"HundredDigits", "9999999999999999999999999999999999999999999999999", std::nullopt},
+                      LimitCase{"TooBigAndMalformed", "922337203685477,58x", std::nullopt,
+                                Amount::ParseError::Malformed},
+                      LimitCase{"Letters", "abc", std::nullopt, Amount::ParseError::Malformed}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Values read from a table or computed: beyond the range they become the one
+// invalid amount, which stays invalid through every operation.
+TEST(Amount, NothingOverflows)
+{
+    const Amount big = Amount::max();
+    EXPECT_FALSE((big + Amount::fromUnits(1)).isValid());
+    EXPECT_FALSE((-big - Amount::fromUnits(1)).isValid());
+    EXPECT_EQ((big - big), Amount());
+    Amount sum;
+    for (int i = 0; i < 200; ++i)
+        sum += big;
+    EXPECT_FALSE(sum.isValid());
+    EXPECT_FALSE((sum - big).isValid());
+    EXPECT_FALSE((-sum).isValid());
+    for (const int64_t u : {INT64_MIN, INT64_MIN + 1, INT64_MAX, int64_t(100000000000000000)})
+        EXPECT_FALSE(Amount::fromUnits(u).isValid()) << u;
+    EXPECT_FALSE(Amount::fromGrosze(INT64_MAX).isValid());
+    EXPECT_FALSE(Amount::fromGrosze(1000000000000000).isValid());
+    EXPECT_EQ(Amount::fromGrosze(999999999999999).units(), 99999999999999900);
+    EXPECT_FALSE(Amount::fromZloty(INT64_MIN).isValid());
+    EXPECT_EQ(Amount::invalid().toGrosze(), 0);
+    EXPECT_TRUE(std::isnan(Amount::invalid().toDouble()));
+    EXPECT_EQ(Amount::invalid().toString(),
+              "b\xB3\xEA"
+              "dna kwota");
+    EXPECT_EQ(pl::formatCurrency(Amount::invalid()),
+              "b\xB3\xEA"
+              "dna kwota");
+    EXPECT_FALSE(Amount::parse(Amount::invalid().toGeneralString()));
+}
+
+struct DoubleCase
+{
+    const char* name;
+    double value;
+    std::optional<int64_t> units;
+};
+
+class AmountFromDouble : public ::testing::TestWithParam<DoubleCase>
+{
+};
+
+TEST_P(AmountFromDouble, BeyondTheRangeIsInvalid)
+{
+    const auto& c = GetParam();
+    const Amount a = Amount::fromDoubleUp(c.value);
+    EXPECT_EQ(a.isValid(), c.units.has_value());
+    if (c.units) {
+        EXPECT_EQ(a.units(), *c.units);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AmountFromDouble,
+    ::testing::Values(DoubleCase{"Tenth", 0.1, 1000}, DoubleCase{"NegativeUp", -0.00005, 0},
+                      DoubleCase{"NearLargest", 9999999999999.5, 99999999999995000},
+                      DoubleCase{"TenTrillion", 1e13, std::nullopt}, DoubleCase{"Huge", 1e300, std::nullopt},
+                      DoubleCase{"HugeNegative", -1e300, std::nullopt},
+                      DoubleCase{"NaN", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+                      DoubleCase{"Inf", std::numeric_limits<double>::infinity(), std::nullopt},
+                      DoubleCase{"MinusInf", -std::numeric_limits<double>::infinity(), std::nullopt},
+                      DoubleCase{"TwoToThe63", 9223372036854775808.0, std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Amount, GroszeRoundHalfAwayFromZero)
 {
@@ -59,6 +173,10 @@ TEST(Amount, RoundUpHelper)
     EXPECT_EQ(roundUp(0.5), 1);
     EXPECT_EQ(roundUp(-0.5), 0);
     EXPECT_EQ(roundUp(2.0), 2);
+    EXPECT_EQ(roundUp(1e300), INT64_MAX);
+    EXPECT_EQ(roundUp(-1e300), INT64_MIN);
+    EXPECT_EQ(roundUp(std::numeric_limits<double>::infinity()), INT64_MAX);
+    EXPECT_EQ(roundUp(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST(Amount, Texts)

@@ -1,6 +1,15 @@
 #include "windows/register/cell_painter.h"
 
+#include "platform/amount.h"
+#include "platform/codepage.h"
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "platform/db/table_model.h"
+#include "platform/pl_locale.h"
+#include "platform/ui/msgbox.h"
+
 #include <QAbstractItemView>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPersistentModelIndex>
 
@@ -77,4 +86,38 @@ TRysujKomorkeDelegate::TRysujKomorkeDelegate(QAbstractItemView* grid)
 void TRysujKomorkeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     RysujKomorke(m_grid, painter, option, index, index.row() + 1, this);
+}
+
+void TRysujKomorkeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    // Checked before the model takes it: the layer's exception would unwind
+    // through Qt's frames. The field keeps its value; the layer's text is English.
+    const auto* m = qobject_cast<const db::TableModel*>(model);
+    const QByteArray wlasciwosc = editor->metaObject()->userProperty().name();
+    if (m && !wlasciwosc.isEmpty() && index.column() >= 0 && index.column() < static_cast<int>(m->columns().size())) {
+        const auto& pola = m->table().fields();
+        const int p = db::findFieldIndex(pola, m->columns()[static_cast<size_t>(index.column())].field);
+        if (p >= 0) {
+            const db::FieldDef& pole = pola[static_cast<size_t>(p)];
+            const std::string tekst = cp::w(editor->property(wlasciwosc.constData()).toString());
+            try {
+                (void)db::coerce(db::Value(tekst), pole);
+            } catch (const db::ConversionError&) {
+                std::string komunikat;
+                if (pole.type == db::FieldType::Currency) {
+                    Amount::ParseError blad = Amount::ParseError::Malformed;
+                    Amount::parse(tekst, &blad);
+                    komunikat = pl::amountError(tekst, blad);
+                } else {
+                    komunikat = "\"" + tekst
+                        + "\" nie jest poprawn\xB9 warto\x9C"
+                          "ci\xB9 pola "
+                        + pole.name + ".";
+                }
+                msg::error(m_grid->window(), komunikat);
+                return;
+            }
+        }
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }

@@ -52,6 +52,8 @@ class TRysujKomorkeDelegate : public QStyledItemDelegate
 public:
     explicit TRysujKomorkeDelegate(QAbstractItemView* grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A typed value its field cannot take is refused with a Polish message.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 protected:
     QAbstractItemView* grid() const { return m_grid; }

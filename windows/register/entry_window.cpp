@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
 #include "windows/forms.h"
 #include "windows/register/counterparties_window.h"
@@ -887,8 +888,13 @@ bool TForm2::kwotaBledna()
 {
     if (!m_kwotaBledna)
         return false;
-    blad("B\xB3\xEA"
-         "dna kwota przelewu");
+    const std::string t = tekst(DBEdit6);
+    Amount::ParseError e = Amount::ParseError::Malformed;
+    if (!Amount::parse(t, &e) && e == Amount::ParseError::OutOfRange)
+        blad(pl::amountError(t, e));
+    else
+        blad("B\xB3\xEA"
+             "dna kwota przelewu");
     DBEdit6->setFocus(Qt::OtherFocusReason);
     return true;
 }

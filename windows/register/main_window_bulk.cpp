@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "core/bulk.h"
 #include "platform/codepage.h"
+#include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/main_window.h"
@@ -233,9 +234,15 @@ void TForm1::ukryjEdycjeKwoty()
 
 void TForm1::zatwierdzKwote()
 {
-    const auto kwota = Amount::parse(cp::w(KwotaEdit->text()));
+    const std::string tekst = cp::w(KwotaEdit->text());
+    Amount::ParseError blad = Amount::ParseError::Malformed;
+    const auto kwota = Amount::parse(tekst, &blad);
     ustawKwotaHurtowa(kwota ? *kwota : Amount());
     ukryjEdycjeKwoty();
+    if (!kwota && blad == Amount::ParseError::OutOfRange) {
+        msg::error(this, pl::amountError(tekst, blad));
+        return;
+    }
     if (!m_kwotaHurtowa.isZero())
         KomendaKwoty();
 }

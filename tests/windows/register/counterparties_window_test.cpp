@@ -393,3 +393,56 @@ TEST_F(CounterpartiesWindow, ChoosingWhileTheEntryWindowIsShown)
 }
 
 } // namespace
+
+// Text typed into an amount cell that no amount can be is refused in Polish,
+// and the stored default amount stays.
+TEST_F(CounterpartiesWindow, BadAmountInTheGridIsRefusedInPolish)
+{
+    struct Przypadek
+    {
+        const char* tekst;
+        const char* komunikat;
+    };
+    const Przypadek przypadki[] = {
+        {"abc", "\"abc\" nie jest poprawn\xB9 kwot\xB9."},
+        {"922337203685477,5807",
+         "Kwota \"922337203685477,5807\" jest zbyt du\xBF"
+         "a. Najwi\xEAksza mo\xBFliwa kwota to 9\xA0"
+         "999\xA0"
+         "999\xA0"
+         "999\xA0"
+         "999,99 z\xB3."},
+        {"10000000000000",
+         "Kwota \"10000000000000\" jest zbyt du\xBF"
+         "a. Najwi\xEAksza mo\xBFliwa kwota to 9\xA0"
+         "999\xA0"
+         "999\xA0"
+         "999\xA0"
+         "999,99 z\xB3."},
+    };
+    pokaz();
+    const QAbstractItemModel* kolumny = grid()->model();
+    int ko = -1;
+    for (int c = 0; c < kolumny->columnCount(); ++c)
+        if (kolumny->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Domyślna kwota"))
+            ko = c;
+    ASSERT_GE(ko, 0);
+    for (const auto& p : przypadki) {
+        msg::clearShownForTests();
+        klikWiersz(0);
+        grid()->setCurrentIndex(grid()->model()->index(0, ko));
+        wpiszWKomorke(cp::q(p.tekst));
+        ASSERT_EQ(msg::shownForTests().size(), 1u) << p.tekst;
+        EXPECT_EQ(cp::w(msg::shownForTests()[0].text), p.komunikat);
+        EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
+        EXPECT_TRUE(m_t->kontrah.field("KO").isNull()) << p.tekst;
+        klik("Porzuc");
+    }
+    // A good amount is still taken.
+    klikWiersz(0);
+    grid()->setCurrentIndex(grid()->model()->index(0, ko));
+    wpiszWKomorke(QStringLiteral("9999999999999,99"));
+    klik("OK");
+    m_t->kontrah.first();
+    EXPECT_EQ(m_t->kontrah.field("KO").asAmount(), Amount::max());
+}

@@ -512,6 +512,25 @@ TEST_F(EntryWindowEdit, PageKeyWithAnAmountThatIsNoAmountStoresNothing)
     EXPECT_EQ(zapisany().KO, Amount::fromZloty(10));
 }
 
+TEST_F(EntryWindow, AmountBeyondTheLargestIsRefusedAndNothingIsStored)
+{
+    const int przed = m_t->Bazad.recordCount();
+    nowy();
+    wpisz(e("DBEdit1"), QStringLiteral("Jan Kowalski"));
+    wpisz(e("DBEdit4"), QStringLiteral("61109010140000071219812874"));
+    wpisz(c("DBEdit5"), QStringLiteral("Faktura"));
+    wpisz(e("DBEdit6"), QStringLiteral("922337203685477,58"));
+    kliknij("Zapisz");
+    ASSERT_EQ(komunikaty().size(), 1u);
+    EXPECT_EQ(komunikaty()[0],
+              QStringLiteral("Kwota \"922337203685477,58\" jest zbyt duża. Największa możliwa "
+                             "kwota to 9\u00A0999\u00A0999\u00A0999\u00A0999,99 zł."));
+    EXPECT_TRUE(m_okno->isVisible());
+    EXPECT_EQ(m_t->Bazad.state(), db::State::Insert);
+    m_t->Bazad.cancel();
+    EXPECT_EQ(m_t->Bazad.recordCount(), przed);
+}
+
 TEST_F(EntryWindow, ShownModallyByTheMainWindow)
 {
     ustawienia(0);

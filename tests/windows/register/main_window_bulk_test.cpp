@@ -116,6 +116,35 @@ TEST_F(Bulk, EscapeOrTextThatIsNoAmountChangesNothing)
     EXPECT_EQ(zlecenie(2).KO, Amount::parse("2,05"));
 }
 
+// An amount beyond the largest one is refused with a message; nothing is
+// asked, nothing stored, and the grid still paints every row.
+TEST_F(Bulk, AmountBeyondTheLargestIsRefusedAndNothingIsStored)
+{
+    for (const char* tekst : {"922337203685477,5807", "10000000000000", "-9999999999999,9901"}) {
+        msg::clearShownForTests();
+        shiftKlikKwoty();
+        wpiszKwote(tekst);
+        ASSERT_EQ(komunikaty().size(), 1u) << tekst;
+        EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
+        EXPECT_TRUE(komunikaty()[0].contains(QStringLiteral("jest zbyt duża. Największa możliwa kwota to 9")))
+            << komunikaty()[0].toStdString();
+        EXPECT_FALSE(c("KwotaEdit")->isVisible());
+        EXPECT_TRUE(okno->kwotaHurtowa().isZero());
+    }
+    EXPECT_EQ(zlecenie(1).KO, Amount::parse("1,05"));
+    EXPECT_EQ(zlecenie(2).KO, Amount::parse("2,05"));
+    EXPECT_FALSE(okno->grab().isNull());
+
+    // The largest amount itself is taken and painted.
+    msg::clearShownForTests();
+    shiftKlikKwoty();
+    wpiszKwote("9999999999999,99");
+    ASSERT_EQ(komunikaty().size(), 1u);
+    EXPECT_EQ(komunikaty()[0], QStringLiteral("Czy na pewno chcesz ustawić kwoty na 9999999999999,99 zł ?"));
+    EXPECT_EQ(zlecenie(2).KO, Amount::max());
+    EXPECT_FALSE(okno->grab().isNull());
+}
+
 TEST_F(Bulk, AmountOnTwoSelectedRowsOnly)
 {
     wybierz({3, 7});
