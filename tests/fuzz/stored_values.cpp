@@ -1,0 +1,173 @@
+// Stored values: rows of the orders table with whatever another tool can
+// write into each column (NULL, any integer, any REAL, any text), read back
+// through the dataset layer and everything that shows, checks or sums them:
+// the grid's model, the order record, validation and the bank-file build.
+//
+// Input: up to four rows; per column a type byte (0 NULL, 1 integer, 2 REAL,
+// 3 text) followed by 8 bytes of integer or REAL, or a length byte and text.
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstring>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "bankfiles/export_build.h"
+#include "core/app_state.h"
+#include "core/tables.h"
+#include "core/validation.h"
+#include "platform/db/errors.h"
+#include "platform/db/sqlite.h"
+#include "platform/db/table_model.h"
+#include "platform/pl_locale.h"
+
+namespace {
+
+struct Reader
+{
+    const uint8_t* p;
+    size_t n;
+    bool empty() const { return n == 0; }
+    uint8_t byte()
+    {
+        if (n == 0)
+            return 0;
+        --n;
+        return *p++;
+    }
+    uint64_t word()
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | byte();
+        return v;
+    }
+    std::string text()
+    {
+        const size_t len = std::min<size_t>(byte(), n);
+        std::string s(reinterpret_cast<const char*>(p), len);
+        p += len;
+        n -= len;
+        return s;
+    }
+};
+
+const QString& folder()
+{
+    // In memory where the system has it: every post syncs, and speed is coverage here.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/wirgo-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/wirgo-fuzz-XXXXXX"));
+    static const bool made = [] {
+        Tabele t(dir.path());
+        UtworzTabeleRach(t);
+        UtworzTabeleBazagl(t);
+        t.Rachunki.append();
+        t.Rachunki.field("Nr_rach").setAsString("61 1090 1014 0000 0712 1981 2874");
+        t.Rachunki.field("Zapis").setAsString("T");
+        t.Rachunki.post();
+        return true;
+    }();
+    (void)made;
+    static const QString path = dir.path();
+    return path;
+}
+
+// Writes the rows as another tool would; false when SQLite refuses them.
+bool writeRows(Reader& in)
+{
+    const auto c = db::Connection::open(QDir(folder()).filePath(QStringLiteral("bazagl.sqlite")), false);
+    c.exec("DELETE FROM bazagl");
+    const auto fields = PolaBazagl();
+    std::string sql = "INSERT INTO bazagl VALUES (";
+    for (size_t i = 0; i < fields.size(); ++i)
+        sql += i ? ",?" : "?";
+    sql += ")";
+    for (int row = 0; row < 4 && !in.empty(); ++row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        for (int col = 1; col <= static_cast<int>(fields.size()); ++col) {
+            switch (in.byte() % 4) {
+            case 0:
+                sqlite3_bind_null(st, col);
+                break;
+            case 1:
+                sqlite3_bind_int64(st, col, static_cast<sqlite3_int64>(in.word()));
+                break;
+            case 2: {
+                const uint64_t bits = in.word();
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                sqlite3_bind_double(st, col, d);
+                break;
+            }
+            default: {
+                const std::string t = in.text();
+                sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return row > 0;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Reader in{data, size};
+    try {
+        if (!writeRows(in))
+            return 0;
+    } catch (const db::Error&) {
+        return 0; // a row SQLite itself refuses (a text key, a duplicate)
+    }
+
+    Tabele t(folder());
+    t.Rachunki.open();
+    t.Bazad.open();
+    t.Bazad.setIndexName("nazw");
+
+    // The grid: every cell as shown and as edited.
+    {
+        db::TableModel m(t.Bazad);
+        m.setColumns(KolumnySiatki());
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int k = 0; k < m.columnCount(); ++k) {
+                (void)m.data(m.index(r, k), Qt::DisplayRole);
+                (void)m.data(m.index(r, k), Qt::EditRole);
+            }
+    }
+
+    // The records, their sum, their checks, and a bank file of them.
+    std::vector<TPrzelew> zlecenia;
+    std::vector<TRachunekWlasny> rachunki;
+    t.Rachunki.scan(1, [&](const db::Row& r) {
+        rachunki.push_back(CzytajRachunek(r));
+        return true;
+    });
+    Amount suma;
+    t.Bazad.scan(1, [&](const db::Row& r) {
+        zlecenia.push_back(CzytajPrzelew(r));
+        if (zlecenia.back().KO)
+            suma += *zlecenia.back().KO;
+        return true;
+    });
+    (void)pl::formatCurrency(suma);
+    for (TPrzelew z : zlecenia)
+        (void)BazadBeforePost(z, nullptr);
+    ParametryEksportu p;
+    for (const bool us : {false, true}) {
+        p.TypPliku = us ? 1 : 0;
+        (void)BudujEksport(rachunki, zlecenia, p, us, QDateTime(QDate(2026, 12, 12), QTime(12, 0)));
+    }
+    return 0;
+}
