@@ -656,7 +656,8 @@ void TForm14::closeEvent(QCloseEvent* event)
 {
     m_tag7 = 0;
     m_lista.clear();
-    QDialog::closeEvent(event);
+    event->accept();
+    QDialog::done(QDialog::Rejected);
     QWidget* glowne = forms().Form1;
     if (!glowne)
         return;
@@ -664,6 +665,12 @@ void TForm14::closeEvent(QCloseEvent* event)
         glowne->close();
     else
         glowne->show();
+}
+
+void TForm14::reject()
+{
+    // Escape closes the window as "Zamknij " does, so the main window comes back.
+    close();
 }
 
 bool TForm14::eventFilter(QObject* watched, QEvent* event)

@@ -86,6 +86,9 @@ public:
     void BitBtn7Click();
     void WybSzabChange();
 
+public slots:
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -42,6 +42,16 @@ TEST_F(MenuSzablony, TemplateWindowReplacesTheMainWindowUntilClosed)
     t->close();
 }
 
+TEST_F(MenuSzablony, EscapeClosesItAndBringsTheMainWindowBack)
+{
+    szablony();
+    TForm14* t = forms().Form14;
+    ASSERT_NE(t, nullptr);
+    QTest::keyClick(t, Qt::Key_Escape);
+    EXPECT_FALSE(t->isVisible());
+    EXPECT_TRUE(okno->isVisible());
+}
+
 TEST_F(MenuSzablony, StartWindowTaskRunsModallyAndClosingEndsTheProgram)
 {
     app().ZadanieZMenuStartowego = true;
@@ -49,7 +59,7 @@ TEST_F(MenuSzablony, StartWindowTaskRunsModallyAndClosingEndsTheProgram)
     bool modalny = false;
     modalne.dodaj([&](QWidget* w) {
         modalny = w->objectName() == QStringLiteral("Form14") && static_cast<QDialog*>(w)->isModal();
-        w->close();
+        QTest::keyClick(w, Qt::Key_Escape);
     });
     szablony();
     EXPECT_TRUE(modalne.wszystkieWykonane());

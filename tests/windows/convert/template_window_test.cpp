@@ -196,6 +196,21 @@ TEST_F(OknoSzablonow, TemplateReloadedAfterARestartHasTheSameSettings)
     EXPECT_EQ(czytaj(wgs()), oczekiwany);
 }
 
+TEST_F(OknoSzablonow, RenamingSavesUnderTheNewNameAndTheOldOneIsDeleted)
+{
+    wpisz("SNazwa", QStringLiteral("Stara"));
+    wpisz("NA_WN", QStringLiteral("Firma"));
+    klik("BitBtn2");
+    wpisz("SNazwa", QStringLiteral("Nowa"));
+    klik("BitBtn2");
+    wybierz(QStringLiteral("Stara"));
+    klik("BitBtn4");
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))), std::vector<std::string>{"Nowa"});
+    wybierz(QStringLiteral("Nowa"));
+    EXPECT_EQ(c<QLineEdit>("NA_WN")->text(), QStringLiteral("Firma"));
+    EXPECT_TRUE(komunikaty().empty());
+}
+
 TEST_F(OknoSzablonow, SavingWithoutANameAsksForOne)
 {
     klik("BitBtn2");
