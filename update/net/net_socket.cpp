@@ -18,6 +18,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -334,6 +335,18 @@ void TCustomNetSocket::UpdateNotifiers()
 }
 
 void TCustomNetSocket::OnReadiness()
+{
+    // Runs inside Qt's signal dispatch, which no exception may cross.
+    try {
+        PollAndDispatch();
+    } catch (const std::exception& e) {
+        HandleBgException(e);
+    } catch (...) {
+        HandleBgException(std::runtime_error("Unknown exception"));
+    }
+}
+
+void TCustomNetSocket::PollAndDispatch()
 {
     if (FHSocket < 0 || FPaused)
         return;
@@ -1200,6 +1213,20 @@ void TCustomNetSocket::Resume()
 {
     FPaused = false;
     UpdateNotifiers();
+}
+
+void TCustomNetSocket::ThreadDetach()
+{
+    TNetWndControl::ThreadDetach();
+    // Notifiers belong to a thread: the old ones stop delivering now.
+    CloseNotifiers();
+}
+
+void TCustomNetSocket::ThreadAttach()
+{
+    TNetWndControl::ThreadAttach();
+    if (FHSocket >= 0 && FSelectEvent != 0)
+        OpenNotifiers();
 }
 
 void TCustomNetSocket::PumpWait(int ms)

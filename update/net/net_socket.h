@@ -135,6 +135,9 @@ public:
     void Shutdown(int how);
     void Pause();
     void Resume();
+    // Moving to another thread: the readiness watch goes with the socket.
+    void ThreadAttach() override;
+    void ThreadDetach() override;
 
     int Receive(void* buffer, int size);
     std::string ReceiveStr();
@@ -230,6 +233,7 @@ private:
     void CloseNotifiers();
     void UpdateNotifiers();
     void OnReadiness();
+    void PollAndDispatch();
     void CloseHandleSilently();
     bool ApplyLinger();
     bool ApplyKeepAlive();

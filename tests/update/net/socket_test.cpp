@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <atomic>
 #include <memory>
@@ -363,6 +364,47 @@ TEST(NetSocket, ExceptionInHandlerReachesBgExceptionAndAborts)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, kWait));
     EXPECT_EQ(seen[0], "Test exception in NetSocket");
     EXPECT_EQ(c.s.State(), wsClosed);
+}
+
+TEST(NetSocket, ExceptionInAnEventHandlerNeverLeavesTheLoop)
+{
+    const std::string data = "bye";
+    LoopbackPeer peer([&](int fd) { LoopbackPeer::sendAll(fd, data.data(), data.size()); });
+    Client c;
+    std::vector<std::string> seen;
+    c.s.OnBgException = [&](QObject*, const std::exception& e, bool&) { seen.push_back(e.what()); };
+    c.s.OnSessionClosed = [&](TCustomNetSocket*, int) { throw std::runtime_error("handler failed"); };
+    c.connectTo(peer.portText());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, kWait));
+    EXPECT_EQ(seen[0], "handler failed");
+    EXPECT_EQ(c.received, data);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.s.State() == wsClosed; }, kWait));
+}
+
+TEST(NetSocket, DetachedFromItsThreadAndAttachedToAnotherItGoesOn)
+{
+    LoopbackPeer peer(&LoopbackPeer::echo);
+    Client c;
+    c.connectTo(peer.portText());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.connected.empty(); }, kWait));
+    c.s.ThreadDetach();
+    std::string got;
+    std::thread worker([&] {
+        // The socket now lives on this thread and its loop.
+        QEventLoop loop;
+        c.s.ThreadAttach();
+        c.s.OnDataAvailable = [&](TCustomNetSocket* sock, int) { got += sock->ReceiveStr(); };
+        c.s.SendStr("moved");
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < 5 && t.elapsed() < kWait)
+            loop.processEvents(QEventLoop::WaitForMoreEvents, 100);
+        c.s.ThreadDetach();
+    });
+    worker.join();
+    c.s.ThreadAttach();
+    EXPECT_EQ(got, "moved");
+    c.s.Close();
 }
 
 TEST(NetSocket, LoggerGetsTheConnectLine)
