@@ -3,6 +3,7 @@
 #include "bankfiles/elixir.h"
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
+#include "core/validation.h"
 #include "platform/atomic_file.h"
 
 #include <cstdio>
@@ -47,8 +48,9 @@ bool WybraneDoEksportu(const TPrzelew& z, bool plikUS)
     // tables made no difference between an empty and a missing mark.
     if (z.Zapis == "N" || z.TO.empty() || z.NA.empty() || z.ID.empty())
         return false;
-    // An amount no bank file can carry (another tool's value) never goes out as 0.
-    if (!z.KO || z.KO->isZero() || !z.KO->isValid())
+    // An amount the validation refuses (only another tool can store one)
+    // never goes out: a negative or invalid one would be written as it is not.
+    if (!z.KO || *z.KO <= Amount() || *z.KO > kKwotaMaksymalna)
         return false;
     const bool us = z.SO.value_or(0) == kUS;
     return plikUS == us;

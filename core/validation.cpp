@@ -25,9 +25,6 @@ constexpr const char* kTytulZUS = "Przelew na ZUS";
 // window's items).
 constexpr std::string_view kTypyWplat = "ABDEMSTU";
 
-// Highest amount in złoty a bank file can carry.
-constexpr Amount kKwotaMaksymalna = Amount::fromZloty(2147483644);
-
 bool zawiera(std::string_view text, std::string_view what)
 {
     return text.find(what) != std::string_view::npos;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Highest amount in złoty a bank file can carry.
+inline constexpr Amount kKwotaMaksymalna = Amount::fromZloty(2147483644);
+
 // What the entry window's controls hold when it posts. Only the entry window
 // fills one; every other poster passes none. Texts are Windows-1250.
 struct EntryContext

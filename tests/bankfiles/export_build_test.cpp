@@ -387,21 +387,28 @@ TEST_P(Selection, FollowsTheFilterWithEmptyFieldsAsEmptyText)
     EXPECT_EQ(WybraneDoEksportu(z, true), GetParam().taxOffice);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Selection,
-                         ::testing::Values(SelectionRow{"markedT", [](TPrzelew&) {}, true, false},
-                                           SelectionRow{"noMark", [](TPrzelew& z) { z.Zapis.clear(); }, true, false},
-                                           SelectionRow{"otherMark", [](TPrzelew& z) { z.Zapis = "X"; }, true, false},
-                                           SelectionRow{"markedN", [](TPrzelew& z) { z.Zapis = "N"; }, false, false},
-                                           SelectionRow{"noTitle", [](TPrzelew& z) { z.TO.clear(); }, false, false},
-                                           SelectionRow{"noName", [](TPrzelew& z) { z.NA.clear(); }, false, false},
-                                           SelectionRow{"noAccount", [](TPrzelew& z) { z.ID.clear(); }, false, false},
-                                           SelectionRow{"noAmount", [](TPrzelew& z) { z.KO.reset(); }, false, false},
-                                           SelectionRow{"zeroAmount", [](TPrzelew& z) { z.KO = Amount(); }, false,
-                                                        false},
-                                           SelectionRow{"noCode", [](TPrzelew& z) { z.SO.reset(); }, true, false},
-                                           SelectionRow{"taxOffice", [](TPrzelew& z) { z.SO = 342; }, false, true},
-                                           SelectionRow{"blankTitle", [](TPrzelew& z) { z.TO = " "; }, true, false}),
-                         [](const auto& r) { return std::string(r.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Selection,
+    ::testing::Values(
+        SelectionRow{"markedT", [](TPrzelew&) {}, true, false},
+        SelectionRow{"noMark", [](TPrzelew& z) { z.Zapis.clear(); }, true, false},
+        SelectionRow{"otherMark", [](TPrzelew& z) { z.Zapis = "X"; }, true, false},
+        SelectionRow{"markedN", [](TPrzelew& z) { z.Zapis = "N"; }, false, false},
+        SelectionRow{"noTitle", [](TPrzelew& z) { z.TO.clear(); }, false, false},
+        SelectionRow{"noName", [](TPrzelew& z) { z.NA.clear(); }, false, false},
+        SelectionRow{"noAccount", [](TPrzelew& z) { z.ID.clear(); }, false, false},
+        SelectionRow{"noAmount", [](TPrzelew& z) { z.KO.reset(); }, false, false},
+        SelectionRow{"zeroAmount", [](TPrzelew& z) { z.KO = Amount(); }, false, false},
+        // Amounts only another tool can store never go out.
+        SelectionRow{"largestAmount", [](TPrzelew& z) { z.KO = Amount::fromZloty(2147483644); }, true, false},
+        SelectionRow{"amountAboveTheLargest",
+                     [](TPrzelew& z) { z.KO = Amount::fromZloty(2147483644) + Amount::fromUnits(1); }, false, false},
+        SelectionRow{"invalidAmount", [](TPrzelew& z) { z.KO = Amount::invalid(); }, false, false},
+        SelectionRow{"negativeAmount", [](TPrzelew& z) { z.KO = Amount::fromGrosze(-500); }, false, false},
+        SelectionRow{"noCode", [](TPrzelew& z) { z.SO.reset(); }, true, false},
+        SelectionRow{"taxOffice", [](TPrzelew& z) { z.SO = 342; }, false, true},
+        SelectionRow{"blankTitle", [](TPrzelew& z) { z.TO = " "; }, true, false}),
+    [](const auto& r) { return std::string(r.param.name); });
 
 struct SortCodeRow
 {
