@@ -419,10 +419,18 @@ void TqzDBF::Next()
 
 const TDbfField* TqzDBF::findField(std::string_view name) const
 {
-    const std::string want = upperAscii(name);
-    for (const auto& f : m_fields)
-        if (f.Name == want)
+    // The stored name must equal the given one in upper case; compared in
+    // place, as this runs for every field of every record read.
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    for (const auto& f : m_fields) {
+        if (f.Name.size() != name.size())
+            continue;
+        size_t i = 0;
+        while (i < name.size() && f.Name[i] == up(name[i]))
+            ++i;
+        if (i == name.size())
             return &f;
+    }
     return nullptr;
 }
 

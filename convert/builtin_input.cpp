@@ -1,0 +1,147 @@
+#include "convert/builtin_input.h"
+
+#include "convert/dbf.h"
+
+#include <algorithm>
+
+const char* const kPolaDBF[17] = {"KOD",        "POZ",       "NR_ODDZ_W",  "NR_RACH_W",  "NR_KONTA_W", "NR_SUBK_W",
+                                  "NR_SUBK_PW", "NR_ODDZ_M", "NR_RACH_M",  "NR_KONTA_M", "NR_SUBK_M",  "NR_SUBK_PM",
+                                  "TYTUL",      "KWOTA",     "KOD_WALUTY", "KLIENT_M",   "SUM_K"};
+const char* const kElementyXML[6] = {"rach_obc", "rachunek", "kwota", "nazwa", "tresc", "bank"};
+
+const char* const kBladDBF = "B\xB3\xB9"
+                             "d podczas otwierania pliku DBF\n\nOryginalny komunikat:\n";
+const char* const kBrakOperacjiXML = "B\xB3\xB9"
+                                     "d - brak operacji w pliku XML albo niepoprawna struktura pliku";
+const char* const kBladXML = "B\xB3\xB9"
+                             "d podczas wczytywania pliku XML\n\nOryginalny komunikat:\n";
+
+namespace {
+
+// A "|" inside a value would shift every field behind it into the wrong
+// place (a title's text into the amount): it becomes a blank, as cleaning
+// would make it anyway.
+void dopiszWartosc(std::string& linia, std::string wartosc, bool pierwsza)
+{
+    std::replace(wartosc.begin(), wartosc.end(), '|', ' ');
+    if (!pierwsza)
+        linia += '|';
+    linia += wartosc;
+}
+
+} // namespace
+
+WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vector<std::string>& linie)
+{
+    linie.clear();
+    if (qzDBF1.FileIsOpen()) {
+        try {
+            qzDBF1.Close();
+        } catch (const DbfError&) {
+        }
+    }
+    // Errors of the component come here as exceptions, its own reports too.
+    auto onError = std::move(qzDBF1.OnError);
+    qzDBF1.OnError = nullptr;
+    WynikWczytaniaPliku w;
+    try {
+        qzDBF1.ReadOnly = true;
+        qzDBF1.SetFileName(plik.toStdString());
+        if (!qzDBF1.Open())
+            throw DbfError("Cannot open DBF file");
+        // A table without one of the fields is not this format: refused
+        // before any record, so it never turns into payments with empty values.
+        for (const char* pole : kPolaDBF)
+            if (!qzDBF1.HasField(pole))
+                throw DbfError(std::string("Field \"") + pole + "\" not found");
+        const int64_t n = qzDBF1.GetRecordCount();
+        for (int64_t i = 0; i < n; ++i) {
+            if (!qzDBF1.CurrentRecDeleted()) {
+                std::string linia;
+                for (int k = 0; k < 17; ++k)
+                    dopiszWartosc(linia, qzDBF1.GetFieldByName(kPolaDBF[k]), k == 0);
+                linie.push_back(std::move(linia));
+            }
+            qzDBF1.Next();
+        }
+        qzDBF1.Close();
+    } catch (const DbfError& e) {
+        w.ok = false;
+        w.blad = std::string(kBladDBF) + e.what();
+        linie.clear();
+        try {
+            qzDBF1.Close();
+        } catch (const DbfError&) {
+        }
+    }
+    qzDBF1.OnError = std::move(onError);
+    return w;
+}
+
+WynikWczytaniaPliku WczytajPlikDBF(const QString& plik, std::vector<std::string>& linie)
+{
+    TqzDBF qzDBF1;
+    return WczytajPlikDBF(qzDBF1, plik, linie);
+}
+
+int LiczbaPrzelewowXML(xmldom::Node node)
+{
+    int n = 0;
+    for (xmldom::Node c = node.firstChild(); c; c = c.nextSibling())
+        if (c.isElement() && c.name() == "przelewy")
+            for (xmldom::Node p = c.firstChild(); p; p = p.nextSibling())
+                if (p.isElement() && p.name() == "przelew")
+                    ++n;
+    return n;
+}
+
+xmldom::Node ZnajdzPrzelewXML(xmldom::Node node, int i)
+{
+    int n = 0;
+    for (xmldom::Node c = node.firstChild(); c; c = c.nextSibling())
+        if (c.isElement() && c.name() == "przelewy")
+            for (xmldom::Node p = c.firstChild(); p; p = p.nextSibling())
+                if (p.isElement() && p.name() == "przelew" && ++n == i)
+                    return p;
+    return xmldom::Node();
+}
+
+std::string WartoscElementuXML(xmldom::Node node, int i, const std::string& nazwa)
+{
+    const xmldom::Node p = ZnajdzPrzelewXML(node, i);
+    return p ? p.childElement(nazwa).text() : std::string();
+}
+
+WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>& linie)
+{
+    linie.clear();
+    WynikWczytaniaPliku w;
+    try {
+        xmldom::Document XML_wynik;
+        XML_wynik.load(plik);
+        // One walk over the payments: looking each one up from the start
+        // would make a large file take quadratic time.
+        for (xmldom::Node c = XML_wynik.node().firstChild(); c; c = c.nextSibling()) {
+            if (!c.isElement() || c.name() != "przelewy")
+                continue;
+            for (xmldom::Node p = c.firstChild(); p; p = p.nextSibling()) {
+                if (!p.isElement() || p.name() != "przelew")
+                    continue;
+                std::string linia;
+                for (int k = 0; k < 6; ++k)
+                    dopiszWartosc(linia, p.childElement(kElementyXML[k]).text(), k == 0);
+                linie.push_back(std::move(linia));
+            }
+        }
+    } catch (const xmldom::XmlError& e) {
+        linie.clear();
+        w.ok = false;
+        w.blad = std::string(kBladXML) + e.what();
+        return w;
+    }
+    if (linie.empty()) {
+        w.ok = false;
+        w.blad = kBrakOperacjiXML;
+    }
+    return w;
+}

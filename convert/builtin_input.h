@@ -1,0 +1,41 @@
+#pragma once
+// Readers of the two built-in formats that are not text files: a DBF table
+// and an XML document become text records, one line per payment with the
+// values joined by "|". Lines are Windows-1250 (DBF: the table's own bytes).
+#include "convert/xml_dom.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+class TqzDBF;
+
+// The outcome of one read. With `ok` false, `blad` is the text of the error
+// box (Windows-1250, lines broken by "\n") and the list is empty.
+struct WynikWczytaniaPliku
+{
+    bool ok = true;
+    std::string blad;
+};
+
+// The 17 fields of a DBF record line, in their order.
+extern const char* const kPolaDBF[17];
+// The 6 elements of an XML record line, in their order.
+extern const char* const kElementyXML[6];
+
+// Live rows of the table, read without changing the file. An error (file
+// missing or not a table, a field missing, a read error) leaves no line.
+WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vector<std::string>& linie);
+WynikWczytaniaPliku WczytajPlikDBF(const QString& plik, std::vector<std::string>& linie);
+
+// The "przelew" children of the root "przelewy", in one pass.
+WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>& linie);
+
+// The Part's lookups over a loaded document (each walks from the start).
+int LiczbaPrzelewowXML(xmldom::Node node);
+xmldom::Node ZnajdzPrzelewXML(xmldom::Node node, int i);
+std::string WartoscElementuXML(xmldom::Node node, int i, const std::string& nazwa);
+
+extern const char* const kBladDBF; // "Błąd podczas otwierania pliku DBF\n\nOryginalny komunikat:\n"
+extern const char* const kBrakOperacjiXML; // "Błąd - brak operacji w pliku XML albo niepoprawna struktura pliku"
+extern const char* const kBladXML; // "Błąd podczas wczytywania pliku XML\n\nOryginalny komunikat:\n"

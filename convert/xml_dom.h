@@ -1,0 +1,71 @@
+#pragma once
+// A small read-only XML DOM on libxml2: the document node, elements with
+// their qualified names, children in document order, and element text as
+// the program's Windows-1250 bytes. Documents declared UTF-8, UTF-16,
+// Windows-1250 or ISO-8859-2 are decoded once, by the parser. Nothing is ever
+// fetched: no external DTD or entity is loaded, from disk or network.
+#include <QString>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _xmlNode;
+struct _xmlDoc;
+
+namespace xmldom {
+
+class XmlError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Node
+{
+public:
+    Node() = default;
+    explicit Node(_xmlNode* n)
+        : m_n(n)
+    {
+    }
+    explicit operator bool() const { return m_n != nullptr; }
+    bool isElement() const;
+    // Qualified name as written ("p:przelewy"), UTF-8; empty for non-elements.
+    std::string name() const;
+    Node firstChild() const;
+    Node nextSibling() const;
+    // The first child element named exactly `name`.
+    Node childElement(std::string_view name) const;
+    // Text of an element holding at most one piece of text: "" without
+    // children; XmlError for child elements, comments or entity references.
+    // Windows-1250, characters it lacks as '?'.
+    std::string text() const;
+
+private:
+    _xmlNode* m_n = nullptr;
+};
+
+class Document
+{
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Replaces what the document held. XmlError with the parser's message
+    // when the file cannot be read or is not well-formed XML.
+    void load(const QString& path);
+    void loadBytes(std::string_view bytes);
+    void release();
+    // The document node: its children are comments, processing
+    // instructions, the document type and the root element.
+    Node node() const;
+
+private:
+    _xmlDoc* m_doc = nullptr;
+};
+
+} // namespace xmldom

@@ -1,0 +1,234 @@
+#include "convert/builtin_input.h"
+#include "convert/dbf.h"
+#include "dbf_fixture.h"
+#include "platform/codepage.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The 17 fields of the format, each 10 characters wide, in their order.
+DbfSpec przelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
+{
+    DbfSpec s;
+    for (const char* n : kPolaDBF)
+        s.fields.push_back({n, 'C', 10});
+    for (const auto& [flag, values] : rows) {
+        std::string r(1, flag);
+        for (size_t i = 0; i < 17; ++i) {
+            std::string v = i < values.size() ? values[i] : "";
+            v.resize(10, ' ');
+            r += v;
+        }
+        s.records.push_back(r);
+    }
+    return s;
+}
+
+std::vector<std::string> wiersz(const std::string& kod, const std::string& tytul = "T")
+{
+    return {kod, "1", "10501445", "PL61", "1000000000", "0001", "",         "",   "",
+            "",  "",  "",         tytul,  "12.50",      "PLN",  "Kowalski", "123"};
+}
+
+TEST(WczytajDBF, LiveRowsBecomeLinesOfSeventeenValuesAndTheFileStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PRZELEWY.DBF"));
+    const std::string bytes = dbfBytes(przelewy({{' ', wiersz("A")},
+                                                 {'*', wiersz("B")},
+                                                 {' ', wiersz("C", "x|12.50|")},
+                                                 {'*', wiersz("D")},
+                                                 {' ', wiersz("  E  ")}}));
+    writeBytes(path.toStdString(), bytes);
+    std::vector<std::string> linie{"stara linia"};
+    const WynikWczytaniaPliku w = WczytajPlikDBF(path, linie);
+    ASSERT_TRUE(w.ok) << w.blad;
+    EXPECT_EQ(linie,
+              (std::vector<std::string>{
+                  "A|1|10501445|PL61|1000000000|0001|||||||T|12.50|PLN|Kowalski|123",
+                  "C|1|10501445|PL61|1000000000|0001|||||||x 12.50 |12.50|PLN|Kowalski|123",
+                  "E|1|10501445|PL61|1000000000|0001|||||||T|12.50|PLN|Kowalski|123",
+              }));
+    EXPECT_EQ(readBytes(path.toStdString()), bytes);
+}
+
+TEST(WczytajDBF, ErrorsGiveTheBoxAndNoLine)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("dobry.dbf"));
+    writeBytes(good.toStdString(), dbfBytes(przelewy({{' ', wiersz("A")}})));
+    DbfSpec bezPola = przelewy({{' ', wiersz("A")}});
+    bezPola.fields[13].name = "KWOTA_ZL";
+    const QString noField = dir.filePath(QStringLiteral("bez_pola.dbf"));
+    writeBytes(noField.toStdString(), dbfBytes(bezPola));
+    DbfSpec krotki = przelewy({{' ', wiersz("A")}, {' ', wiersz("B")}});
+    krotki.countOverride = 3;
+    const QString shortFile = dir.filePath(QStringLiteral("krotki.dbf"));
+    writeBytes(shortFile.toStdString(), dbfBytes(krotki));
+
+    const struct
+    {
+        QString file;
+        std::string message;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("brak.dbf")), "Cannot open DBF file"},
+        {noField, "Field \"KWOTA\" not found"},
+        {shortFile, "Cannot open DBF file"},
+    };
+    TqzDBF qzDBF1;
+    for (const auto& c : cases) {
+        std::vector<std::string> linie;
+        ASSERT_TRUE(WczytajPlikDBF(qzDBF1, good, linie).ok);
+        ASSERT_EQ(linie.size(), 1u);
+        const WynikWczytaniaPliku w = WczytajPlikDBF(qzDBF1, c.file, linie);
+        EXPECT_FALSE(w.ok);
+        EXPECT_EQ(w.blad,
+                  "B\xB3\xB9"
+                  "d podczas otwierania pliku DBF\n\nOryginalny komunikat:\n"
+                      + c.message);
+        EXPECT_TRUE(linie.empty()) << c.file.toStdString();
+        EXPECT_FALSE(qzDBF1.FileIsOpen());
+    }
+}
+
+struct XmlCase
+{
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines; // expected, Windows-1250
+    std::string error; // expected start of the box text, when not empty
+};
+
+const std::string kPrzelew = "<przelew><rach_obc>PL1</rach_obc><rachunek> 22 </rachunek><kwota>1.50</kwota>"
+                             "<nazwa>\xC5\x9Al\xC4\x85sk</nazwa><tresc>Op\xC5\x82"
+                             "ata</tresc><bank>1020</bank>"
+                             "</przelew>";
+const std::string kLinia = "PL1| 22 |1.50|\x8Cl\xB9sk|Op\xB3"
+                           "ata|1020";
+
+std::vector<XmlCase> xmlCases()
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::vector<XmlCase> c;
+    c.push_back(
+        {"TwoPayments", decl + "<przelewy>" + kPrzelew + "\n" + kPrzelew + "</przelewy>", {kLinia, kLinia}, ""});
+    c.push_back(
+        {"Windows1250Declared",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?><przelewy>" + cp::utf8ToCp1250(kPrzelew) + "</przelewy>",
+         {kLinia},
+         ""});
+    c.push_back({"Iso88592Declared",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><przelewy>"
+                     + cp::fromUnicode(QString::fromUtf8(kPrzelew.c_str()), cp::Page::Iso88592) + "</przelewy>",
+                 {kLinia},
+                 ""});
+    {
+        const QString doc = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><przelewy>")
+            + QString::fromUtf8(kPrzelew.c_str()) + QStringLiteral("</przelewy>");
+        std::string u16 = "\xFF\xFE";
+        for (QChar ch : doc) {
+            u16 += char(ch.unicode() & 0xFF);
+            u16 += char(ch.unicode() >> 8);
+        }
+        c.push_back({"Utf16WithMark", u16, {kLinia}, ""});
+    }
+    c.push_back(
+        {"CommentAfterRoot", decl + "<!-- a -->\n<przelewy>" + kPrzelew + "</przelewy>\n<!-- po -->\n", {kLinia}, ""});
+    c.push_back({"RootWithCapitalIsNoPayment", decl + "<Przelewy>" + kPrzelew + "</Przelewy>", {}, kBrakOperacjiXML});
+    c.push_back({"PrefixedRootIsNoPayment",
+                 decl + "<p:przelewy xmlns:p=\"urn:x\">" + kPrzelew + "</p:przelewy>",
+                 {},
+                 kBrakOperacjiXML});
+    c.push_back({"NestedPaymentNotCounted",
+                 decl + "<przelewy><grupa>" + kPrzelew + "</grupa>" + kPrzelew + "</przelewy>",
+                 {kLinia},
+                 ""});
+    c.push_back({"MissingAndOtherElements",
+                 decl
+                     + "<przelewy><x/><przelew><kwota>5</kwota><uwagi>u</uwagi><rach_obc>A</rach_obc>"
+                       "<rach_obc>B</rach_obc><nazwa></nazwa><tresc><![CDATA[a<b]]></tresc></przelew></przelewy>",
+                 {"A||5||a<b|"},
+                 ""});
+    c.push_back({"BarInValueBecomesBlank",
+                 decl + "<przelewy><przelew><tresc>x|12.50</tresc><kwota>1&amp;2</kwota></przelew></przelewy>",
+                 {"||1&2||x 12.50|"},
+                 ""});
+    c.push_back({"MixedContentIsAnError",
+                 decl + "<przelewy><przelew><tresc>a<b/>c</tresc></przelew></przelewy>",
+                 {},
+                 kBladXML});
+    c.push_back({"MalformedIsAnError", decl + "<przelewy><przelew></przelewy>", {}, kBladXML});
+    c.push_back({"ExternalEntityNeverFetched",
+                 "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                 "<przelewy><przelew><tresc>&x;</tresc></przelew></przelewy>",
+                 {},
+                 kBladXML});
+    c.push_back({"ExternalDtdNeverLoaded",
+                 "<?xml version=\"1.0\"?><!DOCTYPE przelewy SYSTEM \"http://127.0.0.1:1/x.dtd\">"
+                 "<przelewy>"
+                     + kPrzelew + "</przelewy>",
+                 {kLinia},
+                 ""});
+    c.push_back({"EmptyRoot", decl + "<przelewy/>", {}, kBrakOperacjiXML});
+    return c;
+}
+
+class WczytajXML : public ::testing::TestWithParam<XmlCase>
+{
+};
+
+TEST_P(WczytajXML, GivesLinesOrTheBox)
+{
+    const XmlCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xml"));
+    writeBytes(path.toStdString(), c.text);
+    std::vector<std::string> linie{"stara"};
+    const WynikWczytaniaPliku w = WczytajPlikXML(path, linie);
+    EXPECT_EQ(linie, c.lines);
+    EXPECT_EQ(w.ok, c.error.empty());
+    EXPECT_EQ(w.blad.substr(0, c.error.size()), c.error) << w.blad;
+    EXPECT_EQ(w.blad.find("root:"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, WczytajXML, ::testing::ValuesIn(xmlCases()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(WczytajXMLPeer, ValuesMatchPythonsOwnParser)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xml"));
+    writeBytes(path.toStdString(),
+               "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<!-- z banku -->\n<przelewy>\n"
+               " <przelew>\n  <rach_obc>PL61 1050</rach_obc>\n  <rachunek>  83101010230000261395100000 </rachunek>\n"
+               "  <kwota>12,50</kwota><nazwa>\x8C"
+               "l\xB9sk &amp; syn</nazwa><tresc>/TWP/S/DKL/032015</tresc>\n"
+               " </przelew>\n <inny/>\n <przelew><bank>10501445</bank><nazwa>\xA3\xF3\x64\x9F</nazwa></przelew>\n"
+               "</przelewy>\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                            "r = E.parse(sys.argv[1]).getroot()\n"
+                            "for p in r.findall('przelew'):\n"
+                            "  v = []\n"
+                            "  for n in ('rach_obc','rachunek','kwota','nazwa','tresc','bank'):\n"
+                            "    e = p.find(n)\n"
+                            "    v.append('' if e is None or e.text is None else e.text)\n"
+                            "  sys.stdout.buffer.write(('|'.join(v) + '\\n').encode('cp1250'))\n"),
+             path});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    std::string want;
+    std::vector<std::string> linie;
+    ASSERT_TRUE(WczytajPlikXML(path, linie).ok);
+    for (const auto& l : linie)
+        want += l + "\n";
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), want);
+    EXPECT_EQ(linie.size(), 2u);
+}
+
+} // namespace
