@@ -1,0 +1,783 @@
+#include "convert/builtin_convert.h"
+
+#include "bankfiles/qvtx.h"
+#include "convert/builtin_input.h"
+#include "core/app_state.h"
+#include "core/brumo_tools.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+// Messages are written here in UTF-8 and kept as Windows-1250, the report's text.
+std::string w1250(const char* utf8)
+{
+    return cp::utf8ToCp1250(utf8);
+}
+
+std::string trim32(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool cyfry(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const std::string& pole(const std::vector<std::string>& pola, int n)
+{
+    static const std::string empty;
+    return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : empty;
+}
+
+// A decimal number with a decimal comma: blanks around, a sign, digits.
+struct Liczba
+{
+    bool ujemna = false;
+    std::string calosc, ulamek; // digits
+};
+
+std::optional<Liczba> czytajLiczbe(std::string_view s)
+{
+    const std::string t = trim32(s);
+    std::string_view v(t);
+    Liczba l;
+    if (!v.empty() && (v[0] == '-' || v[0] == '+')) {
+        l.ujemna = v[0] == '-';
+        v.remove_prefix(1);
+    }
+    const size_t c = v.find(',');
+    l.calosc = std::string(v.substr(0, c));
+    if (c != std::string_view::npos)
+        l.ulamek = std::string(v.substr(c + 1));
+    if ((l.calosc.empty() && l.ulamek.empty()) || !cyfry(l.calosc) || !cyfry(l.ulamek))
+        return std::nullopt;
+    return l;
+}
+
+std::string bezZerWiodacych(std::string s)
+{
+    const size_t p = s.find_first_not_of('0');
+    return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+// Adds one to a string of digits.
+std::string plusJeden(std::string s)
+{
+    for (size_t i = s.size(); i-- > 0;) {
+        if (s[i] != '9') {
+            ++s[i];
+            return s;
+        }
+        s[i] = '0';
+    }
+    return "1" + s;
+}
+
+// Rounds a digit string to `n` digits, half up; sets `przeniesienie` when
+// the result grew by a digit.
+std::string zaokraglij(const std::string& d, size_t n, bool& przeniesienie)
+{
+    przeniesienie = false;
+    if (d.size() <= n)
+        return d;
+    std::string r = d.substr(0, n);
+    if (d[n] >= '5') {
+        const std::string p = plusJeden(r);
+        przeniesienie = p.size() > r.size();
+        r = przeniesienie ? p.substr(0, n) : p;
+    }
+    return r;
+}
+
+std::string bezZerKoncowych(std::string s)
+{
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    return s;
+}
+
+// General format with 15 significant digits, as a number shows in text.
+std::string tekstOgolny(std::string calosc, std::string ulamek, bool ujemna)
+{
+    calosc = bezZerWiodacych(calosc);
+    ulamek = bezZerKoncowych(ulamek);
+    std::string s;
+    if (calosc.empty() && ulamek.empty())
+        return "0";
+    if (calosc.size() <= 15) {
+        bool carry = false;
+        const size_t sig = calosc.size() + ulamek.size();
+        if (sig > 15 && !calosc.empty()) {
+            std::string d = zaokraglij(calosc + ulamek, 15, carry);
+            if (carry)
+                d = "1" + d;
+            const size_t nc = calosc.size() + (carry ? 1 : 0);
+            calosc = d.substr(0, nc);
+            ulamek = bezZerKoncowych(d.substr(nc));
+        }
+        if (calosc.size() <= 15) {
+            s = (calosc.empty() ? "0" : calosc) + (ulamek.empty() ? "" : "," + ulamek);
+            return (ujemna ? "-" : "") + s;
+        }
+    }
+    bool carry = false;
+    const std::string all = calosc + ulamek;
+    std::string m = bezZerKoncowych(zaokraglij(all, 15, carry));
+    const size_t e = calosc.size() - 1 + (carry ? 1 : 0);
+    if (carry)
+        m = "1";
+    s = m.substr(0, 1) + (m.size() > 1 ? "," + m.substr(1) : "") + "E" + std::to_string(e);
+    return (ujemna ? "-" : "") + s;
+}
+
+std::string nazwaPliku(const QString& sciezka)
+{
+    return cp::w(QFileInfo(sciezka).fileName());
+}
+
+std::string katalog(const QString& sciezka)
+{
+    QString k = QFileInfo(sciezka).absolutePath();
+    if (!k.endsWith(QLatin1Char('/')))
+        k += QLatin1Char('/');
+    return cp::w(k);
+}
+
+// Lines of a text file: each ends at CR LF, LF or CR.
+std::vector<std::string> linieTekstu(std::string_view t)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\r' || t[i] == '\n') {
+            out.emplace_back(t.substr(start, i - start));
+            if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < t.size())
+        out.emplace_back(t.substr(start));
+    return out;
+}
+
+class Linia
+{
+public:
+    Linia& tag(const char* kod, std::string_view v)
+    {
+        m_s += kod;
+        m_s += v;
+        m_s += ':';
+        return *this;
+    }
+    Linia& opcja(const char* kod, std::string_view v)
+    {
+        if (!v.empty())
+            tag(kod, v);
+        return *this;
+    }
+    std::string str() && { return std::move(m_s); }
+
+private:
+    std::string m_s;
+};
+
+struct Przebieg
+{
+    explicit Przebieg(const UstawieniaKonwersjiWbudowanej& ustawienia)
+        : u(ustawienia)
+    {
+    }
+    const UstawieniaKonwersjiWbudowanej& u;
+    DaneSzablonu szablon;
+    int strona = 0;
+    std::vector<std::string> raport, glowne, urzad;
+    int64_t ileGl = 0, sumaGl = 0, ileUS = 0, sumaUS = 0;
+    int przeczytane = 0;
+    std::string kodNaglowka;
+    bool flaga = true;
+    std::string data; // yyyymmdd
+
+    void rekord(int numer, const std::string& surowy);
+    std::string liniaElixir(const PozycjaKonwersji& p) const;
+};
+
+bool jedenZ(std::string_view v, std::initializer_list<std::string_view> lista)
+{
+    return std::find(lista.begin(), lista.end(), v) != lista.end();
+}
+
+void Przebieg::rekord(int numer, const std::string& surowy)
+{
+    const int f = u.FormatWbudowany;
+    const std::string N = std::to_string(numer);
+    bool odrzuc = false;
+    auto blad = [&](const char* utf8, std::string_view dopisek = {}, bool odrzuca = true) {
+        raport.push_back(N + w1250(utf8) + std::string(dopisek));
+        odrzuc = odrzuc || odrzuca;
+    };
+    const bool uni = f == fUNI || f == fUNZ;
+    const int polSumy = f == fUNI ? 18 : 23;
+
+    // 2, 3: on the record as read.
+    if (uni && int(PolaFormatu(surowy, f).size()) != polSumy)
+        blad(": - błędna struktura linii");
+    if (!SprawdzSumeKontrolna(surowy, f))
+        blad(": - błędna suma kontrolna", {}, false);
+
+    // 4: every value comes from the converted record.
+    const std::string rek = strona == 0 ? surowy : KonwertujKodowanie(surowy, strona, kISO88592);
+    const std::vector<std::string> pola = PolaFormatu(rek, f, u.Separator);
+    PozycjaKonwersji p;
+    MapujRekord(p, pola, f, szablon);
+    RodzajPlatnosci(p, pola, f);
+
+    // 5
+    if (uni) {
+        const auto atr = LiczbaCalkowita(pole(pola, 14));
+        if (!atr) {
+            blad(": - błędny kod w polu atrybuty");
+        } else {
+            if (f == fUNZ && *atr == 6 && pole(pola, 19).size() > 16)
+                blad(": - za długie pole referencja");
+            if (*atr == 4)
+                blad(": - błędny kod w polu atrybuty");
+        }
+        const std::string& suma = pole(pola, polSumy);
+        if (suma.empty() || !cyfry(suma))
+            blad(": - brak sumy kontrolnej");
+    } else if (f == fASCII) {
+        // A code that is no number is one bad record, not the end of the run.
+        const auto kod = LiczbaCalkowita(pole(pola, 1));
+        if (!kod || *kod > 4)
+            blad(": - nieprawidłowy lub nieobsługiwany kod typu operacji");
+    } else if (f == fELIXIR) {
+        if (pole(pola, 1) != "110" && pole(pola, 1) != "120")
+            blad(": - nieprawidłowy lub nieobsługiwany kod typu operacji");
+    }
+
+    // 6: payer account.
+    const std::string dWn = TylkoCyfry(p.rachunekWn, false);
+    if (uni && KopiujZnaki(dWn, 3, 10) != p.bankWn)
+        blad(": - błędny numer banku dla strony WN");
+    if (KopiujZnaki(dWn, 3, 5) != NumerBankuWlasnego)
+        blad(": - nie można robić przelewów z innych banków niż Velorn!");
+    if (kodNaglowka.empty() && SprawdzNumerBanku(KopiujZnaki(dWn, 3, 10), true))
+        kodNaglowka = KopiujZnaki(dWn, 3, 10);
+    if (!SprawdzRachunek(p.rachunekWn, true))
+        raport.push_back(N + ": " + p.rachunekWn + "\""
+                         + w1250(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
+            odrzuc = true;
+
+    // 7: amount.
+    const std::string& A = p.kwotaPole;
+    bool zlaKwota = false;
+    std::optional<KwotaRekordu> k;
+    if (f == fELIXIR) {
+        const std::string znaczace = bezZerWiodacych(A);
+        if (A.empty() || !cyfry(A) || znaczace.size() > 15) {
+            blad(": - błędna kwota: ", A);
+            zlaKwota = true;
+        } else {
+            k = KwotaRekordu{znaczace.empty() ? 0 : std::stoll(znaczace), A, false};
+        }
+    } else if (f == fDBF) {
+        std::string B = A;
+        std::replace(B.begin(), B.end(), '.', ',');
+        k = KwotaRazy100(B);
+        if (!k) {
+            blad(": - błędna kwota ", A);
+            zlaKwota = true;
+        } else if (k->ujemna) {
+            // A negative amount is no payment: said, not dropped silently.
+            blad(": - błędna kwota: ", A);
+            zlaKwota = true;
+        } else if (!p.waluta.empty() && p.waluta != "PLN") {
+            blad(": - niedopuszczalna waluta <>PLN");
+        }
+    } else {
+        std::string B = A;
+        std::replace(B.begin(), B.end(), '.', ',');
+        if (BlednaKwota(B)) {
+            if (f == fXML)
+                blad(": - błędna kwota");
+            else
+                blad(": - błędna kwota: ", A);
+            zlaKwota = true;
+        } else if (!(k = KwotaRazy100(B))) {
+            blad(": - błędna kwota: ", A);
+            zlaKwota = true;
+        } else if (uni && p.waluta != "PLN") {
+            blad(": - niedopuszczalna waluta <>PLN");
+        }
+    }
+    if (zlaKwota || !k) {
+        p.kwota = 0;
+        p.kwotaTekst = "0";
+    } else {
+        p.kwota = k->grosze;
+        p.kwotaTekst = k->tekst;
+    }
+    if (zlaKwota || !k || k->ujemna || p.kwotaTekst == "0" || bezZerWiodacych(p.kwotaTekst).empty()) {
+        odrzuc = true;
+    } else if (!cyfry(p.kwotaTekst)) {
+        blad(": - błędna kwota: ", p.kwotaTekst);
+        p.kwota = 0;
+    }
+
+    // 8
+    if (p.NA_WN.empty()) {
+        blad(": - brak nazwy zleceniodawcy");
+        flaga = false;
+    }
+
+    // 9: payee account.
+    const std::string dMa = TylkoCyfry(p.rachunekMa, false);
+    if ((uni || f == fXML) && KopiujZnaki(dMa, 3, 10) != p.bankMa)
+        blad(": - błędny numer banku dla strony MA");
+    if (!SprawdzRachunek(p.rachunekMa, true))
+        raport.push_back(N + ":\"" + p.rachunekMa + "\""
+                         + w1250(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
+            odrzuc = true;
+    const bool kontoZUS = CzyRachunekZUS(p.rachunekMa);
+    if (p.zus && !kontoZUS)
+        blad(": - błędny numer rachunku dla operacji do ZUS: ", p.rachunekMa);
+    if (kontoZUS)
+        p.zus = true;
+
+    // 10
+    if (p.NA.empty())
+        blad(": - brak nazwy odbiorcy");
+
+    // 11
+    if (f == fASCII && LiczbaCalkowita(pole(pola, 1)) != 2) {
+        const std::string kod = UsunZnakiSpecjalne(pole(pola, 7));
+        const bool dobry = kod.size() == 6 && kod[2] == '-' && cyfry(kod.substr(0, 2)) && cyfry(kod.substr(3));
+        if (!kod.empty() && !dobry)
+            blad(": - błędna struktura kodu pocztowego: ", "\"" + kod + "\"", false);
+    }
+
+    // 12
+    if (p.TO.empty())
+        blad(": - brak tytułu operacji");
+
+    // 13: social insurance.
+    if (p.zus) {
+        SzczegolyZUS(p, pola, f);
+        const bool DE = p.TW == "D" || p.TW == "E";
+        const auto rok = LiczbaCalkowita(KopiujZnaki(p.D1, 1, 4));
+        if (!(rok && *rok >= 1998 && *rok <= 2050) && !(DE && rok.value_or(0) == 0))
+            blad(": - błędny rok w deklaracji: ", p.D1);
+        const std::string m = KopiujZnaki(p.D1, 5, 6);
+        const auto mies = LiczbaCalkowita(m);
+        const bool dobryMies = mies && *mies >= 1 && *mies <= 12 && m.size() == 2 && (*mies >= 10 || m[0] == '0');
+        if (!dobryMies && !(DE && mies.value_or(0) == 0))
+            blad(": - błędny miesiąc w deklaracji: ", p.D1);
+        const bool SM = p.TW == "S" || p.TW == "M";
+        if (SM && !p.D3.empty())
+            blad(": - wypełnione pole nr decyzji/umowy/tytułu wyk. dla typu wpł. S lub M: ", p.D3);
+        else if (!SM && p.D3.empty())
+            blad(": - brak numeru decyzji/umowy/tytułu wykonawczego");
+        if (SM) {
+            const int d2 = LiczbaCalkowita(p.D2).value_or(0);
+            const bool dobry = d2 >= 1 && d2 <= 89 && d2 != 50 && (d2 >= 10 || (p.D2.size() == 2 && p.D2[0] == '0'));
+            if (!dobry)
+                blad(": - błędny numer deklaracji - oczekiwana wartość z zakresu 01-49 lub 51-89: ", p.D2);
+        } else if (jedenZ(p.TW, {"A", "B", "D", "E", "T", "U"})) {
+            if (!jedenZ(p.D2, {"01", "40", "51", "70", "80"}))
+                blad(": - błędny numer deklaracji - oczekiwana wartość: 01,40,51,70 lub 80: ", p.D2);
+        } else {
+            blad(": - brak lub błędny typ wpłaty dla ZUS: ", p.TW);
+        }
+        if (!p.NP.empty() && !SprawdzNIP(p.NP))
+            blad(": - błędny NIP: ", p.NP);
+        if (!p.TD.empty()) {
+            if (p.TD == "P") {
+                if (p.ND.empty())
+                    blad(": - brak numeru PESEL");
+                else if (!SprawdzPESEL(p.ND))
+                    blad(": - błędny PESEL: ", p.ND);
+            } else if (p.TD == "R") {
+                if (p.ND.empty())
+                    blad(": - brak numeru REGON");
+                else if (!SprawdzREGON9(p.ND))
+                    blad(": - błędny REGON: ", p.ND);
+            } else if (jedenZ(p.TD, {"1", "2", "N"})) {
+                if (p.ND.empty())
+                    blad(": - brak numeru dokumentu");
+            } else {
+                blad(": - błędny typ dokumentu: ", p.TD);
+            }
+            if (jedenZ(p.TD, {"P", "R", "1", "2", "N"}) && p.ND.size() > 14)
+                blad(": - za długi numer dokumentu: ", p.ND);
+        }
+    }
+
+    // 14: tax office.
+    if (p.us) {
+        SzczegolyUS(p, pola, f);
+        if (f == fASCII) {
+            if (pole(pola, 13).size() != 2)
+                blad(": - zła długość pola 13-\"Rok\" (US)");
+            if (pole(pola, 14).size() != 1)
+                blad(": - zła długość pola 14-\"Typ okresu\" (US)");
+            if (pole(pola, 15).size() > 40)
+                blad(": - zła długość pola 14-\"Numer okresu\" (US)");
+        }
+        if (p.TD.empty()) {
+            blad(": - brak typu dokumentu (US)");
+        } else if (!jedenZ(p.TD, {"P", "R", "N", "1", "2", "3"})) {
+            blad(": - błędny typ dokumentu (US): ", p.TD);
+        } else {
+            if (p.ND.size() > 14)
+                blad(": - za długi numer dokumentu: ", p.ND);
+            if (p.TD == "P") {
+                if (p.ND.empty())
+                    blad(": - brak numeru PESEL");
+                else if (!SprawdzPESEL(p.ND))
+                    blad(": - błędny PESEL: ", p.ND);
+            } else if (p.TD == "N") {
+                if (p.ND.empty())
+                    blad(": - brak numeru NIP");
+                else if (!SprawdzNIP(p.ND))
+                    blad(": - błędny NIP: ", p.ND);
+            } else if (p.TD == "R") {
+                if (p.ND.empty())
+                    blad(": - brak numeru REGON");
+                else if (!SprawdzREGON9(p.ND))
+                    blad(": - błędny REGON: ", p.ND);
+            } else if (p.ND.empty()) {
+                blad(": - brak numeru dokumentu");
+            }
+        }
+        if (!SprawdzOkres(p.OK))
+            blad(": - błędny okres (US): ", p.OK);
+        if (p.SY.empty())
+            blad(": - brak symbolu formularza lub platnosci");
+        if (p.TO.size() > 40)
+            blad(": - za długi tytuł operacji dla US (maksymalna długość 40 znaków)");
+    }
+
+    // 15
+    if (dWn == dMa)
+        blad(": - błąd - rachunek obciążany taki sam jak uznawany");
+
+    // 16
+    ++przeczytane;
+    if (odrzuc)
+        return;
+    if (u.plikElixir) {
+        glowne.push_back(liniaElixir(p));
+        ++ileGl;
+        sumaGl += p.kwota;
+        return;
+    }
+    const std::string PT = (p.zus || p.us) && p.PT.empty() ? p.PT_WN : p.PT;
+    Linia wn;
+    wn.tag("ID", dWn)
+        .tag("SO", p.us ? "842" : (p.zus ? "840" : "593"))
+        .tag("KO", p.kwotaTekst)
+        .tag("NA", p.NA_WN)
+        .opcja("UL", p.UL_WN)
+        .opcja("PT", p.PT_WN)
+        .tag("TO", p.TO)
+        .opcja("RF", p.RF);
+    Linia ma;
+    ma.tag("ID", dMa)
+        .tag("SO", p.us ? "342" : (p.zus ? "340" : "43"))
+        .tag("KO", p.kwotaTekst)
+        .tag("NA", p.NA)
+        .opcja("UL", p.UL)
+        .opcja("PT", PT)
+        .tag("TO", p.TO)
+        .opcja("RF", p.RF);
+    if (p.zus) {
+        ma.tag("ZS", "T").tag("NA", p.NA).tag("PT", PT).opcja("TD", p.TD).opcja("ND", p.ND).opcja("NP", p.NP);
+        ma.tag("TW", p.TW).tag("D1", p.D1).opcja("D2", p.D2).opcja("D3", p.D3);
+    } else if (p.us) {
+        ma.tag("NA", p.NA).tag("PT", PT).opcja("TD", p.TD).opcja("ND", p.ND).opcja("OK", p.OK).opcja("SY", p.SY);
+    }
+    auto& lista = p.us ? urzad : glowne;
+    lista.push_back(std::move(wn).str());
+    lista.push_back(std::move(ma).str());
+    (p.us ? ileUS : ileGl) += 1;
+    (p.us ? sumaUS : sumaGl) += p.kwota;
+}
+
+std::string cztery(std::string_view t)
+{
+    return KopiujZnaki(t, 1, 35) + "|" + KopiujZnaki(t, 36, 70) + "|" + KopiujZnaki(t, 71, 105) + "|"
+        + KopiujZnaki(t, 106, 140);
+}
+
+std::string Przebieg::liniaElixir(const PozycjaKonwersji& p) const
+{
+    const std::string dWn = TylkoCyfry(p.rachunekWn, false), dMa = TylkoCyfry(p.rachunekMa, false);
+    std::string szczegoly;
+    if (p.zus)
+        szczegoly = p.NP + "|" + p.TD + p.ND + "|" + p.TW + p.D1 + p.D2 + "|" + p.D3;
+    else if (p.us)
+        szczegoly = cztery("/TI/" + p.TD + p.ND + "/OKR/" + p.OK + "/SFP/" + p.SY + "/TXT/" + KopiujZnaki(p.TO, 1, 42));
+    else
+        szczegoly = cztery(p.TO);
+    std::string l = p.zus ? "120" : "110";
+    l += "," + data + "," + p.kwotaTekst + "," + KopiujZnaki(dWn, 3, 10) + ",0,";
+    l += "\"" + dWn + "\",\"" + dMa + "\",";
+    l += "\"" + KopiujZnaki(p.NA_WN, 1, 35) + "|" + KopiujZnaki(p.NA_WN, 36, 70) + "|" + p.UL_WN + "|" + p.PT_WN
+        + "\",";
+    l += "\"" + KopiujZnaki(p.NA, 1, 35) + "|" + KopiujZnaki(p.NA, 36, 70) + "|" + p.UL + "|" + p.PT + "\",";
+    l += "0," + KopiujZnaki(dMa, 3, 10) + ",\"" + szczegoly + "\",\"\",\"\",";
+    l += p.us ? "\"71\"" : "\"51\"";
+    if (!p.RF.empty())
+        l += ",\"" + p.RF + "\"";
+    return l;
+}
+
+} // namespace
+
+std::optional<KwotaRekordu> KwotaRazy100(std::string_view text)
+{
+    const auto l = czytajLiczbe(text);
+    if (!l)
+        return std::nullopt;
+    std::string ulamek = l->ulamek;
+    if (ulamek.size() < 2)
+        ulamek.resize(2, '0');
+    const std::string calosc = bezZerWiodacych(l->calosc + ulamek.substr(0, 2));
+    const std::string reszta = ulamek.substr(2);
+    KwotaRekordu k;
+    k.tekst = tekstOgolny(calosc, reszta, false);
+    k.ujemna = l->ujemna && k.tekst != "0";
+    if (k.ujemna)
+        k.tekst = "-" + k.tekst;
+    k.grosze = calosc.size() <= 15 ? (calosc.empty() ? 0 : std::stoll(calosc)) : 0;
+    if (k.ujemna)
+        k.grosze = -k.grosze;
+    return k;
+}
+
+std::string ObetnijZeraZLewej(std::string_view text)
+{
+    return bezZerWiodacych(trim32(text));
+}
+
+bool BlednaKwota(std::string_view text)
+{
+    std::string t = ObetnijZeraZLewej(text);
+    if (!t.empty() && t[0] == ',')
+        t = "0" + t;
+    const size_t L = t.size();
+    const size_t c = t.find(',');
+    const size_t p = c == std::string::npos ? 0 : c + 1;
+    if (p < 2 || p + 2 > L)
+        return true;
+    if (std::count(t.begin(), t.end(), ',') > 1
+        || !std::all_of(t.begin(), t.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == ','; }))
+        return true;
+    for (size_t i = p + 2; i < L; ++i)
+        if (t[i] != '0')
+            return true;
+    return false;
+}
+
+std::string SumaKontrolna(const std::vector<std::string>& pola, int n, int a)
+{
+    uint64_t suma = 0;
+    for (int i = 1; i < n; ++i) {
+        std::string v = pole(pola, i);
+        if (i == a) {
+            std::replace(v.begin(), v.end(), '.', ',');
+            if (const auto l = czytajLiczbe(v)) {
+                // Whole złoty, half away from zero; "" for 0.
+                std::string c = bezZerWiodacych(l->calosc);
+                if (!l->ulamek.empty() && l->ulamek[0] >= '5')
+                    c = plusJeden(c.empty() ? "0" : c);
+                c = bezZerWiodacych(c);
+                v = c.empty() ? "" : (l->ujemna ? "-" : "") + c;
+            }
+        }
+        uint64_t s = 0;
+        for (unsigned char ch : v)
+            s += ch;
+        suma += uint64_t(i) * uint64_t(i) * s;
+    }
+    while (suma > 9999999999ULL)
+        suma /= 10;
+    return std::to_string(suma);
+}
+
+bool SprawdzSumeKontrolna(std::string_view rekord, int format)
+{
+    int n = 0, a = 0;
+    switch (format) {
+    case fUNI:
+        n = 18, a = 9;
+        break;
+    case fUNZ:
+        n = 23, a = 9;
+        break;
+    case fDBF:
+        n = 17, a = 14;
+        break;
+    default:
+        return true;
+    }
+    const std::vector<std::string> pola = PolaFormatu(rekord, format);
+    return SumaKontrolna(pola, n, a) == pole(pola, n);
+}
+
+std::string ZlotyKrotko(int64_t grosze)
+{
+    const int64_t zl = grosze / 100, gr = grosze % 100;
+    std::string s = std::to_string(zl);
+    if (gr == 0)
+        return s;
+    if (gr % 10 == 0)
+        return s + "," + std::to_string(gr / 10);
+    return s + "," + (gr < 10 ? "0" : "") + std::to_string(gr);
+}
+
+WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QString& wyjscie,
+                                                const UstawieniaKonwersjiWbudowanej& u)
+{
+    WynikKonwersjiWbudowanej w;
+    const std::string porazka = w1250("Błąd - nie można przekonwertować pliku: ") + cp::w(wejscie);
+    if (trim32(u.NA_WN).empty()) {
+        w.raport.push_back("- brak nazwy zleceniodawcy w szablonie");
+        return w;
+    }
+
+    // 3: the records.
+    std::vector<std::string> rekordy;
+    QByteArray bajty;
+    const int f = u.FormatWbudowany;
+    if (f == fDBF || f == fXML) {
+        const WynikWczytaniaPliku r = f == fDBF ? WczytajPlikDBF(wejscie, rekordy) : WczytajPlikXML(wejscie, rekordy);
+        // A reader's error ends the run: no file from a part of the input.
+        if (!r.ok) {
+            w.blad = r.blad;
+            w.raport.push_back(porazka);
+            size_t s = 0;
+            for (size_t e; (e = r.blad.find('\n', s)) != std::string::npos; s = e + 1)
+                if (e > s)
+                    w.raport.push_back(r.blad.substr(s, e - s));
+            w.raport.push_back(r.blad.substr(s));
+            return w;
+        }
+    }
+    if (f != fXML) {
+        QFile plik(wejscie);
+        if (!plik.open(QIODevice::ReadOnly) || (bajty = plik.readAll(), plik.error() != QFileDevice::NoError)) {
+            w.blad
+                = w1250("Nie można odczytać pliku wejściowego:\n") + cp::w(wejscie) + "\n" + cp::w(plik.errorString());
+            w.raport.push_back(porazka);
+            return w;
+        }
+        if (f != fDBF)
+            rekordy = linieTekstu(std::string_view(bajty.constData(), size_t(bajty.size())));
+    }
+
+    // 4: the code page. XML text was decoded by the parser into Windows-1250.
+    Przebieg r{u};
+    r.szablon = {u.NA_WN, u.UL_WN, u.PT_WN, u.Separator};
+    if (f == fXML)
+        r.strona = kWin1250;
+    else if (u.WybierzKodowanie)
+        r.strona = u.WybierzKodowanie(wejscie);
+    else
+        r.strona = WykryjKodowanie(std::string_view(bajty.constData(), size_t(bajty.size())));
+    const QDateTime teraz = clk::now();
+    r.data = teraz.toString(QStringLiteral("yyyyMMdd")).toStdString();
+
+    // 5
+    r.raport.reserve(rekordy.size());
+    for (size_t i = 0; i < rekordy.size(); ++i)
+        r.rekord(int(i + 1), rekordy[i]);
+
+    // 6
+    w.raport = {w1250("Plik wejściowy : ") + nazwaPliku(wejscie), "       katalog : " + katalog(wejscie),
+                w1250("ilość przelewów: ") + std::to_string(r.przeczytane)};
+    w.raport.insert(w.raport.end(), r.raport.begin(), r.raport.end());
+
+    // 7
+    if (!r.flaga || r.ileGl + r.ileUS == 0) {
+        w.raport.push_back(porazka);
+        return w;
+    }
+    struct Plik
+    {
+        QString nazwa;
+        std::string tekst, md5;
+        int64_t ile, suma;
+        bool us;
+    };
+    std::vector<Plik> pliki;
+    if (u.plikElixir) {
+        pliki.push_back({wyjscie, TekstLinii(r.glowne), "brak (typ pliku ELIXIR)", r.ileGl, r.sumaGl, false});
+    } else {
+        const std::string czas = teraz.toString(QStringLiteral("HHmm")).toStdString();
+        auto zloz = [&](std::vector<std::string>& linie, bool us, int64_t ile, int64_t suma, const QString& nazwa) {
+            if (linie.empty())
+                return;
+            linie.insert(linie.begin(), NaglowekQVTX(us, r.kodNaglowka, r.data, czas, "wirgos.exe"));
+            linie.push_back(StopkaQVTX(2 * ile, 2 * suma));
+            const std::string md5 = PodpisMD5(linie);
+            linie.push_back(md5);
+            pliki.push_back({nazwa, TekstLinii(linie), md5, ile, suma, us});
+        };
+        zloz(r.glowne, false, r.ileGl, r.sumaGl, wyjscie);
+        zloz(r.urzad, true, r.ileUS, r.sumaUS, wyjscie + QStringLiteral(".us"));
+    }
+
+    // Both files are complete on disk before either replaces an older one,
+    // so a failure never leaves a main file without its tax-office file.
+    std::vector<std::unique_ptr<QSaveFile>> zapisy;
+    for (const auto& p : pliki) {
+        auto s = std::make_unique<QSaveFile>(p.nazwa);
+        if (!s->open(QIODevice::WriteOnly)
+            || s->write(p.tekst.data(), qint64(p.tekst.size())) != qint64(p.tekst.size())) {
+            w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(p.nazwa) + "\n" + cp::w(s->errorString());
+            w.raport.push_back(porazka);
+            return w;
+        }
+        zapisy.push_back(std::move(s));
+    }
+    for (size_t i = 0; i < zapisy.size(); ++i) {
+        if (!zapisy[i]->commit()) {
+            w.blad
+                = w1250("Nie można zapisać pliku:\n") + cp::w(pliki[i].nazwa) + "\n" + cp::w(zapisy[i]->errorString());
+            for (size_t k = 0; k < i; ++k)
+                QFile::remove(pliki[k].nazwa);
+            w.raport.push_back(porazka);
+            return w;
+        }
+    }
+    for (const auto& p : pliki) {
+        w.raport.push_back((p.us ? "Utworzono plik dla US: " : "Utworzono plik  : ") + nazwaPliku(p.nazwa));
+        w.raport.push_back("        katalog : " + katalog(p.nazwa));
+        w.raport.push_back("            md5 : " + p.md5);
+        w.raport.push_back(w1250("ilość przelewów : ") + std::to_string(p.ile) + ", kwota: " + ZlotyKrotko(p.suma));
+        if (p.us) {
+            w.plikUS = p.nazwa;
+            w.OstatnieMD5US = p.md5;
+            app().OstatnieMD5US = p.md5;
+        } else {
+            w.plikWyjsciowy = p.nazwa;
+            w.OstatnieMD5 = p.md5;
+            app().OstatnieMD5 = p.md5;
+        }
+    }
+    return w;
+}

@@ -1,0 +1,393 @@
+#include "convert/builtin_formats.h"
+
+#include "core/brumo_tools.h"
+
+const OpisFormatuWbudowanego kOpisyFormatowWbudowanych[7] = {
+    {"UNI", "Wewn\xEAtrzny szablon konwersji (plik UNI)"},
+    {"UNZ", "Wewn\xEAtrzny szablon konwersji (plik UNZ)"},
+    {"NB0", "Wewn\xEAtrzny szablon konwersji (plik NB0)"},
+    {"ASCII", "Wewn\xEAtrzny szablon konwersji (plik ASCII)"},
+    {"ELIXIR", "Wewn\xEAtrzny szablon konwersji (plik ELIXIR)"},
+    {"DBF", "Wewn\xEAtrzny szablon konwersji (plik DBF)"},
+    {"XML", "Wewn\xEAtrzny szablon konwersji (plik XML)"},
+};
+
+const char* const kRachunkiZUS[4] = {"83101010230000261395100000", "78101010230000261395200000",
+                                     "73101010230000261395300000", "68101010230000261395400000"};
+
+namespace {
+
+std::string trim32(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The qualifier splitting of the converters: a field that begins with the
+// qualifier runs to the next one; a doubled qualifier is no escape; a
+// separator at the very end adds no empty field.
+std::vector<std::string> podziel(std::string_view rest, std::string_view sep, std::string_view q)
+{
+    std::vector<std::string> out;
+    while (!rest.empty()) {
+        if (!q.empty() && rest.substr(0, q.size()) == q) {
+            const size_t close = rest.find(q, q.size());
+            if (close == std::string_view::npos) {
+                const std::string_view body = rest.substr(q.size());
+                out.emplace_back(body.substr(0, body.find(sep)));
+                break;
+            }
+            out.emplace_back(rest.substr(q.size(), close - q.size()));
+            rest.remove_prefix(close + q.size());
+            if (rest.substr(0, sep.size()) == sep)
+                rest.remove_prefix(sep.size());
+        } else if (rest.substr(0, sep.size()) != sep) {
+            const size_t p = rest.find(sep);
+            out.emplace_back(rest.substr(0, p));
+            rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + sep.size());
+        } else {
+            out.emplace_back();
+            rest.remove_prefix(sep.size());
+        }
+    }
+    return out;
+}
+
+struct Uklad
+{
+    std::string_view sep, q;
+    bool trim;
+};
+
+Uklad uklad(int format, std::string_view separator)
+{
+    switch (format) {
+    case fUNI:
+    case fUNZ:
+        return {",", "|", false};
+    case fNB0:
+    case fELIXIR:
+        return {",", "\"", true};
+    case fASCII:
+        return {trim32(separator).empty() ? std::string_view(";") : separator, {}, true};
+    default:
+        return {"|", {}, false};
+    }
+}
+
+const std::string& pole(const std::vector<std::string>& pola, int n)
+{
+    static const std::string empty;
+    return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : empty;
+}
+
+std::string czysc(std::string_view s, size_t cut = std::string::npos)
+{
+    std::string c = UsunZnakiSpecjalne(s);
+    if (c.size() > cut)
+        c.resize(cut);
+    return c;
+}
+
+std::string znaki(std::string_view s, int od, int dO)
+{
+    return KopiujZnaki(s, od, dO);
+}
+
+bool zawiera(std::string_view s, std::string_view what)
+{
+    return s.find(what) != std::string_view::npos;
+}
+
+// Account from the four DBF pieces: 4 of the check part, 8 of the branch,
+// 12 of the account, 4 of the sub-account.
+std::string rachunekDBF(const std::vector<std::string>& pola, int oddz, int rach, int konto, int subk)
+{
+    return pole(pola, rach).substr(0, 4) + pole(pola, oddz).substr(0, 8) + pole(pola, konto).substr(0, 12)
+        + pole(pola, subk).substr(0, 4);
+}
+
+// "/TI/" gives the document type (its first character) and number.
+void dokument(PozycjaKonwersji& p, std::string_view tytul)
+{
+    const std::string ti = czysc(WartoscZnacznika(tytul, "/TI/"));
+    p.TD = ti.substr(0, 1);
+    p.ND = ti.size() > 1 ? ti.substr(1) : std::string();
+}
+
+} // namespace
+
+std::optional<int> LiczbaCalkowita(std::string_view s)
+{
+    size_t i = 0;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+'))
+        i = 1;
+    if (i == s.size() || s.size() - i > 9)
+        return std::nullopt;
+    int v = 0;
+    for (size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9')
+            return std::nullopt;
+        v = v * 10 + (s[k] - '0');
+    }
+    return s[0] == '-' ? -v : v;
+}
+
+namespace {
+
+bool zwykleASCII(const std::vector<std::string>& pola)
+{
+    return LiczbaCalkowita(pole(pola, 1)) != 2;
+}
+
+} // namespace
+
+std::string PozycjaListyFormatu(int format)
+{
+    if (format < 1 || format > 7)
+        return {};
+    return std::string("Plik ") + kOpisyFormatowWbudowanych[format - 1].kod + "*";
+}
+
+bool CzyRachunekZUS(std::string_view text)
+{
+    const std::string s = UsunSpacje(text);
+    for (const char* r : kRachunkiZUS)
+        if (zawiera(s, r))
+            return true;
+    return false;
+}
+
+std::vector<std::string> PolaFormatu(std::string_view record, int format, std::string_view separator)
+{
+    const Uklad u = uklad(format, separator);
+    std::vector<std::string> pola = podziel(record, u.sep, u.q);
+    if (u.trim)
+        for (auto& p : pola)
+            p = trim32(p);
+    return pola;
+}
+
+std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator)
+{
+    return pole(PolaFormatu(record, format, separator), N);
+}
+
+std::string PobierzPodpole(int N, std::string_view text)
+{
+    return pole(podziel(text, "|", {}), N);
+}
+
+std::string WartoscZnacznika(std::string_view tytul, std::string_view znacznik)
+{
+    const size_t p = tytul.find(znacznik);
+    if (p == std::string_view::npos)
+        return {};
+    std::string_view v = tytul.substr(p + znacznik.size(), 100);
+    return std::string(v.substr(0, v.find('/')));
+}
+
+void RodzajPlatnosci(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format)
+{
+    p.zus = p.us = false;
+    switch (format) {
+    case fUNI:
+    case fUNZ:
+        p.zus = LiczbaCalkowita(pole(pola, 14)) == 5;
+        p.us = LiczbaCalkowita(pole(pola, 14)) == 6;
+        break;
+    case fNB0: {
+        const std::string t = czysc(pole(pola, 12));
+        p.zus = CzyRachunekZUS(TylkoCyfry(pole(pola, 4), false)) || zawiera(t, "/TWP/");
+        p.us = zawiera(t, "/OKR/");
+        break;
+    }
+    case fASCII:
+        p.zus = LiczbaCalkowita(pole(pola, 1)) == 2;
+        p.us = LiczbaCalkowita(pole(pola, 1)) == 3 || LiczbaCalkowita(pole(pola, 1)) == 4;
+        break;
+    case fELIXIR: {
+        const std::string t = czysc(pole(pola, 12));
+        p.zus = pole(pola, 1) == "120"
+            && (CzyRachunekZUS(TylkoCyfry(pole(pola, 7), false)) || zawiera(t, "/TWP/") || pole(pola, 15) == "51");
+        p.us = pole(pola, 1) == "110" && (zawiera(t, "/OKR/") || pole(pola, 15) == "71");
+        break;
+    }
+    case fDBF: {
+        const std::string t = czysc(pole(pola, 13));
+        p.zus = zawiera(t, "/TWP/");
+        p.us = zawiera(t, "/OKR/");
+        break;
+    }
+    case fXML: {
+        const std::string t = czysc(pole(pola, 5));
+        p.zus = CzyRachunekZUS(TylkoCyfry(pole(pola, 2), false)) || zawiera(t, "/TWP/");
+        p.us = zawiera(t, "/OKR/");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MapujRekord(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format, const DaneSzablonu& s)
+{
+    switch (format) {
+    case fUNI:
+    case fUNZ:
+        p.bankWn = pole(pola, 3);
+        p.rachunekWn = trim32(pole(pola, 4));
+        p.bankMa = pole(pola, 5);
+        p.rachunekMa = pole(pola, 6);
+        p.tytulZrodlowy = czysc(pole(pola, 8));
+        p.kwotaPole = pole(pola, 9);
+        p.waluta = pole(pola, 10);
+        p.NA = czysc(pole(pola, 11), 70);
+        break;
+    case fNB0:
+        p.rachunekWn = pole(pola, 3);
+        p.rachunekMa = pole(pola, 4);
+        p.kwotaPole = pole(pola, 5);
+        p.tytulZrodlowy = czysc(pole(pola, 12)) + czysc(pole(pola, 13)) + czysc(pole(pola, 14)) + czysc(pole(pola, 15));
+        p.NA = czysc(pole(pola, 53), 70);
+        p.UL = czysc(pole(pola, 54), 35);
+        p.PT = czysc(pole(pola, 55), 35);
+        break;
+    case fASCII:
+        p.rachunekWn = pole(pola, 2);
+        p.rachunekMa = pole(pola, 3);
+        p.tytulZrodlowy = czysc(pole(pola, 10));
+        if (zwykleASCII(pola)) {
+            p.NA = czysc(pole(pola, 4), 70);
+            p.UL = czysc(pole(pola, 6), 35);
+            p.kwotaPole = pole(pola, 8);
+            p.PT = czysc(trim32(czysc(pole(pola, 7)) + " " + czysc(pole(pola, 5))), 35);
+        } else {
+            p.kwotaPole = pole(pola, 4);
+            p.NA = czysc(pole(pola, 6), 70);
+        }
+        break;
+    case fELIXIR: {
+        p.kwotaPole = pole(pola, 3);
+        p.rachunekWn = pole(pola, 6);
+        p.rachunekMa = pole(pola, 7);
+        const std::string& wn = pole(pola, 8);
+        p.NA_WN = czysc(PobierzPodpole(1, wn)) + czysc(PobierzPodpole(2, wn));
+        p.UL_WN = czysc(PobierzPodpole(3, wn));
+        p.PT_WN = czysc(PobierzPodpole(4, wn));
+        const std::string& ma = pole(pola, 9);
+        p.NA = czysc(czysc(PobierzPodpole(1, ma)) + czysc(PobierzPodpole(2, ma)), 70);
+        p.UL = czysc(PobierzPodpole(3, ma), 35);
+        p.PT = czysc(PobierzPodpole(4, ma), 35);
+        const std::string& t = pole(pola, 12);
+        for (int i = 1; i <= 4; ++i)
+            p.tytulZrodlowy += czysc(PobierzPodpole(i, t));
+        p.RF = czysc(PobierzPodpole(1, pole(pola, 16)), 35);
+        break;
+    }
+    case fDBF:
+        p.rachunekWn = rachunekDBF(pola, 3, 4, 5, 6);
+        p.rachunekMa = rachunekDBF(pola, 8, 9, 10, 11);
+        p.tytulZrodlowy = czysc(pole(pola, 13));
+        p.kwotaPole = pole(pola, 14);
+        p.waluta = pole(pola, 15);
+        p.NA = czysc(pole(pola, 16), 70);
+        break;
+    case fXML:
+        p.rachunekWn = pole(pola, 1);
+        p.rachunekMa = trim32(pole(pola, 2));
+        p.kwotaPole = pole(pola, 3);
+        p.NA = czysc(pole(pola, 4), 70);
+        p.tytulZrodlowy = czysc(pole(pola, 5));
+        p.bankMa = pole(pola, 6);
+        break;
+    default:
+        break;
+    }
+    p.TO = p.tytulZrodlowy.substr(0, 140);
+    // The template's values are Windows-1250; the records are ISO-8859-2 by
+    // now, and one file must not mix the two.
+    if (p.NA_WN.empty())
+        p.NA_WN = WinNaIso(czysc(s.NA_WN, 70));
+    if (p.UL_WN.empty())
+        p.UL_WN = WinNaIso(czysc(s.UL_WN, 35));
+    if (p.PT_WN.empty())
+        p.PT_WN = WinNaIso(czysc(s.PT_WN, 35));
+}
+
+void SzczegolyZUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format)
+{
+    switch (format) {
+    case fUNI:
+    case fUNZ: {
+        // Parts at byte 254, taken from the cleaned title as they stand.
+        const std::string_view sep("\xFE", 1);
+        const std::vector<std::string> c = podziel(p.tytulZrodlowy, sep, {});
+        const std::string& c2 = pole(c, 2);
+        const std::string& c3 = pole(c, 3);
+        p.NP = pole(c, 1);
+        p.TD = znaki(c2, 1, 1);
+        p.ND = znaki(c2, 2, 15);
+        p.TW = znaki(c3, 1, 1);
+        p.D1 = znaki(c3, 2, 7);
+        p.D2 = znaki(c3, 8, 9);
+        p.D3 = pole(c, 4).substr(0, 15);
+        break;
+    }
+    case fASCII:
+        p.NP = czysc(pole(pola, 7));
+        p.TD = czysc(pole(pola, 8));
+        p.ND = czysc(pole(pola, 9));
+        p.TW = czysc(pole(pola, 10));
+        p.D1 = czysc(pole(pola, 11));
+        p.D2 = czysc(pole(pola, 12));
+        p.D3 = czysc(pole(pola, 13));
+        break;
+    case fELIXIR: {
+        const std::string& t = pole(pola, 12);
+        const std::string c2 = PobierzPodpole(2, t), c3 = PobierzPodpole(3, t);
+        p.NP = czysc(PobierzPodpole(1, t).substr(0, 10));
+        p.TD = czysc(znaki(c2, 1, 1));
+        p.ND = czysc(znaki(c2, 2, 15));
+        p.TW = czysc(znaki(c3, 1, 1));
+        p.D1 = czysc(znaki(c3, 2, 7));
+        p.D2 = czysc(znaki(c3, 8, 9));
+        p.D3 = czysc(PobierzPodpole(4, t).substr(0, 35));
+        break;
+    }
+    default: {
+        // NB0, DBF, XML: tags of the title. The period tag holds MMYYYY.
+        const std::string& t = p.tytulZrodlowy;
+        dokument(p, t);
+        p.NP = czysc(WartoscZnacznika(t, "/NIP/"));
+        p.TW = czysc(WartoscZnacznika(t, "/TWP/"));
+        const std::string dkl = czysc(WartoscZnacznika(t, "/DKL/"));
+        p.D1 = znaki(dkl, 3, 6) + znaki(dkl, 1, 2);
+        p.D2 = czysc(WartoscZnacznika(t, "/NRD/"));
+        p.D3 = czysc(WartoscZnacznika(t, "/DUT/"));
+        break;
+    }
+    }
+    p.TO = "Przelew ZUS";
+}
+
+void SzczegolyUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format)
+{
+    if (format == fASCII) {
+        p.TD = czysc(pole(pola, 11));
+        p.ND = czysc(pole(pola, 12));
+        p.OK = czysc(pole(pola, 13) + pole(pola, 14) + pole(pola, 15));
+        p.SY = czysc(pole(pola, 16));
+        p.TO = czysc(pole(pola, 17), 140);
+        return;
+    }
+    std::string t = p.tytulZrodlowy;
+    std::erase(t, '|');
+    dokument(p, t);
+    p.OK = czysc(WartoscZnacznika(t, "/OKR/"));
+    p.SY = czysc(WartoscZnacznika(t, "/SFP/"));
+    p.TO = czysc(WartoscZnacznika(t, "/TXT/"), 140);
+}

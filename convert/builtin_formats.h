@@ -1,0 +1,73 @@
+#pragma once
+// The seven foreign formats the conversion knows by heart: how a record is
+// split into fields and which field feeds which value of a payment order.
+// Records and values are 8-bit text (the converted record: ISO-8859-2).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// FormatWbudowany: the number of a built-in format.
+enum FormatWbudowany : int { fUNI = 1, fUNZ = 2, fNB0 = 3, fASCII = 4, fELIXIR = 5, fDBF = 6, fXML = 7 };
+
+struct OpisFormatuWbudowanego
+{
+    const char* kod; // at most 10 characters
+    const char* opis; // Windows-1250, at most 80
+};
+// Indexed by format number - 1.
+extern const OpisFormatuWbudowanego kOpisyFormatowWbudowanych[7];
+// The entry of a format in the template list: "Plik " + code + "*".
+std::string PozycjaListyFormatu(int format);
+
+// A whole number as the converters read one: a sign, then at most 9 digits.
+std::optional<int> LiczbaCalkowita(std::string_view s);
+
+// The four accounts of the social-insurance institution.
+extern const char* const kRachunkiZUS[4];
+bool CzyRachunekZUS(std::string_view text);
+
+// Splits a record once, as the format says (separator, qualifier, trim).
+// `separator` is the ASCII format's separator text (";" when empty or blank).
+std::vector<std::string> PolaFormatu(std::string_view record, int format, std::string_view separator = {});
+// Field N (from 1) of a record; empty beyond the end.
+std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator = {});
+// Part N (from 1) of a text split at "|".
+std::string PobierzPodpole(int N, std::string_view text);
+
+// The value after a tag of a cleaned title: the next 100 characters, cut
+// before the first "/"; empty when the tag does not occur.
+std::string WartoscZnacznika(std::string_view tytul, std::string_view znacznik);
+
+// The values the conversion collects from one record.
+struct PozycjaKonwersji
+{
+    std::string rachunekWn, bankWn; // payer account, payer sort code (UNI, UNZ)
+    std::string rachunekMa, bankMa; // payee account, payee sort code (UNI, UNZ, XML)
+    std::string kwotaPole; // the amount field as read
+    std::string waluta;
+    int64_t kwota = 0; // grosze
+    std::string kwotaTekst;
+    std::string NA_WN, UL_WN, PT_WN; // payer
+    std::string NA, UL, PT, TO, RF;
+    std::string tytulZrodlowy; // the cleaned title the tags are read from
+    bool zus = false, us = false;
+    std::string TD, ND, NP, TW, D1, D2, D3, OK, SY;
+};
+
+// The template window's values the formats need (Windows-1250).
+struct DaneSzablonu
+{
+    std::string NA_WN, UL_WN, PT_WN;
+    std::string Separator;
+};
+
+// The kind test of a format's record before any check (flags set as the
+// format says); `pola` are the fields of the converted record.
+void RodzajPlatnosci(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format);
+// Accounts, amount field, names, addresses and title of a record.
+void MapujRekord(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format, const DaneSzablonu& s);
+// Social-insurance and tax-office details, taken when the flags are set.
+void SzczegolyZUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format);
+void SzczegolyUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format);

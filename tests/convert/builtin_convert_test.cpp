@@ -1,0 +1,525 @@
+#include "bankfiles/verifier.h"
+#include "convert/builtin_convert.h"
+#include "core/app_state.h"
+#include "dbf_fixture.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+std::string W(const char* utf8)
+{
+    return cp::utf8ToCp1250(utf8);
+}
+
+const std::string WN = "57187000060000000000000001";
+const std::string MA = "67105014451000000000000003";
+const std::string MA2 = "86105014452000000000000004";
+const std::string ZUS = "83101010230000261395100000";
+const std::string OBCY = "87102000030000000000000005";
+
+// The payer of the template window, as it stands in an ISO-8859-2 file.
+const std::string NA_ISO = "Firma \xA6l\xB1sk";
+const std::string WN_ISO = ":NA" + NA_ISO + ":ULPolna 1:PT00-950 Warszawa:";
+
+std::string md5Peer(const std::string& bytes)
+{
+    QProcess p;
+    p.start(QStringLiteral("md5sum"), {});
+    p.write(bytes.data(), qint64(bytes.size()));
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput()).left(32).toUpper().toStdString();
+}
+
+struct FormatCase
+{
+    const char* name;
+    int format;
+    std::string input;
+    std::vector<std::string> records; // expected report lines of the records
+    std::vector<std::string> main, us; // expected lines, without header, trailer and signature
+    int64_t mainCount = 0, mainSum = 0, usCount = 0, usSum = 0;
+    int read = 0;
+    bool elixir = false;
+    std::string separator = {};
+};
+
+std::string crlf(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+std::string nb0(std::map<int, std::string> f)
+{
+    std::string s;
+    for (int i = 1; i <= 55; ++i)
+        s += (i > 1 ? "," : "") + std::string("\"") + f[i] + "\"";
+    return s;
+}
+
+DbfSpec dbfPrzelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
+{
+    const int widths[17] = {3, 3, 8, 4, 12, 4, 4, 8, 4, 12, 4, 4, 60, 12, 3, 40, 10};
+    const char* names[17] = {"KOD",        "POZ",       "NR_ODDZ_W",  "NR_RACH_W",  "NR_KONTA_W", "NR_SUBK_W",
+                             "NR_SUBK_PW", "NR_ODDZ_M", "NR_RACH_M",  "NR_KONTA_M", "NR_SUBK_M",  "NR_SUBK_PM",
+                             "TYTUL",      "KWOTA",     "KOD_WALUTY", "KLIENT_M",   "SUM_K"};
+    DbfSpec s;
+    for (int i = 0; i < 17; ++i)
+        s.fields.push_back({names[i], i == 13 ? 'N' : 'C', widths[i]});
+    for (const auto& [flag, v] : rows) {
+        std::string r(1, flag);
+        for (int i = 0; i < 17; ++i) {
+            std::string x = v[size_t(i)];
+            if (i == 13)
+                x.insert(0, size_t(widths[i]) - x.size(), ' ');
+            else
+                x.resize(size_t(widths[i]), ' ');
+            r += x;
+        }
+        s.records.push_back(r);
+    }
+    return s;
+}
+
+std::vector<FormatCase> formatCases()
+{
+    std::vector<FormatCase> c;
+    {
+        // Built with an independent checksum; record 4's checksum spoilt by hand.
+        FormatCase u{"UNI", fUNI, {}, {}, {}, {}};
+        u.input
+            = "NAGLOWEK PLIKU\r\n"
+              "1,20260305,18700006,57187000060000000000000001,10501445,67105014451000000000000003,,|Faktura 12/2026, "
+              "\xB3\xF3\x64\xBC|,12.50,PLN,|Jan \x8Cliwa|,,,1,,,,350601\r\n"
+              "1,20260305,18700006,57187000060000000000000001,10101023,83101010230000261395100000,,|"
+              "1234563218\xFEP850101"
+              "12345\xFES20150101\xFE|,100.00,PLN,|ZUS|,,,5,,,,312062\r\n"
+              "1,20260305,18700006,57187000060000000000000001,10501445,67105014451000000000000003,,|zla "
+              "kwota|,0.5,PLN,|"
+              "Jan|,,,1,,,,211340\r\n"
+              "1,20260305,18700006,57187000060000000000000001,10501445,67105014451000000000000003,,|euro|,1.00,EUR,|"
+              "Jan|,"
+              ",,1,,,,181725\r\n"
+              "1,20260305,10200003,87102000030000000000000005,10501445,67105014451000000000000003,,|obcy|,1.00,PLN,|"
+              "Jan|,"
+              ",,1,,,,180341\r\n"
+              "1,20260305,18700006,57187000060000000000000001,10501445,86105014452000000000000004,,|/TI/N1234563218/"
+              "OKR/"
+              "26M03/SFP/VAT-7/TXT/VAT marzec|,7.05,PLN,|Urz\xB9\x64 Skarbowy|,,,6,,,,516794\r\n";
+        u.records = {
+            W("1: - błędna struktura linii"),
+            W("1: - błędna suma kontrolna"),
+            W("1: - błędny kod w polu atrybuty"),
+            W("1: - brak sumy kontrolnej"),
+            W("1: - nie można robić przelewów z innych banków niż Velorn!"),
+            W("1: \" - błędny rachunek lub rachunek niezgodny ze standardem NRB"),
+            W("1: - błędna kwota: "),
+            W("1:\"\" - błędny rachunek lub rachunek niezgodny ze standardem NRB"),
+            W("1: - brak nazwy odbiorcy"),
+            W("1: - brak tytułu operacji"),
+            W("1: - błąd - rachunek obciążany taki sam jak uznawany"),
+            W("4: - błędna suma kontrolna"),
+            W("4: - błędna kwota: 0.5"),
+            W("5: - niedopuszczalna waluta <>PLN"),
+            W("6: - nie można robić przelewów z innych banków niż Velorn!"),
+        };
+        u.main = {
+            "ID" + WN + ":SO593:KO1250" + WN_ISO + "TOFaktura 12/2026, \xB3\xF3\x64\xBC:",
+            "ID" + MA + ":SO43:KO1250:NAJan \xA6liwa:TOFaktura 12/2026, \xB3\xF3\x64\xBC:",
+            "ID" + WN + ":SO840:KO10000" + WN_ISO + "TOPrzelew ZUS:",
+            "ID" + ZUS
+                + ":SO340:KO10000:NAZUS:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS:PT00-950 Warszawa:TDP:"
+                  "ND85010112345:NP1234563218:TWS:D1201501:D201:",
+        };
+        u.us = {
+            "ID" + WN + ":SO842:KO705" + WN_ISO + "TOVAT marzec:",
+            "ID" + MA2
+                + ":SO342:KO705:NAUrz\xB1\x64 Skarbowy:PT00-950 Warszawa:TOVAT marzec:NAUrz\xB1\x64 Skarbowy:"
+                  "PT00-950 Warszawa:TDN:ND1234563218:OK26M03:SYVAT-7:",
+        };
+        u.mainCount = 2, u.mainSum = 11250, u.usCount = 1, u.usSum = 705, u.read = 7;
+        c.push_back(u);
+    }
+    {
+        FormatCase n{"NB0", fNB0, {}, {}, {}, {}};
+        n.input = nb0({{3, WN},
+                       {4, MA},
+                       {5, "12,50"},
+                       {12, "Zap\xB3\x61ta "},
+                       {13, " za faktur\xEA"},
+                       {53, "Jan Nowak"},
+                       {54, "Le\x9Cna 5"},
+                       {55, "00-001 Warszawa"}})
+            + "\n" + nb0({{3, WN}, {4, MA}, {5, "12"}, {12, "abc"}, {13, "/OKR/26M03"}, {53, "Jan"}}) + "\r"
+            + nb0({{3, WN},
+                   {4, ZUS},
+                   {5, "300.00"},
+                   {12, "/TI/P85010112345/NIP/1234563218/TWP/S/DKL/032015/NRD/01"},
+                   {53, "ZUS"}});
+        n.records = {W("2: - błędna kwota: 12")};
+        n.main = {
+            "ID" + WN + ":SO593:KO1250" + WN_ISO + "TOZap\xB3\x61taza faktur\xEA:",
+            "ID" + MA + ":SO43:KO1250:NAJan Nowak:ULLe\xB6na 5:PT00-001 Warszawa:TOZap\xB3\x61taza faktur\xEA:",
+            "ID" + WN + ":SO840:KO30000" + WN_ISO + "TOPrzelew ZUS:",
+            "ID" + ZUS
+                + ":SO340:KO30000:NAZUS:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS:PT00-950 Warszawa:TDP:"
+                  "ND85010112345:NP1234563218:TWS:D1201503:D201:",
+        };
+        n.mainCount = 2, n.mainSum = 31250, n.read = 3;
+        c.push_back(n);
+    }
+    {
+        FormatCase a{"ASCII", fASCII, {}, {}, {}, {}};
+        a.separator = " ";
+        a.input = "1;" + WN + ";" + MA + ";Jan Nowak;Warszawa;Le\x9Cna 5;00-001;12,50;;Czynsz\r\n" + //
+            "X;" + WN + ";" + MA + ";Jan;Warszawa;;;1,00;;x\r\n" + //
+            "1;" + WN + ";" + MA + ";Jan;Radom;;0O-001;1,00;;y\r\n" + //
+            "3;" + WN + ";" + MA2 + ";Urz\xB9\x64;Warszawa;;;7,05;;x;N;1234563218;26;M;03;VAT-7;VAT marzec\r\n" + "2;"
+            + WN + ";" + ZUS + ";300,00;;ZUS;1234563218;P;85010112345;S;201503;01;\r\n";
+        a.records = {W("2: - nieprawidłowy lub nieobsługiwany kod typu operacji"),
+                     W("3: - błędna struktura kodu pocztowego: \"0O-001\"")};
+        a.main = {
+            "ID" + WN + ":SO593:KO1250" + WN_ISO + "TOCzynsz:",
+            "ID" + MA + ":SO43:KO1250:NAJan Nowak:ULLe\xB6na 5:PT00-001 Warszawa:TOCzynsz:",
+            "ID" + WN + ":SO593:KO100" + WN_ISO + "TOy:",
+            "ID" + MA + ":SO43:KO100:NAJan:PT0O-001 Radom:TOy:",
+            "ID" + WN + ":SO840:KO30000" + WN_ISO + "TOPrzelew ZUS:",
+            "ID" + ZUS
+                + ":SO340:KO30000:NAZUS:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS:PT00-950 Warszawa:TDP:"
+                  "ND85010112345:NP1234563218:TWS:D1201503:D201:",
+        };
+        a.us = {
+            "ID" + WN + ":SO842:KO705" + WN_ISO + "TOVAT marzec:",
+            "ID" + MA2
+                + ":SO342:KO705:NAUrz\xB1\x64:PTWarszawa:TOVAT marzec:NAUrz\xB1\x64:PTWarszawa:TDN:ND1234563218:"
+                  "OK26M03:SYVAT-7:",
+        };
+        a.mainCount = 3, a.mainSum = 31350, a.usCount = 1, a.usSum = 705, a.read = 5;
+        c.push_back(a);
+    }
+    {
+        FormatCase e{"ELIXIR", fELIXIR, {}, {}, {}, {}};
+        e.elixir = true;
+        e.input = "110,20260301,00001250,18700006,0,\"" + WN + "\",\"" + MA
+            + "\",\"Firma A|SA|D\xB3uga 1|Krak\xF3w\",\"Jan Nowak||Le\x9Cna 5|00-001 Warszawa\",0,10501445,"
+              "\"Faktura 1|||\",\"\",\"\",\"51\",\"REF-1\"\r\n"
+            + "120,20260301,100,18700006,0,\"" + WN + "\",\"" + MA
+            + "\",\"|||\",\"Jan|||\",0,10501445,\"1234563218|P85010112345|S20150301|\",\"\",\"\",\"51\"\r\n"
+            + "110,20260301,705,18700006,0,\"" + WN + "\",\"" + MA2
+            + "\",\"|||\",\"US Warszawa|||\",0,10501445,\"/TI/N1234563218/OKR/26M03/SFP/VAT-7/TXT/VAT\",\"\",\"\","
+              "\"71\"\r\n"
+            + "110,20260301,\"12,50\",18700006,0,\"" + WN + "\",\"" + MA + "\",\"|||\",\"Jan|||\",0,10501445,\"x\"\r\n";
+        e.records = {W("2: - błędny numer rachunku dla operacji do ZUS: ") + MA, W("4: - błędna kwota: 12,50")};
+        e.main = {
+            "110,20260305,00001250,18700006,0,\"" + WN + "\",\"" + MA
+                + "\",\"Firma ASA||D\xB3uga 1|Krak\xF3w\",\"Jan Nowak||Le\xB6na 5|00-001 "
+                  "Warszawa\",0,10501445,\"Faktura "
+                  "1|||\",\"\",\"\",\"51\",\"REF-1\"",
+            "110,20260305,705,18700006,0,\"" + WN + "\",\"" + MA2 + "\",\"" + NA_ISO
+                + "||Polna 1|00-950 Warszawa\",\"US "
+                  "Warszawa|||\",0,10501445,\"/TI/N1234563218/OKR/26M03/SFP/VAT-7|/TXT/"
+                  "VAT||\",\"\",\"\",\"71\"",
+        };
+        e.mainCount = 2, e.mainSum = 1955, e.read = 4;
+        c.push_back(e);
+    }
+    {
+        FormatCase d{"DBF", fDBF, {}, {}, {}, {}};
+        const std::vector<std::string> w = {"18700006", "PL57", "000000000000", "0001", ""};
+        const std::vector<std::string> m = {"10501445", "PL67", "100000000000", "0003", ""};
+        const std::vector<std::string> z = {"10101023", "PL83", "000026139510", "0000", ""};
+        auto row = [&](const std::vector<std::string>& ma, std::string t, std::string k, std::string wal,
+                       std::string kl, std::string sum) {
+            std::vector<std::string> v = {"1", "1"};
+            v.insert(v.end(), w.begin(), w.end());
+            v.insert(v.end(), ma.begin(), ma.end());
+            v.insert(v.end(), {t, k, wal, kl, sum});
+            return v;
+        };
+        d.input = dbfBytes(dbfPrzelewy({
+            {' ', row(m, "Czynsz marzec", "1500.00", "PLN", "Jan Nowak", "685684")},
+            {'*', row(m, "usuni\xEAty", "1.00", "PLN", "Jan", "1")},
+            {' ', row(z, "/TWP/S/DKL/032015/NRD/01/TI/P85010112345", "12", "", "ZUS", "1")},
+            {' ', row(m, "korekta", "-5.00", "PLN", "Jan Nowak", "568402")},
+        }));
+        d.records = {W("2: - błędna suma kontrolna"), W("3: - błędna kwota: -5.00")};
+        d.main = {
+            "ID" + WN + ":SO593:KO150000" + WN_ISO + "TOCzynsz marzec:",
+            "ID" + MA + ":SO43:KO150000:NAJan Nowak:TOCzynsz marzec:",
+            "ID" + WN + ":SO840:KO1200" + WN_ISO + "TOPrzelew ZUS:",
+            "ID" + ZUS
+                + ":SO340:KO1200:NAZUS:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS:PT00-950 Warszawa:TDP:"
+                  "ND85010112345:TWS:D1201503:D201:",
+        };
+        d.mainCount = 2, d.mainSum = 151200, d.read = 3;
+        c.push_back(d);
+    }
+    {
+        FormatCase x{"XML", fXML, {}, {}, {}, {}};
+        auto p = [](std::string kw, std::string bank) {
+            return "<przelew><rach_obc>" + WN + "</rach_obc><rachunek> " + MA + " </rachunek><kwota>" + kw
+                + "</kwota><nazwa>\xC5\x9Al\xC4\x85sk Sp. z o.o.</nazwa><tresc>Za towar</tresc><bank>" + bank
+                + "</bank></przelew>\n";
+        };
+        x.input = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<przelewy>\n" + p("12.50", "10501445")
+            + p("12", "10501445") + p("1,00", "10501446") + "</przelewy>\n";
+        x.records = {W("2: - błędna kwota"), W("3: - błędny numer banku dla strony MA")};
+        x.main = {
+            "ID" + WN + ":SO593:KO1250" + WN_ISO + "TOZa towar:",
+            "ID" + MA + ":SO43:KO1250:NA\xA6l\xB1sk Sp. z o.o.:TOZa towar:",
+        };
+        x.mainCount = 1, x.mainSum = 1250, x.read = 3;
+        c.push_back(x);
+    }
+    return c;
+}
+
+class Wbudowany : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override { clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(10, 30))); }
+    void TearDown() override { clk::setForTests(std::nullopt); }
+};
+
+UstawieniaKonwersjiWbudowanej ustawienia(int format)
+{
+    UstawieniaKonwersjiWbudowanej u;
+    u.FormatWbudowany = format;
+    u.NA_WN = W("Firma Śląsk");
+    u.UL_WN = "Polna 1";
+    u.PT_WN = "00-950 Warszawa";
+    u.WybierzKodowanie = [](const QString&) { return 2; };
+    return u;
+}
+
+TEST_P(Wbudowany, WritesTheAcceptedRecordsAndReportsEveryBadOne)
+{
+    const FormatCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("wejscie.dat"));
+    writeBytes(in.toStdString(), c.input);
+    UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
+    u.plikElixir = c.elixir;
+    u.Separator = c.separator;
+    const QString out = dir.filePath(QStringLiteral("wynik.txt"));
+    const WynikKonwersjiWbudowanej w = KonwertujPlikWbudowany(in, out, u);
+    ASSERT_TRUE(w.blad.empty()) << w.blad;
+
+    const std::string folder = dir.path().toStdString() + "/";
+    std::vector<std::string> report = {W("Plik wejściowy : wejscie.dat"), "       katalog : " + folder,
+                                       W("ilość przelewów: ") + std::to_string(c.read)};
+    report.insert(report.end(), c.records.begin(), c.records.end());
+
+    auto check = [&](const std::vector<std::string>& lines, bool us, int64_t count, int64_t sum, const QString& name) {
+        if (lines.empty()) {
+            EXPECT_FALSE(QFile::exists(name));
+            return;
+        }
+        std::string want;
+        std::string md5 = "brak (typ pliku ELIXIR)";
+        if (c.elixir) {
+            want = crlf(lines);
+        } else {
+            want = std::string(us ? ":US:1.0:" : ":QVTX:1.0:") + "18700006:20260305:1030:wirgos.exe:2.37:\r\n"
+                + crlf(lines) + ":" + std::to_string(2 * count) + ":" + std::to_string(2 * sum) + ":\r\n";
+            md5 = md5Peer(want);
+            want += md5 + "\r\n";
+            const RaportPliku r = RaportQVTX(want, name);
+            EXPECT_TRUE(r.formatPoprawny);
+            EXPECT_EQ(r.podpis, WariantPodpisu::Zwykly);
+            EXPECT_TRUE(r.zgodnaIlosc && r.zgodnaSuma);
+        }
+        EXPECT_EQ(readBytes(name.toStdString()), want) << name.toStdString();
+        report.push_back((us ? "Utworzono plik dla US: " : "Utworzono plik  : ")
+                         + QFileInfo(name).fileName().toStdString());
+        report.push_back("        katalog : " + folder);
+        report.push_back("            md5 : " + md5);
+        report.push_back(W("ilość przelewów : ") + std::to_string(count) + ", kwota: " + ZlotyKrotko(sum));
+        EXPECT_EQ(us ? w.OstatnieMD5US.value_or("") : w.OstatnieMD5.value_or(""), md5);
+    };
+    check(c.main, false, c.mainCount, c.mainSum, out);
+    check(c.us, true, c.usCount, c.usSum, out + QStringLiteral(".us"));
+    EXPECT_EQ(w.plikWyjsciowy, c.main.empty() ? QString() : out);
+    EXPECT_EQ(w.plikUS, c.us.empty() ? QString() : out + QStringLiteral(".us"));
+    EXPECT_EQ(w.raport, report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formaty, Wbudowany, ::testing::ValuesIn(formatCases()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(WbudowanyKwota, AmountTextsOfTheFormats)
+{
+    const struct
+    {
+        const char* text;
+        bool malformed;
+        const char* value; // KwotaRazy100's text, "" for no number
+    } cases[] = {
+        {"12,50", false, "1250"},
+        {"0,5", true, "50"},
+        {"12", true, "1200"},
+        {"12,500", false, "1250"},
+        {"12,501", true, "1250,1"},
+        {"1,234,56", true, ""},
+        {"0,00", false, "0"},
+        {" 007,10 ", false, "710"},
+        {",25", false, "25"},
+        {"-5,00", true, "-500"},
+        {"1,2x", true, ""},
+        {"12,345", true, "1234,5"},
+        {"9999999999999,99", false, "999999999999999"},
+        {"99999999999999,99", false, "1E16"},
+        {"10000000000000,00", false, "1E15"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BlednaKwota(c.text), c.malformed) << c.text;
+        const auto k = KwotaRazy100(c.text);
+        EXPECT_EQ(k ? k->tekst : "", c.value) << c.text;
+    }
+    EXPECT_EQ(ObetnijZeraZLewej("  000 "), "");
+    EXPECT_EQ(ZlotyKrotko(1250), "12,5");
+    EXPECT_EQ(ZlotyKrotko(300), "3");
+    EXPECT_EQ(ZlotyKrotko(705), "7,05");
+}
+
+TEST(WbudowanyPodzial, FieldsSplitAsEachFormatSays)
+{
+    EXPECT_EQ(PolaFormatu("a,|b,c|,d,", fUNI), (std::vector<std::string>{"a", "b,c", "d"}));
+    EXPECT_EQ(PolaFormatu("|ab|cd,ef", fUNI), (std::vector<std::string>{"ab", "cd", "ef"}));
+    EXPECT_EQ(PolaFormatu("|a||b|,c", fUNI), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(PolaFormatu("|open,x", fUNI), (std::vector<std::string>{"open"}));
+    EXPECT_EQ(PolaFormatu(",,x", fUNI), (std::vector<std::string>{"", "", "x"}));
+    EXPECT_EQ(PolaFormatu(" \"a b\" , c ", fNB0), (std::vector<std::string>{"\"a b\"", "c"}));
+    EXPECT_EQ(PolaFormatu("\"a,b\", c ", fNB0), (std::vector<std::string>{"a,b", "c"}));
+    EXPECT_EQ(PolaFormatu("a ;b", fASCII, "  "), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(PolaFormatu("a#|b#|c", fASCII, "#|"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(PobierzPodpole(3, "a|b|c|d"), "c");
+    EXPECT_EQ(PobierzPodpole(5, "a|b"), "");
+    EXPECT_EQ(WartoscZnacznika("/TWP/S/DKL/032015", "/DKL/"), "032015");
+    EXPECT_EQ(WartoscZnacznika("x", "/DKL/"), "");
+    EXPECT_TRUE(CzyRachunekZUS("83 1010 1023 0000 2613 9510 0000"));
+    EXPECT_FALSE(CzyRachunekZUS(MA));
+    EXPECT_EQ(PozycjaListyFormatu(1), "Plik UNI*");
+    EXPECT_EQ(PozycjaListyFormatu(7), "Plik XML*");
+}
+
+TEST(WbudowanySuma, ChecksumMatchesTheIndependentOneAndOneByteSpoilsIt)
+{
+    const std::string line = "1,20260305,18700006,57187000060000000000000001,10501445,67105014451000000000000003,,|"
+                             "euro|,1.00,EUR,|Jan|,,,1,,,,181725";
+    EXPECT_TRUE(SprawdzSumeKontrolna(line, fUNI));
+    std::string spoilt = line;
+    spoilt[3] = '3';
+    EXPECT_FALSE(SprawdzSumeKontrolna(spoilt, fUNI));
+    EXPECT_TRUE(SprawdzSumeKontrolna("anything", fNB0));
+}
+
+class WbudowanyPrzebieg : public ::testing::Test
+{
+protected:
+    void SetUp() override { clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(10, 30))); }
+    void TearDown() override { clk::setForTests(std::nullopt); }
+    QTemporaryDir dir;
+    QString plik(const std::string& bytes)
+    {
+        const QString p = dir.filePath(QStringLiteral("we.txt"));
+        writeBytes(p.toStdString(), bytes);
+        return p;
+    }
+};
+
+TEST_F(WbudowanyPrzebieg, BlankPayerNameStopsBeforeAnything)
+{
+    UstawieniaKonwersjiWbudowanej u = ustawienia(fASCII);
+    u.NA_WN = "   ";
+    bool asked = false;
+    u.WybierzKodowanie = [&](const QString&) { return asked = true, 2; };
+    const auto w = KonwertujPlikWbudowany(plik("1;x\r\n"), dir.filePath(QStringLiteral("o.txt")), u);
+    EXPECT_EQ(w.raport, std::vector<std::string>{"- brak nazwy zleceniodawcy w szablonie"});
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(w.plikWyjsciowy.isEmpty());
+}
+
+TEST_F(WbudowanyPrzebieg, NothingAcceptedWritesNoFileAndSaysSo)
+{
+    const QString in = plik("1;" + WN + ";" + MA + ";Jan;;;;0,00;;t\r\n");
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    const auto w = KonwertujPlikWbudowany(in, out, ustawienia(fASCII));
+    EXPECT_FALSE(QFile::exists(out));
+    ASSERT_EQ(w.raport.size(), 4u);
+    EXPECT_EQ(w.raport.back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
+}
+
+TEST_F(WbudowanyPrzebieg, TaxOnlyGivesNoMainFile)
+{
+    const QString in = plik("3;" + WN + ";" + MA2 + ";US;Radom;;;7,05;;x;N;1234563218;26;M;03;VAT-7;VAT\r\n");
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    const auto w = KonwertujPlikWbudowany(in, out, ustawienia(fASCII));
+    EXPECT_TRUE(w.plikWyjsciowy.isEmpty());
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(w.plikUS, out + QStringLiteral(".us"));
+    EXPECT_EQ(readBytes((out + QStringLiteral(".us")).toStdString()).substr(0, 8), ":US:1.0:");
+}
+
+TEST_F(WbudowanyPrzebieg, ReaderErrorWritesNothing)
+{
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    const struct
+    {
+        int format;
+        std::string input;
+        std::string box;
+    } cases[] = {
+        {fXML, "<przelewy><przelew>",
+         "B\xB3\xB9"
+         "d podczas wczytywania pliku XML"},
+        {fXML, "<Przelewy/>",
+         "B\xB3\xB9"
+         "d - brak operacji w pliku XML albo niepoprawna struktura pliku"},
+        {fDBF, "not a table",
+         "B\xB3\xB9"
+         "d podczas otwierania pliku DBF\n\nOryginalny komunikat:\nCannot open DBF file"},
+    };
+    for (const auto& c : cases) {
+        const QString in = plik(c.input);
+        const auto w = KonwertujPlikWbudowany(in, out, ustawienia(c.format));
+        EXPECT_EQ(w.blad.substr(0, c.box.size()), c.box);
+        ASSERT_FALSE(w.raport.empty());
+        EXPECT_EQ(w.raport.front(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+TEST_F(WbudowanyPrzebieg, ZusDetailsAreCheckedInOrder)
+{
+    // One social-insurance record failing every detail test it can.
+    const QString in = plik("2;" + WN + ";" + ZUS + ";10,00;;ZUS;1234563219;P;8501011234;M;199713;50;X1\r\n" + "2;" + WN
+                            + ";" + ZUS + ";10,00;;ZUS;;R;;E;;01;D\r\n" + //
+                            "2;" + WN + ";" + ZUS + ";10,00;;ZUS;;Q;1;A;203001;02;\r\n");
+    const auto w = KonwertujPlikWbudowany(in, dir.filePath(QStringLiteral("o.txt")), ustawienia(fASCII));
+    const std::vector<std::string> want = {
+        W("1: - błędny rok w deklaracji: 199713"),
+        W("1: - błędny miesiąc w deklaracji: 199713"),
+        W("1: - wypełnione pole nr decyzji/umowy/tytułu wyk. dla typu wpł. S lub M: X1"),
+        W("1: - błędny numer deklaracji - oczekiwana wartość z zakresu 01-49 lub 51-89: 50"),
+        W("1: - błędny NIP: 1234563219"),
+        W("1: - błędny PESEL: 8501011234"),
+        W("2: - brak numeru REGON"),
+        W("3: - brak numeru decyzji/umowy/tytułu wykonawczego"),
+        W("3: - błędny numer deklaracji - oczekiwana wartość: 01,40,51,70 lub 80: 02"),
+        W("3: - błędny typ dokumentu: Q"),
+    };
+    ASSERT_GE(w.raport.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(w.raport.begin() + 3, w.raport.begin() + 3 + long(want.size())), want);
+}
+
+} // namespace
