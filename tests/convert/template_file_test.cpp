@@ -257,6 +257,42 @@ TEST_F(PlikNaDysku, WrittenFileIsCp1250WithCrLfAndReadsBack)
     EXPECT_TRUE(utf8.endsWith("WybSzab=-1\r\n"));
 }
 
+// Python's configparser, an independent reader of such files, finds every
+// value where the window put it.
+TEST_F(PlikNaDysku, ConfigparserReadsTheSameValues)
+{
+    ListaLinii plik;
+    Szablon a = nowy("Pierwszy");
+    a.ustaw("NA_WN", "Sp\xF3\xB3ka z o.o.");
+    a.ustaw("NP_KO", "12");
+    a.PomijajLinie = {{"1", "5", "", "SUMA"}, {"", "", "2", "x"}};
+    ZapiszSekcje(a, plik);
+    Szablon b = nowy("Drugi");
+    b.zaznacz("Zapisz1_1", true);
+    b.ustawIndeks("TypPliku", 1);
+    ZapiszSekcje(b, plik);
+    ASSERT_TRUE(ZapiszPlikSzablonow(sciezka(), plik));
+
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import configparser,sys\n"
+                             "c=configparser.ConfigParser(interpolation=None,strict=False,delimiters=('=',))\n"
+                             "c.optionxform=str\n"
+                             "c.read(sys.argv[1],encoding='cp1250')\n"
+                             "for s in c.sections():\n"
+                             "  print(s,len(c[s]),c[s]['NA_WN'],c[s]['NP_KO'],c[s]['PomijajLinie#3/1'],"
+                             "c[s]['PomijajLinie#2/2'] if 'PomijajLinie#2/2' in c[s] else '-',"
+                             "c[s]['Zapisz1_1'],c[s]['TypPliku'],c[s]['SO_WN'],sep='|')\n"),
+              sciezka()});
+    ASSERT_TRUE(py.waitForFinished());
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    // 80 settings and 4 + 5 cells a data row; "Pierwszy" has two rows of skip rules.
+    EXPECT_EQ(py.readAllStandardOutput().toStdString(),
+              "Pierwszy|93|Sp\xC3\xB3\xC5\x82ka z o.o.|12|SUMA|2|False|0|593\n"
+              "Drugi|89||||-|True|1|593\n");
+}
+
 TEST_F(PlikNaDysku, FailedWriteKeepsTheOldFileAndSaysSo)
 {
     ListaLinii plik = LinieSekcji(nowy("Stary"));

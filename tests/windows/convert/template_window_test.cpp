@@ -211,6 +211,29 @@ TEST_F(OknoSzablonow, RenamingSavesUnderTheNewNameAndTheOldOneIsDeleted)
     EXPECT_TRUE(komunikaty().empty());
 }
 
+TEST_F(OknoSzablonow, NameLimitHoldsForTypingOnlySoALongerStoredNameIsReplacedNotCopied)
+{
+    wpisz("SNazwa", QStringLiteral("abcdefghijklmnopqrstuvwxy"));
+    EXPECT_EQ(c<QLineEdit>("SNazwa")->text(), QStringLiteral("abcdefghijklmnopqrst"));
+    // A section of a longer name, written by hand.
+    wpisz("SNazwa", QStringLiteral("x"));
+    klik("BitBtn2");
+    QFile f(wgs());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("[Nazwa d\xB3u\xBFsza ni\xBF dwadzie\x9C"
+            "cia]\r\nNA_WN=stara\r\n");
+    f.close();
+    otworz();
+    wybierz(QStringLiteral("Nazwa dłuższa niż dwadzieścia"));
+    EXPECT_EQ(c<QLineEdit>("SNazwa")->text(), QStringLiteral("Nazwa dłuższa niż dwadzieścia"));
+    wpisz("NA_WN", QStringLiteral("nowa"));
+    klik("BitBtn2");
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))),
+              (std::vector<std::string>{"x",
+                                        "Nazwa d\xB3u\xBFsza ni\xBF dwadzie\x9C"
+                                        "cia"}));
+}
+
 TEST_F(OknoSzablonow, SavingWithoutANameAsksForOne)
 {
     klik("BitBtn2");
