@@ -1,5 +1,6 @@
 #include "bankfiles/verifier.h"
 
+#include "bankfiles/elixir_drov_report.h"
 #include "bankfiles/md5.h"
 #include "bankfiles/verifier_text.h"
 #include "core/brumo_tools.h"
@@ -397,14 +398,17 @@ RaportPliku RaportQVTX(std::string_view bajty, const QString& sciezka)
 
 RaportPliku RaportDlaPliku(std::string_view bajty, const QString& sciezka)
 {
-    const RodzajPliku rodzaj = RozpoznajPlik(PierwszaLinia(bajty));
-    if (rodzaj == RodzajPliku::QVTX)
-        return RaportQVTX(bajty, sciezka);
-    RaportPliku r;
-    r.rodzaj = rodzaj;
-    r.zawartosc = kopie(PodzielLinie(bajty));
-    r.raport = {formatBledny(sciezka), kKoniec1, kKoniec2};
-    return r;
+    switch (RozpoznajPlik(PierwszaLinia(bajty))) {
+    case RodzajPliku::Elixir:
+        return RaportElixir(bajty, sciezka);
+    case RodzajPliku::DROV:
+        return RaportDROV(bajty, sciezka);
+    case RodzajPliku::DROVKsiegowania:
+        return RaportDROVKsiegowania(bajty, sciezka);
+    case RodzajPliku::QVTX:
+        break;
+    }
+    return RaportQVTX(bajty, sciezka);
 }
 
 PodgladPlikuWynik PodgladPliku(const QString& sciezka)

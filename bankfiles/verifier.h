@@ -1,7 +1,8 @@
 #pragma once
 // The file preview's logic without the window: the kind of a file by its
 // first line, the QVTX (and tax-office) report with the signature, count and
-// sum checks, and the saving of the report. Report lines are Windows-1250;
+// sum checks, and the saving of the report. ELIXIR and DROV files have their
+// own reports (elixir_drov_report.h). Report lines are Windows-1250;
 // nothing here throws on any input, and each result holds only its own
 // file's text.
 #include <QString>
@@ -40,8 +41,7 @@ struct RaportPliku
 // The report of a file's bytes. `sciezka` is the file's full name, used
 // only in the texts.
 RaportPliku RaportQVTX(std::string_view bajty, const QString& sciezka);
-// As the preview does: ELIXIR and DROV files are not reported on yet and get
-// the line for a file of a wrong format.
+// As the preview does: the report of the file's kind (by its first line).
 RaportPliku RaportDlaPliku(std::string_view bajty, const QString& sciezka);
 
 struct PodgladPlikuWynik

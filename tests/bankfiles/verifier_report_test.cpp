@@ -235,8 +235,6 @@ TEST_P(BadFormatTest, SaysTheFormatIsWrong)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFormatTest,
     ::testing::Values(BadCase{"Empty", ""}, BadCase{"OtherHeader", "X\r\nID1:SO43:KO1:\r\n:1:1:\r\n"},
-                      BadCase{"Elixir", "110,20150312,1234,99010001,0,\"4699\"\r\n"},
-                      BadCase{"DrovInvoices", "N;1;2\r\nL;3\r\n"}, BadCase{"DrovLedger", "\"a\",\"b\"\r\n"},
                       BadCase{"HeaderOnly", ":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:\r\n"},
                       BadCase{"NoBookingLines", ":QVTX:1.0:9:20150312:1403:w:2.37:\r\n:0:0:\r\nABC\r\n"},
                       BadCase{"TrailerNotNumbers", ":US:1.0:9:2:1:w:2:\r\nID1:SO43:KO5:\r\n:x:5:\r\nABC\r\n"}),

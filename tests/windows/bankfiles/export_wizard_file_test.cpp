@@ -5,6 +5,7 @@
 
 #include "windows/bankfiles/preview_window.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -106,6 +107,36 @@ TEST_F(WizardTest, SmallQvtxFileIsWrittenAsWorkedOutByHandAndSignedOnPageFour)
     click("BitBtn9");
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(orderKeys().size(), 1u) << "only the variant KVD empties the register";
+}
+
+TEST_F(WizardTest, ElixirFileJustWrittenIsShownWithItsReport)
+{
+    smallPayer(settings);
+    settings.TypPliku = 1;
+    writeSettings();
+    addAccount(smallAccount());
+    addOrder(smallOrder());
+
+    open();
+    build(-1);
+    writeInto(target.path());
+    ASSERT_EQ(page(), 4);
+
+    click("BitBtn10");
+    QPointer<TForm20> preview = TForm20::instancja();
+    ASSERT_TRUE(preview->isVisible());
+    const std::vector<std::string>& r = preview->raport().raport;
+    ASSERT_GE(r.size(), 8u);
+    EXPECT_EQ(r[0], "RAPORT DLA PLIKU W FORMACIE \"ELIXIR\"");
+    EXPECT_EQ(r[7], "1 PRZELEW");
+    const auto has = [&](const std::string& l) { return std::find(r.begin(), r.end(), l) != r.end(); };
+    EXPECT_TRUE(has("  Stolarnia Le\x9Cna ")) << "the file's ISO letters are shown as Windows-1250";
+    EXPECT_TRUE(has("  * NA RACHUNEK: 35 9870 0044 0000 1234 5678 9012"));
+    EXPECT_TRUE(has(std::string(61, ' ') + "Suma kwot: " + std::string(11, ' ') + "100,50 z\xB3"));
+    const QString shown = preview->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))->toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("błędny")));
+    EXPECT_TRUE(boxes().empty());
+    delete preview.data();
 }
 
 // Settings and kind of one run; the file must be what the build makes of

@@ -108,10 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
     Pliki, ZlyPlikTest,
     ::testing::Values(
         ZlyPlik{"Pusty", "", kBlednyFormat}, ZlyPlik{"ZlyNaglowek", "X\r\n:1:5:\r\n", kBlednyFormat},
-        // ELIXIR files are not reported on.
-        ZlyPlik{"Elixir",
-                "110,20150312,1234,99010001,0,\"4699\",\"3598\",\"a\",\"b\",0,98700044,\"t\",\"\",\"\",51,\"r\"\r\n",
-                kBlednyFormat},
         ZlyPlik{"BezStopki", ":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:\r\nID1:SO43:KO5:\r\n", kBlednyFormat},
         // The trailer is the last line: there is no signature to check.
         ZlyPlik{"BezPodpisu", bezPodpisu(), " *** UWAGA! Podpis MD5 jest BŁĘDNY (lub go brak)!"},
