@@ -7,10 +7,15 @@
 #include "platform/paths.h"
 #include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
+#include "reports/export_layout.h"
+#include "reports/export_report.h"
 #include "windows/bankfiles/folder_chooser.h"
 #include "windows/bankfiles/preview_window.h"
 #include "windows/forms.h"
+#include "windows/register/main_window.h"
 #include "windows/register/settings_window.h"
+#include "windows/reports/preview_control.h"
+#include "windows/reports/report_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +26,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +48,12 @@ std::optional<bool>& drukarkiTestowe()
 {
     static std::optional<bool> s;
     return s;
+}
+
+std::function<bool(QPrinter&)>& dialogTestowy()
+{
+    static std::function<bool(QPrinter&)> d;
+    return d;
 }
 
 bool saDrukarki()
@@ -220,6 +234,11 @@ int TForm9::Pokaz()
 void TForm9::drukarkiDlaTestow(std::optional<bool> sa)
 {
     drukarkiTestowe() = sa;
+}
+
+void TForm9::dialogDrukarkiDlaTestow(std::function<bool(QPrinter&)> dialog)
+{
+    dialogTestowy() = std::move(dialog);
 }
 
 QPushButton* TForm9::przyciskZamknij(const char* nazwa, QWidget* rodzic)
@@ -492,8 +511,10 @@ void TForm9::BitBtn3Click()
     app().OstatnieMD5 = m_wynik.md5;
 
     const bool drukarki = saDrukarki();
+    przygotujRaport(u);
     RadioButton1->setEnabled(drukarki);
-    BitBtn4->setVisible(drukarki);
+    // Without a printer the preview still shows the report on an A4 sheet.
+    BitBtn4->setVisible(true);
     if (!drukarki) {
         RadioButton2->setChecked(true);
         msg::error(this, std::string("Brak zainstalowanych drukarek w systemie"));
@@ -520,9 +541,63 @@ void TForm9::BitBtn3Click()
     PageControl1->setCurrentIndex(kStrona2);
 }
 
+void TForm9::przygotujRaport(const TUstawienia& u)
+{
+    m_raportAl.reset();
+    DaneRaportuEksportu d;
+    // The payer as the settings hold it.
+    d.platnik = {u.Edit1, u.Edit4, u.Edit5};
+    d.OpcjaPA = app().OpcjaPA;
+    d.OpcjaKVD = app().OpcjaKVD;
+    d.DaneAdres = u.DaneAdres;
+    d.TytulNaWydruku = u.TytulNaWydruku;
+    d.dataBudowy = clk::today();
+    d.podpisZnany = m_wynik.stan == StanEksportu::Gotowy;
+    d.nazwaPliku = cp::w(m_nazwaPliku);
+    d.md5 = m_wynik.md5;
+    for (const std::string& l : app().LinieEksportu)
+        d.rozmiar += int64_t(l.size()) + 2;
+
+    TForm10* okno = TForm10::instancja();
+    okno->ProstyWydruk = m_prostyWydruk;
+    okno->AlPreview1->Pages().Clear();
+    okno->AlPreview1->Rysuj();
+    if (m_prostyWydruk) {
+        okno->Raport->setPlainText(cp::q(TekstRaportuEksportu(RaportTekstowyEksportu(m_wynik, d))));
+        return;
+    }
+    okno->Raport->clear();
+    try {
+        m_raportAl = UtworzTForm12();
+        WypelnijRaportEksportu(*m_raportAl->AlReport1, m_wynik, d, clk::today());
+        // The preview is made now; with no printer it is an A4 sheet at 600
+        // dots per inch.
+        m_raportAl->AlReport1->Preview(AlPrinter(), okno->AlPreview1->Pages());
+        okno->AlPreview1->FirstPage();
+        okno->AlPreview1->Rysuj();
+    } catch (const std::exception& e) {
+        msg::error(this, std::string(e.what()));
+        if (!m_raportAl)
+            msg::error(this, std::string("Blad AlRep"));
+    }
+}
+
 void TForm9::SpeedButton2Click()
 {
-    // The printer set-up belongs to the report printing, which is not here yet.
+    QPrinter* drukarka = AlPrinter().drukarka();
+    if (!drukarka || !saDrukarki()) {
+        msg::error(this, std::string("Brak zainstalowanych drukarek w systemie"));
+        return;
+    }
+    if (dialogTestowy()) {
+        dialogTestowy()(*drukarka);
+    } else {
+        QPrintDialog dialog(drukarka, this);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dialog.exec();
+    }
+    // One job per copy: the copies are the wizard's, never the printer's.
+    drukarka->setCopyCount(1);
 }
 
 void TForm9::RadioButton1Click()
@@ -553,12 +628,37 @@ void TForm9::SpinEdit1Change(int value)
 
 void TForm9::BitBtn4Click()
 {
-    // The report window comes with the report printing.
+    TForm10* okno = TForm10::instancja();
+    // A window of its own, but reachable while this modal wizard is open.
+    if (okno->parentWidget() != this)
+        okno->setParent(this, okno->windowFlags() | Qt::Window);
+    QWidget* srodek = forms().Form1 ? static_cast<QWidget*>(forms().Form1) : static_cast<QWidget*>(this);
+    QRect r = okno->frameGeometry();
+    r.moveCenter(srodek->frameGeometry().center());
+    okno->move(r.topLeft());
+    okno->show();
+    okno->raise();
+    okno->activateWindow();
 }
 
 void TForm9::BitBtn5Click()
 {
-    // The report is printed here once per copy when the printing is in.
+    TAlPrinter& drukarka = AlPrinter();
+    try {
+        for (int kopia = 0; kopia < SpinEdit1->value(); ++kopia) {
+            if (m_prostyWydruk) {
+                QFont courier(QStringLiteral("Courier New"), 8);
+                courier.setStyleHint(QFont::Monospace);
+                drukarka.DrukujTekst(TForm10::instancja()->Raport->toPlainText(), courier, TytulWydrukuTekstowego());
+            } else if (m_raportAl) {
+                m_raportAl->AlReport1->Print(drukarka);
+            }
+        }
+    } catch (const std::exception& e) {
+        // The job was aborted; the user may print again or go on without.
+        msg::error(this, std::string(e.what()));
+        return;
+    }
     PoWydruku();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +26,10 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QPrinter;
 class QToolButton;
+class TForm12;
+struct TUstawienia;
 
 class TForm9 : public QDialog
 {
@@ -52,6 +57,12 @@ public:
 
     // Tests: whether the system has printers (nullopt asks the system).
     static void drukarkiDlaTestow(std::optional<bool> sa);
+    // Tests: the printer set-up dialog (answers whether it was accepted).
+    static void dialogDrukarkiDlaTestow(std::function<bool(QPrinter&)> dialog);
+
+    // `RaportFormularzaAl`: the engine report of the last build (none in the
+    // plain text mode or when the layout could not be made).
+    TForm12* raportAl() const { return m_raportAl.get(); }
 
     // Handlers.
     void FormShow();
@@ -121,11 +132,13 @@ private:
     void pokazMD5(bool widoczne);
     void przyciskiStrony3(bool widoczne);
     void usunZapisaneZlecenia();
+    void przygotujRaport(const TUstawienia& u);
 
     WynikEksportu m_wynik;
     QString m_nazwaPliku; // the file name of the build
     QString m_zapisanyPlik;
     bool m_prostyWydruk = false;
+    std::unique_ptr<TForm12> m_raportAl;
     // KVD: the orders of the file written in this showing, deleted on close.
     std::vector<int64_t> m_doUsuniecia;
 };

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "reports/device.h"
 #include "windows/bankfiles/export_wizard.h"
 #include "windows/register/settings_window.h"
 
@@ -23,6 +24,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +88,14 @@ protected:
         clk::setForTests(efx::chwila());
         msg::scriptForTests({});
         TForm9::drukarkiDlaTestow(true);
+        // The report prints to a PDF file: 600 dots per inch, 100-dot offsets.
+        auto drukarka = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        drukarka->setOutputFormat(QPrinter::PdfFormat);
+        drukarka->setOutputFileName(pdf());
+        drukarka->setResolution(600);
+        drukarka->setPageSize(QPageSize(QPageSize::A4));
+        drukarka->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Point);
+        ZastapAlPrinter(std::make_unique<TAlPrinter>(std::move(drukarka)));
         tables = std::make_unique<Tabele>(program.path());
         UtworzTabeleRach(*tables);
         UtworzTabeleBazagl(*tables);
@@ -105,6 +115,7 @@ protected:
         tables.reset();
         atomicfile::failAfterForTests(-1);
         TForm9::drukarkiDlaTestow(std::nullopt);
+        ZastapAlPrinter(nullptr);
         msg::endScriptForTests();
         clk::setForTests(std::nullopt);
         paths::setProgramFolder(QString());
@@ -243,8 +254,12 @@ protected:
         return out;
     }
 
+    // The file the report is printed to.
+    QString pdf() const { return printed.filePath(QStringLiteral("raport.pdf")); }
+
     QTemporaryDir program;
     QTemporaryDir target;
+    QTemporaryDir printed;
     TUstawienia settings;
     std::unique_ptr<Tabele> tables;
     std::unique_ptr<TForm4> settingsWindow;

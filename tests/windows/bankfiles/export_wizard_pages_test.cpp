@@ -133,7 +133,7 @@ TEST_F(WizardTest, NoPrinterAndAccountsOutsideNrbAreToldAfterTheBuild)
     EXPECT_EQ(msg::shownForTests().at(1).kind, msg::Kind::Information);
     EXPECT_FALSE(w<QRadioButton>("RadioButton1")->isEnabled());
     EXPECT_TRUE(w<QRadioButton>("RadioButton2")->isChecked());
-    EXPECT_FALSE(w<QPushButton>("BitBtn4")->isVisible());
+    EXPECT_TRUE(w<QPushButton>("BitBtn4")->isVisible()) << "the preview works without a printer";
     EXPECT_TRUE(w<QPushButton>("BitBtn6")->isVisible());
     EXPECT_FALSE(w<QPushButton>("BitBtn5")->isVisible());
     EXPECT_FALSE(w<QLineEdit>("emde5")->isHidden());

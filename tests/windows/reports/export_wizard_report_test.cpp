@@ -1,0 +1,140 @@
+// Page 2 of the export wizard: the report of the built file previewed in the
+// report window and printed once per copy, as the engine report or the plain
+// text report; the printer set-up; the preview without a printer.
+#include "reports/device.h"
+#include "reports/export_layout.h"
+#include "windows/bankfiles/export_wizard_fixture.h"
+#include "windows/reports/preview_control.h"
+#include "windows/reports/report_window.h"
+
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QStandardPaths>
+
+namespace {
+
+class RaportKreatora : public ewx::WizardTest
+{
+protected:
+    QString pdfText(const QStringList& opcje = {QStringLiteral("-layout")})
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), opcje + QStringList{pdf(), QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QString pdfInfo()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf()});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    void zamowienia(int n)
+    {
+        addAccount(efx::rachunek());
+        for (const TPrzelew& z : efx::wieleZlecen(n))
+            addOrder(z);
+    }
+};
+
+TEST_F(RaportKreatora, PodgladPokazujeRaportZbudowanegoPliku)
+{
+    zamowienia(12);
+    open();
+    build(0);
+    ASSERT_EQ(page(), 2);
+    ASSERT_NE(wizard->raportAl(), nullptr);
+    click("BitBtn4");
+    TForm10* okno = TForm10::instancja();
+    ASSERT_TRUE(okno->isVisible());
+    EXPECT_EQ(okno->windowTitle(), QStringLiteral("Portalo off-line - raport "));
+    EXPECT_EQ(okno->AlPreview1->Pages().Count(), 2);
+    EXPECT_EQ(okno->AlPreview1->Page(), 1);
+    EXPECT_EQ(okno->AlPreview1->Zoom(), 75);
+    EXPECT_FALSE(okno->Raport->isVisible());
+    EXPECT_EQ(okno->window(), okno) << "a window of its own";
+}
+
+TEST_F(RaportKreatora, DrukujeJednoZadanieNaKopie)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    zamowienia(3);
+    open();
+    wizard->UstawWydruk(2, true);
+    build(0);
+    const int przed = AlPrinter().Zadania();
+    click("BitBtn5");
+    ASSERT_EQ(page(), 3);
+    EXPECT_EQ(AlPrinter().Zadania() - przed, 2);
+    EXPECT_TRUE(pdfInfo().contains(QStringLiteral("Wydruk z programu Wirgo")));
+    const QString t = pdfText();
+    EXPECT_EQ(t.count(QStringLiteral("Suma")), 1) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Ślusarnia Źdźbło Sp. z o.o."))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("A0312INT.140327 rozmiar"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Strona"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QLatin1Char('~')));
+}
+
+TEST_F(RaportKreatora, RaportTekstowyWOknieIWydruku)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    settings.RodzajWydruk = true;
+    writeSettings();
+    zamowienia(2);
+    open();
+    build(0);
+    EXPECT_EQ(wizard->raportAl(), nullptr);
+    click("BitBtn4");
+    TForm10* okno = TForm10::instancja();
+    EXPECT_TRUE(okno->Raport->isVisible());
+    EXPECT_FALSE(okno->Edit1->isVisible());
+    const QString tekst = okno->Raport->toPlainText();
+    EXPECT_TRUE(tekst.startsWith(QStringLiteral("Raport z programu Portalo off-line 2.37 (2015-03-16)   data: "
+                                                "2015-03-12\n\ndla pliku o nazwie oryginalnej: \nA0312INT.140327")))
+        << tekst.toStdString();
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Przelew z rachunku 46 9901 0001 1234 5678 9012 3456")));
+
+    click("BitBtn5");
+    ASSERT_EQ(page(), 3);
+    EXPECT_TRUE(pdfInfo().contains(QStringLiteral("Wydruk raportu z programu Portalo off-line 2.37 2015-03-16")));
+    const QString t = pdfText({});
+    EXPECT_TRUE(t.contains(QStringLiteral("Raport z programu Portalo off-line 2.37 (2015-03-16)"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Suma"))) << t.toStdString();
+}
+
+TEST_F(RaportKreatora, BezDrukarkiPodgladNaArkuszuA4)
+{
+    TForm9::drukarkiDlaTestow(false);
+    ZastapAlPrinter(std::make_unique<TAlPrinter>());
+    zamowienia(1);
+    open();
+    click("SpeedButton2");
+    EXPECT_EQ(boxes(), std::vector<QString>{QStringLiteral("Brak zainstalowanych drukarek w systemie")});
+    build(0);
+    EXPECT_FALSE(w<QRadioButton>("RadioButton1")->isEnabled());
+    click("BitBtn4");
+    TForm10* okno = TForm10::instancja();
+    ASSERT_EQ(okno->AlPreview1->Pages().Count(), 1);
+    EXPECT_EQ(okno->AlPreview1->Pages()[0].rozmiar(), QSize(794, 1123));
+}
+
+TEST_F(RaportKreatora, UstawieniaDrukarkiNaDrukarceRaportu)
+{
+    QPrinter* widziana = nullptr;
+    TForm9::dialogDrukarkiDlaTestow([&](QPrinter& d) {
+        widziana = &d;
+        d.setCopyCount(3);
+        return true;
+    });
+    open();
+    click("SpeedButton2");
+    TForm9::dialogDrukarkiDlaTestow(nullptr);
+    EXPECT_EQ(widziana, AlPrinter().drukarka());
+    ASSERT_NE(widziana, nullptr);
+    EXPECT_EQ(widziana->copyCount(), 1) << "the wizard prints one job per copy";
+}
+
+} // namespace
