@@ -11,6 +11,7 @@
 #include "windows/bankfiles/file_chooser.h"
 #include "windows/bankfiles/preview_window.h"
 #include "windows/bankfiles/sign_info_window.h"
+#include "windows/convert/builtin_conversion.h"
 #include "windows/register/change_password_window.h"
 #include "windows/register/counterparties_window.h"
 #include "windows/register/entry_window.h"
@@ -27,6 +28,7 @@
 int main(int argc, char** argv)
 {
     Application a(argc, argv);
+    PodlaczKonwersjeWbudowana();
 
     // One copy per program folder, before anything is opened.
     const auto blokada = ZablokujFolderProgramu(paths::programFolder());

@@ -1,0 +1,42 @@
+#include "windows/convert/builtin_conversion.h"
+
+#include "bankfiles/verifier.h"
+#include "convert/builtin_convert.h"
+#include "convert/generic_converter.h"
+#include "platform/ui/msgbox.h"
+#include "windows/bankfiles/conversion_result_window.h"
+#include "windows/convert/code_page_window.h"
+#include "windows/convert/template_window.h"
+
+void KonwersjaWbudowana(QWidget* okno, int format, const QString& wejscie, const QString& wyjscie)
+{
+    const Szablon s = TForm14::instancja()->SzablonZKontrolek();
+    UstawieniaKonwersjiWbudowanej u;
+    u.FormatWbudowany = format;
+    u.NA_WN = s.tekst("NA_WN");
+    u.UL_WN = s.tekst("UL_WN");
+    u.PT_WN = s.tekst("PT_WN");
+    u.Separator = s.tekst("Separator");
+    u.plikElixir = s.indeks("TypPliku") == 1;
+    u.WybierzKodowanie = [](const QString& plik) { return TForm22::instancja()->WybierzKodowanie(plik).value_or(0); };
+    const WynikKonwersjiWbudowanej w = KonwertujPlikWbudowany(wejscie, wyjscie, u);
+    if (!w.blad.empty())
+        msg::error(okno, w.blad);
+
+    const QString raport = NazwaPlikuRaportu(wejscie);
+    QString blad;
+    if (!ZapiszRaport(raport, w.raport, &blad)) {
+        msg::show(okno, QStringLiteral("Nie można zapisać raportu:\n") + raport + QStringLiteral("\n") + blad,
+                  msg::Kind::Error, msg::Buttons::Ok);
+        return;
+    }
+    TForm18::instancja()->Pokaz(w.plikWyjsciowy, w.plikUS,
+                                PodsumowanieKonwersji(w.plikWyjsciowy, w.OstatnieMD5.value_or(std::string()), w.plikUS,
+                                                      w.OstatnieMD5US.value_or(std::string()), raport),
+                                raport);
+}
+
+void PodlaczKonwersjeWbudowana()
+{
+    TForm14::KonwersjaWbudowana = KonwersjaWbudowana;
+}
