@@ -231,4 +231,20 @@ TEST(WczytajXMLPeer, ValuesMatchPythonsOwnParser)
     EXPECT_EQ(linie.size(), 2u);
 }
 
+TEST(WczytajXMLLookups, CountFindAndValueWalkTheRootsChildren)
+{
+    xmldom::Document d;
+    d.loadBytes("<?xml version=\"1.0\"?><!-- k --><przelewy><przelew><kwota>1</kwota></przelew><x>"
+                "<przelew><kwota>9</kwota></przelew></x><przelew><kwota>2</kwota><tresc>a<b/></tresc></przelew>"
+                "</przelewy>");
+    EXPECT_EQ(LiczbaPrzelewowXML(d.node()), 2);
+    EXPECT_EQ(WartoscElementuXML(d.node(), 1, "kwota"), "1");
+    EXPECT_EQ(WartoscElementuXML(d.node(), 2, "kwota"), "2");
+    EXPECT_EQ(WartoscElementuXML(d.node(), 2, "bank"), "");
+    EXPECT_EQ(WartoscElementuXML(d.node(), 3, "kwota"), "");
+    EXPECT_FALSE(ZnajdzPrzelewXML(d.node(), 3));
+    EXPECT_THROW(WartoscElementuXML(d.node(), 2, "tresc"), xmldom::XmlError);
+    EXPECT_EQ(LiczbaPrzelewowXML(xmldom::Node()), 0);
+}
+
 } // namespace
