@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -520,6 +521,21 @@ TEST_F(WbudowanyPrzebieg, ZusDetailsAreCheckedInOrder)
     };
     ASSERT_GE(w.raport.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(w.raport.begin() + 3, w.raport.begin() + 3 + long(want.size())), want);
+}
+
+TEST_F(WbudowanyPrzebieg, TaxFileThatCannotBeWrittenLeavesTheOldMainFile)
+{
+    const QString in = plik("1;" + WN + ";" + MA + ";Jan;Radom;;;1,00;;t\r\n" + "3;" + WN + ";" + MA2
+                            + ";US;Radom;;;7,05;;x;N;1234563218;26;M;03;VAT-7;VAT\r\n");
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    writeBytes(out.toStdString(), "stary plik");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("o.txt.us")));
+    const auto w = KonwertujPlikWbudowany(in, out, ustawienia(fASCII));
+    EXPECT_EQ(w.blad.substr(0, 25), W("Nie można zapisać pliku:\n"));
+    EXPECT_EQ(readBytes(out.toStdString()), "stary plik");
+    EXPECT_TRUE(w.plikWyjsciowy.isEmpty());
+    EXPECT_TRUE(w.plikUS.isEmpty());
+    EXPECT_EQ(w.raport.back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
 }
 
 } // namespace
