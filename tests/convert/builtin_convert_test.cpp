@@ -151,6 +151,20 @@ std::vector<FormatCase> formatCases()
         c.push_back(u);
     }
     {
+        // Checksums worked out independently; the tax record's reference is 17 characters.
+        FormatCase z;
+        z.name = "UNZ";
+        z.format = fUNZ;
+        z.input = "1,20260305,18700006," + WN + ",10501445," + MA
+            + ",,|Czynsz|,12.50,PLN,|Jan|,,,1,,,,,REF12345678901234,,,,541580\r\n" + "1,20260305,18700006," + WN
+            + ",10501445," + MA2
+            + ",,|/TI/N1234563218/OKR/26M03/SFP/VAT-7/TXT/VAT|,7.05,PLN,|US|,,,6,,,,,REF12345678901234,,,,656166\r\n";
+        z.records = {W("2: - za długie pole referencja")};
+        z.main = {"ID" + WN + ":SO593:KO1250" + WN_ISO + "TOCzynsz:", "ID" + MA + ":SO43:KO1250:NAJan:TOCzynsz:"};
+        z.mainCount = 1, z.mainSum = 1250, z.read = 2;
+        c.push_back(z);
+    }
+    {
         FormatCase n{"NB0", fNB0, {}, {}, {}, {}};
         n.input = nb0({{3, WN},
                        {4, MA},
