@@ -137,4 +137,25 @@ TEST_F(RaportKreatora, UstawieniaDrukarkiNaDrukarceRaportu)
     EXPECT_EQ(widziana->copyCount(), 1) << "the wizard prints one job per copy";
 }
 
+// A print job that cannot start is reported; the wizard stays on page 2 so
+// the report can be printed again or left out, and no job is left open.
+TEST_F(RaportKreatora, NieudanyWydrukZostajeNaStronie2)
+{
+    auto drukarka = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    drukarka->setOutputFormat(QPrinter::PdfFormat);
+    drukarka->setOutputFileName(printed.filePath(QStringLiteral("brak/raport.pdf")));
+    ZastapAlPrinter(std::make_unique<TAlPrinter>(std::move(drukarka)));
+    zamowienia(1);
+    open();
+    build(0);
+    click("BitBtn5");
+    EXPECT_EQ(page(), 2);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(msg::shownForTests().back().kind, msg::Kind::Error);
+    EXPECT_EQ(AlPrinter().PageNumber(), 0);
+    click("RadioButton2");
+    click("BitBtn6");
+    EXPECT_EQ(page(), 3);
+}
+
 } // namespace
