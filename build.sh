@@ -28,7 +28,9 @@ run)
     cmake --build build/release -j"$jobs"
     # The program keeps its tables beside itself, like the portable original.
     mkdir -p build/program
-    cp build/release/wirgo build/program/
+    # Renamed into place: a copy still running from there keeps its old file.
+    cp build/release/wirgo build/program/wirgo.new
+    mv -f build/program/wirgo.new build/program/wirgo
     shift || true
     exec build/program/wirgo "$@"
     ;;

@@ -87,10 +87,11 @@ WynikPodpisu PodpiszPlik(const QString& sciezka, bool bezKoncaLinii)
     w.md5 = p.md5;
     if (p.stan == StanPodpisu::Podpisany) {
         w.plikWyjsciowy = NazwaPlikuMD5(pelna);
-        if (!atomicfile::write(w.plikWyjsciowy, p.wyjscie)) {
+        QString powod;
+        if (!atomicfile::write(w.plikWyjsciowy, p.wyjscie, &powod)) {
             w.blad = "B\xB3\xB9"
                      "d zapisu do \""
-                + cp::w(w.plikWyjsciowy) + "\"!";
+                + cp::w(w.plikWyjsciowy) + "\"!\n" + cp::w(powod);
             w.plikWyjsciowy.clear();
             return w;
         }

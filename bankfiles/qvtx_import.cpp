@@ -154,6 +154,8 @@ ImportQVTX CzytajImportQVTX(std::string_view bajty, std::optional<int> nrR)
             start = sep + 1;
         }
         p.Nr_r = nrR;
+        // Marked as every post marks; the checks unmark an incomplete row.
+        p.Zapis = "T";
         // Debit lines (codes of 500 and more) are the payer's side: dropped.
         if (dobra && p.SO.value_or(0) < 500) {
             w.przelewy.push_back(std::move(p));

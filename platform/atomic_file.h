@@ -10,6 +10,10 @@ namespace atomicfile {
 // system text) and leaves any existing file untouched.
 bool write(const QString& path, std::string_view bytes, QString* error = nullptr);
 
+// The system's reason for error number `errnum`, in Polish where the user
+// can act on it ("Brak dostępu", "Brak miejsca na dysku").
+QString reasonText(int errnum);
+
 // Tests: make the next writes fail after `bytes` bytes (-1 turns it off).
 void failAfterForTests(qint64 bytes);
 } // namespace atomicfile

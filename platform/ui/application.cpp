@@ -3,13 +3,29 @@
 #include "platform/ui/msgbox.h"
 
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
 
+QTranslator* WczytajTlumaczenieQt(QCoreApplication& app)
+{
+    auto* t = new QTranslator(&app);
+    if (!t->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    WczytajTlumaczenieQt(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -3,6 +3,12 @@
 // an exception never crosses Qt's event dispatch and the program goes on.
 #include <QApplication>
 
+class QTranslator;
+
+// Loads Qt's Polish translation (file and print dialogs, standard buttons);
+// null when it is not installed. The application owns it.
+QTranslator* WczytajTlumaczenieQt(QCoreApplication& app);
+
 class Application : public QApplication
 {
 public:

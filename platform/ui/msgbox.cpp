@@ -25,6 +25,16 @@ int firstButton(Buttons b)
 }
 } // namespace
 
+QString bezDzielenia(QString text)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == QLatin1Char('-') && text[i - 1].isLetterOrNumber() && text[i + 1].isLetterOrNumber())
+            text[i] = QChar(0x2011);
+    // The program's name is one word to the reader.
+    text.replace(QStringLiteral("Portalo off\u2011line"), QStringLiteral("Portalo\u00A0off\u2011line"));
+    return text;
+}
+
 QString caption(Kind kind)
 {
     switch (kind) {
@@ -54,7 +64,7 @@ int show(QWidget* parent, const QString& text, Kind kind, Buttons buttons)
 
     QMessageBox box(parent);
     box.setWindowTitle(caption(kind));
-    box.setText(text);
+    box.setText(bezDzielenia(text));
     switch (kind) {
     case Kind::Warning:
         box.setIcon(QMessageBox::Warning);

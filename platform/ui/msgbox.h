@@ -53,6 +53,10 @@ inline int error(QWidget* p, const std::exception& e)
     return show(p, exceptionText(e), Kind::Error, Buttons::Ok);
 }
 
+// `text` with every hyphen inside a word made non-breaking, so a box never
+// breaks a line inside a word such as "off-line", nor inside the program's name.
+QString bezDzielenia(QString text);
+
 // The caption of a kind: "Ostrzeżenie", "Błąd", "Informacja", "Potwierdzenie".
 QString caption(Kind kind);
 

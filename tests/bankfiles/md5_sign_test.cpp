@@ -173,7 +173,7 @@ TEST_F(PodpiszPlikTest, FailedWriteKeepsTheOlderCopy)
     atomicfile::failAfterForTests(5);
     const WynikPodpisu w = PodpiszPlik(path("a.txt"), false);
     EXPECT_FALSE(w.ok);
-    EXPECT_EQ(w.blad, fx::w("Błąd zapisu do \"") + cp::w(path("a.txt.md5")) + "\"!");
+    EXPECT_EQ(w.blad, fx::w("Błąd zapisu do \"") + cp::w(path("a.txt.md5")) + fx::w("\"!\nBrak miejsca na dysku"));
     EXPECT_EQ(fx::readFile(path("a.txt.md5")), "older copy");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
 }

@@ -33,7 +33,7 @@ TEST(CzytajImportQVTX, CollectiveFileGivesItsCreditLines)
     EXPECT_EQ(a.PT, fx::w("30-001 Kraków"));
     EXPECT_EQ(a.TO, fx::w("Faktura FV/12/2015  części zamienne"));
     EXPECT_EQ(a.ZS, "");
-    EXPECT_EQ(a.Zapis, "");
+    EXPECT_EQ(a.Zapis, "T") << "stored marked; the checks unmark an incomplete row";
     EXPECT_FALSE(a.Nr_r.has_value());
 
     const TPrzelew& b = w.przelewy[1];

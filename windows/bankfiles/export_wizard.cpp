@@ -85,7 +85,7 @@ void zapamietajWydruk(QWidget* okno, int kopie, bool drukuj)
 void zapamietajKatalog(QWidget* okno, const QString& katalog)
 {
     if (TForm4* f = forms().Form4) {
-        f->UstawKatalog(cp::w(QDir::toNativeSeparators(katalog)));
+        f->UstawKatalog(QDir::toNativeSeparators(katalog));
         ZapiszUstawienia(okno);
     }
 }
@@ -110,7 +110,7 @@ ParametryEksportu parametry(const TUstawienia& u)
 // root of the old settings ("A:\" by default), means the home folder.
 QString katalogZUstawien(const std::string& Directoryy)
 {
-    const QString k = cp::q(Directoryy).trimmed();
+    const QString k = KatalogZUstawien(Directoryy).trimmed();
     static const QRegularExpression naped(QStringLiteral("^[A-Za-z]:[\\\\/]?$"));
     if (k.isEmpty() || naped.match(k).hasMatch())
         return QDir::homePath();
@@ -711,12 +711,13 @@ void TForm9::BitBtn1Click()
     ProgressBar1->setRange(0, static_cast<int>(linie.size()));
     ProgressBar1->setValue(0);
     const QString sciezka = SciezkaPlikuEksportu(katalog, m_nazwaPliku);
-    const bool zapisany = !katalog.isEmpty() && nazwaPliku(m_nazwaPliku) && ZapiszPlikEksportu(sciezka, linie);
+    QString powod;
+    const bool zapisany = !katalog.isEmpty() && nazwaPliku(m_nazwaPliku) && ZapiszPlikEksportu(sciezka, linie, &powod);
     ProgressBar1->setValue(ProgressBar1->maximum());
     przyciskiStrony3(true);
 
     if (!zapisany) {
-        pokazStrone4(QStringLiteral("Błąd zapisu do \"%1\"!").arg(QDir::toNativeSeparators(sciezka)), QString(), false);
+        pokazStrone4(QStringLiteral("Błąd zapisu do \"%1\"!").arg(QDir::toNativeSeparators(sciezka)), powod, false);
         return;
     }
     m_zapisanyPlik = sciezka;

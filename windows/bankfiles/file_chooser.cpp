@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -98,7 +99,7 @@ TForm19::TForm19(QWidget* parent)
     PlikMaska->setEditText(QStringLiteral("*.*"));
     Edit1 = new QLineEdit(QStringLiteral("*.*"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
+    Edit1->installEventFilter(this);
 
     BitBtn1 = new QPushButton(QStringLiteral("&Podpisz "), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -194,6 +195,55 @@ void TForm19::ustawKatalog(const QString& katalog)
 {
     m_katalog = QDir::cleanPath(QFileInfo(katalog).absoluteFilePath());
     wczytajKatalog();
+    zaznaczMiejsce();
+}
+
+bool TForm19::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Edit1 && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            wpisanaSciezka();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TForm19::wpisanaSciezka()
+{
+    const QString tekst = Edit1->text().trimmed();
+    if (tekst.isEmpty())
+        return;
+    if (tekst.contains(QLatin1Char('*')) || tekst.contains(QLatin1Char('?'))) {
+        PlikMaska->setEditText(tekst);
+        return;
+    }
+    QString sciezka = tekst;
+    if (sciezka == QStringLiteral("~") || sciezka.startsWith(QStringLiteral("~/")))
+        sciezka = QDir::homePath() + sciezka.mid(1);
+    const QFileInfo fi(QDir(m_katalog).absoluteFilePath(sciezka));
+    if (fi.isDir()) {
+        ustawKatalog(fi.absoluteFilePath());
+        Edit1->setText(PlikMaska->currentText());
+        return;
+    }
+    if (!fi.isFile()) {
+        msg::show(this,
+                  QStringLiteral("Nie ma takiego pliku ani folderu:\n%1")
+                      .arg(QDir::toNativeSeparators(fi.absoluteFilePath())),
+                  msg::Kind::Error, msg::Buttons::Ok);
+        return;
+    }
+    ustawKatalog(fi.absolutePath());
+    // A file the mask hides is still the one typed.
+    if (!m_pliki->stringList().contains(fi.fileName()))
+        PlikMaska->setEditText(QStringLiteral("*.*"));
+    const int wiersz = static_cast<int>(m_pliki->stringList().indexOf(fi.fileName()));
+    if (wiersz < 0)
+        return;
+    FileListBox1->setCurrentIndex(m_pliki->index(wiersz));
+    BitBtn1Click();
 }
 
 void TForm19::reject()
@@ -230,6 +280,11 @@ void TForm19::wypelnijMiejsca()
     DriveComboBox1->clear();
     for (const QString& p : miejsca)
         DriveComboBox1->addItem(QDir::toNativeSeparators(p), p);
+    zaznaczMiejsce();
+}
+
+void TForm19::zaznaczMiejsce()
+{
     // The place that holds the current folder, the deepest one.
     int najlepsze = -1, dlugosc = -1;
     for (int i = 0; i < DriveComboBox1->count(); ++i) {

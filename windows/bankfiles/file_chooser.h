@@ -59,8 +59,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void wypelnijMiejsca();
+    void zaznaczMiejsce();
+    // Enter in "Wybrany plik": a folder opens, a file is chosen, a mask filters.
+    void wpisanaSciezka();
     void wczytajKatalog();
     void filtrujPliki();
     void zaznaczenieZmienione();

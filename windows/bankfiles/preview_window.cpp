@@ -39,7 +39,7 @@ QString& plikPdf()
 }
 
 // One conversion for the whole text: a big file has many lines.
-template <typename Linie> QString tekstOkna(const Linie& linie)
+template <typename Linie> QString tekstOkna(const Linie& linie, cp::Page strona = cp::Page::Cp1250)
 {
     std::string t;
     bool pierwsza = true;
@@ -49,7 +49,16 @@ template <typename Linie> QString tekstOkna(const Linie& linie)
         pierwsza = false;
         t += l;
     }
-    return cp::q(t);
+    return cp::toUnicode(t, strona);
+}
+
+// QVTX and tax-office files are written in ISO-8859-2; anything else is
+// shown as the program's own text.
+cp::Page stronaZawartosci(const std::vector<std::string>& linie)
+{
+    if (!linie.empty() && (linie.front().starts_with(":QVTX:") || linie.front().starts_with(":US:")))
+        return cp::Page::Iso88592;
+    return cp::Page::Cp1250;
 }
 
 QPlainTextEdit* poleTekstu(const QString& nazwa, QWidget* rodzic)
@@ -204,7 +213,7 @@ bool TForm20::PodgladPliku(const QString& plik)
     PageControl1->setCurrentWidget(Raport);
     // Both tabs are replaced, so nothing of a previous file stays.
     RichEdit1->setPlainText(tekstOkna(m_raport.raport));
-    RichEdit2->setPlainText(tekstOkna(m_raport.zawartosc));
+    RichEdit2->setPlainText(tekstOkna(m_raport.zawartosc, stronaZawartosci(m_raport.zawartosc)));
     if (!isVisible())
         wycentrujNaEkranie(this);
     // Shown from a modal window (the export wizard), the preview stands over

@@ -12,6 +12,7 @@
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <algorithm>
 
 namespace {
 const char* const kZnaleziona = "wirgoZnalezionaKomorka";
@@ -69,6 +70,14 @@ void RysujKomorke(QAbstractItemView* grid, QPainter* painter, QStyleOptionViewIt
             opt.palette.setColor(group, QPalette::Highlight, k.tlo);
     }
     delegate->QStyledItemDelegate::paint(painter, opt, index);
+}
+
+int SzerokoscKolumny(const QAbstractItemView* grid, int width, const QString& title, const QString& sample)
+{
+    // Header: text plus its margins and the sort mark's room; cell: text plus the delegate's margins.
+    const int naglowek = grid->fontMetrics().horizontalAdvance(title) + 18;
+    const int komorka = sample.isEmpty() ? 0 : grid->fontMetrics().horizontalAdvance(sample) + 12;
+    return std::max({width, naglowek, komorka});
 }
 
 void OznaczZnaleziona(QAbstractItemView* grid)

@@ -45,6 +45,10 @@ void RysujKomorke(QAbstractItemView* grid, QPainter* painter, QStyleOptionViewIt
 // the mark goes when the current cell moves.
 void OznaczZnaleziona(QAbstractItemView* grid);
 
+// A column width that shows `title` in the header and `sample` (the widest
+// value the column usually holds) in a cell: `width`, or more when needed.
+int SzerokoscKolumny(const QAbstractItemView* grid, int width, const QString& title, const QString& sample = {});
+
 // A delegate that paints every cell with RysujKomorke (record number = row + 1).
 class TRysujKomorkeDelegate : public QStyledItemDelegate
 {

@@ -346,6 +346,24 @@ void TCheckDBGrid::clearSelectedRows()
     m_selected.clear();
 }
 
+bool TCheckDBGrid::isTicked(const QModelIndex& index) const
+{
+    if (!m_model || !m_table || !index.isValid() || !isCheckColumn(index.column()))
+        return false;
+    const TCheckColumn& c = m_columns[static_cast<size_t>(index.column())];
+    std::string text;
+    try {
+        const db::State s = m_table->state();
+        if ((s == db::State::Edit || s == db::State::Insert) && index.row() == m_model->currentRow())
+            text = m_table->field(c.FieldName).asString();
+        else
+            text = m_model->rowAt(index.row()).asString(c.FieldName);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return ShowsTicked(text);
+}
+
 // ---- painting ----
 
 TCheckDBGridDelegate::TCheckDBGridDelegate(TCheckDBGrid* grid)
@@ -362,23 +380,13 @@ void TCheckDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         TRysujKomorkeDelegate::paint(painter, option, index);
         return;
     }
-    const TCheckColumn& c = cols[static_cast<size_t>(index.column())];
-    std::string text;
-    db::Table* t = m_checkGrid->table();
-    try {
-        if (t && t->state() == db::State::Edit && index.row() == model->currentRow())
-            text = t->field(c.FieldName).asString();
-        else
-            text = model->rowAt(index.row()).asString(c.FieldName);
-    } catch (const std::exception&) {
-        text.clear();
-    }
+    const bool ticked = m_checkGrid->isTicked(index);
     const KoloryKomorki k = KolorKomorki(StanKomorkiSiatki(m_checkGrid, option, index), index.row() + 1);
     painter->fillRect(option.rect, k.tlo);
     QStyleOptionButton box;
     const int side = std::min({13, option.rect.width() - 2, option.rect.height() - 2});
     box.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
-    box.state = QStyle::State_Enabled | (TCheckDBGrid::ShowsTicked(text) ? QStyle::State_On : QStyle::State_Off);
+    box.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
     m_checkGrid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_checkGrid);
 }
 

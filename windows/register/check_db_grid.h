@@ -72,6 +72,9 @@ public:
     static bool IsValueChecked(const std::string& values, const std::string& text);
     // A check box shows ticked when the text starts with T, t, Y or y.
     static bool ShowsTicked(const std::string& text);
+    // Whether the check box of a check column's cell shows ticked; the row
+    // being edited or inserted shows its buffer.
+    bool isTicked(const QModelIndex& index) const;
     // Toggles the field of the current check column of the current row and
     // posts it; nothing in another or a read-only column. Errors propagate.
     void ToggleCheck();

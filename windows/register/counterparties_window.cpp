@@ -296,8 +296,12 @@ void TForm21::showEvent(QShowEvent* e)
         k.resize(6);
         m_model->setColumns(std::move(k));
     }
-    for (size_t c = 0; c < m_model->columns().size(); ++c)
-        DBGrid1->setColumnWidth(static_cast<int>(c), m_model->columns()[c].width);
+    for (size_t c = 0; c < m_model->columns().size(); ++c) {
+        const db::Column& k = m_model->columns()[c];
+        DBGrid1->setColumnWidth(static_cast<int>(c),
+                                SzerokoscKolumny(DBGrid1, k.width, k.title,
+                                                 k.field == "KO" ? QStringLiteral("99\u00A0999,99 zł") : QString()));
+    }
     UstawStan(m_k.isOpen() ? m_k.state() : db::State::Inactive);
     doGrida();
     ustawOK();

@@ -25,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using wpis::Filtr;
 
@@ -127,6 +128,7 @@ TForm2::TForm2(Tabele& t, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form2"));
     zbudujOkno();
+    wyrownajEtykiety();
     setMinimumSize(630, 500);
     m_sub.push_back(m_baza.onDataChanged([this](int pole) { zaladuj(pole); }));
     forms().Form2 = this;
@@ -151,6 +153,30 @@ QComboBox* TForm2::lista(const char* nazwa, bool edytowalna)
     if (edytowalna)
         c->setInsertPolicy(QComboBox::NoInsert);
     return c;
+}
+
+// Every row's label gets the width of the longest text any label may show,
+// so the fields stay aligned and no label is cut.
+void TForm2::wyrownajEtykiety()
+{
+    const QStringList zmienne{QStringLiteral("Typ drugiego identyfikatora płatnika"),
+                              QStringLiteral("Drugi identyfikator płatnika"),
+                              QStringLiteral("Typ identyfikatora dokumentu"),
+                              QStringLiteral("Identyfikator dokumentu"),
+                              QStringLiteral("Numer rachunku PS"),
+                              QStringLiteral("Nazwa odbiorcy")};
+    QList<QLabel*> etykiety;
+    int szerokosc = 200;
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->minimumWidth() != 200 || l->maximumWidth() != 200)
+            continue;
+        etykiety.append(l);
+        szerokosc = std::max(szerokosc, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+    }
+    for (const QString& t : zmienne)
+        szerokosc = std::max(szerokosc, fontMetrics().horizontalAdvance(t) + 8);
+    for (QLabel* l : etykiety)
+        l->setFixedWidth(szerokosc);
 }
 
 void TForm2::zbudujOkno()
@@ -182,6 +208,10 @@ void TForm2::zbudujOkno()
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setText(QStringLiteral("+"));
     SpeedButton2->setToolTip(QStringLiteral("Dodaj odbiorcę do bazy kontrahentów"));
+    // Like speed buttons they take no focus: Tab goes from the name to the
+    // street, and a space typed after Tab never opens the counterparties.
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
     wiersz(g, etykieta(QStringLiteral("Nazwa odbiorcy")), {DBEdit1, SpeedButton1, SpeedButton2});
 
     DBEdit7 = edycja("DBEdit7", "UL");

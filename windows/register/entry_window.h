@@ -85,6 +85,7 @@ private:
     };
 
     void zbudujOkno();
+    void wyrownajEtykiety();
     QLineEdit* edycja(const char* nazwa, const char* pole);
     QComboBox* lista(const char* nazwa, bool edytowalna);
     void powiaz(QLineEdit* e, const char* pole);

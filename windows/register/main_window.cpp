@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "platform/codepage.h"
+#include "windows/centring.h"
 #include "windows/forms.h"
 #include "windows/register/check_db_grid.h"
 
@@ -101,6 +102,7 @@ TForm1::TForm1(QWidget* parent)
     l->addWidget(findChild<QWidget*>(QStringLiteral("StatusBar1")));
 
     forms().Form1 = this;
+    new CentrowanieOkien(this);
     FormCreate();
     if (tabele())
         PodlaczTabele(*tabele());
@@ -397,11 +399,21 @@ void TForm1::PodlaczTabele(Tabele& t)
     if (BazadGrid->columns().size() < 5) {
         // The first column is the export mark: ticked "T", unticked "N".
         std::vector<TCheckColumn> cols;
-        for (const auto& c : KolumnySiatki())
+        for (const auto& c : KolumnySiatki()) {
+            // Amounts, dates and times show whole in the fonts of this system.
+            QString wzor;
+            if (c.field == "KO")
+                wzor = QStringLiteral("-99\u00A0999\u00A0999,99 zł");
+            else if (c.field == "Data")
+                wzor = QStringLiteral("2015-03-16");
+            else if (c.field == "Czas")
+                wzor = QStringLiteral("09:07:03");
+            const int szerokosc = SzerokoscKolumny(BazadGrid, c.width, c.title, wzor);
             if (cols.empty())
-                cols.emplace_back(c.field, c.title, c.width, "T", "N");
+                cols.emplace_back(c.field, c.title, szerokosc, "T", "N");
             else
-                cols.emplace_back(c.field, c.title, c.width);
+                cols.emplace_back(c.field, c.title, szerokosc);
+        }
         BazadGrid->setColumns(std::move(cols));
     }
     BazadGrid->setTable(&t.Bazad);

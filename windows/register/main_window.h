@@ -132,6 +132,8 @@ private:
     bool zapytaj(const std::string& pytanie);
     // The own account chosen in the filter's chooser.
     std::optional<int> wybranyRachunek() const;
+    // The chosen own account while the grid shows that account alone.
+    std::optional<int> rachunekWidoku() const;
     db::Table* bazad() const;
 
     // Header, tool strip.

@@ -248,7 +248,7 @@ void TForm1::ZmienHaslo()
 void TForm1::ImportZPliku()
 {
     if (db::Table* t = bazad())
-        ::ImportZPliku(this, *t, wybranyRachunek(), ProgressBar1);
+        ::ImportZPliku(this, *t, rachunekWidoku(), ProgressBar1);
 }
 
 void TForm1::Aktualizacja() { }

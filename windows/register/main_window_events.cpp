@@ -77,6 +77,14 @@ std::optional<int> TForm1::wybranyRachunek() const
     return static_cast<int>(RachunekCombo->currentData().toLongLong());
 }
 
+std::optional<int> TForm1::rachunekWidoku() const
+{
+    const db::Table* t = bazad();
+    if (!t || !t->filtered() || t->filter().find("Nr_r") == std::string::npos)
+        return std::nullopt;
+    return wybranyRachunek();
+}
+
 void TForm1::OtworzOknoWprowadzania()
 {
     TForm2* f = forms().Form2;

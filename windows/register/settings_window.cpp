@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +75,6 @@ TForm4::TForm4(QWidget* parent)
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Ustawienia - Portalo off-line"));
     setModal(true);
-    setMinimumWidth(680);
 
     auto* l = new QGridLayout(this);
     zbudujDaneZleceniodawcy(l);
@@ -98,6 +98,9 @@ TForm4::TForm4(QWidget* parent)
     UstawUstawienia(TUstawienia{});
     RodzajWydrukClick();
     RachunkiStan(db::State::Browse);
+    // No fixed minimum: the layout's own keeps every text whole whatever
+    // the check boxes show.
+    resize(std::max(680, sizeHint().width()), sizeHint().height());
 
     forms().Form4 = this;
     if (tabele())
@@ -336,7 +339,7 @@ TUstawienia TForm4::Ustawienia() const
     u.TypPrzelewu = TypPrzelewu->currentIndex();
     u.ParamiWNMA = ParamiWNMA->isChecked();
     u.TytulNaWydruku = TytulNaWydruku->isChecked();
-    u.Directoryy = cp::w(Directoryy->text());
+    u.Directoryy = Directoryy->text().toUtf8().toStdString();
     u.LiczbaKopWydr = LiczbaKopWydr->value();
     u.DrukRaportu = DrukRaportu->currentIndex();
     u.DaneAdres = DaneAdres->isChecked();
@@ -361,7 +364,7 @@ void TForm4::UstawUstawienia(const TUstawienia& u)
     ustawIndeks(TypPrzelewu, u.TypPrzelewu);
     ParamiWNMA->setChecked(u.ParamiWNMA);
     TytulNaWydruku->setChecked(u.TytulNaWydruku);
-    Directoryy->setText(cp::q(u.Directoryy));
+    Directoryy->setText(KatalogZUstawien(u.Directoryy));
     LiczbaKopWydr->setValue(u.LiczbaKopWydr);
     ustawIndeks(DrukRaportu, u.DrukRaportu);
     DaneAdres->setChecked(u.DaneAdres);
@@ -376,9 +379,16 @@ void TForm4::UstawUstawienia(const TUstawienia& u)
     TypPlikuChange();
 }
 
-void TForm4::UstawKatalog(const std::string& katalog)
+void TForm4::UstawKatalog(const QString& katalog)
 {
-    Directoryy->setText(cp::q(katalog));
+    Directoryy->setText(katalog);
+}
+
+QString KatalogZUstawien(const std::string& Directoryy)
+{
+    // Older files hold the folder in Windows-1250 ("A:\" by default).
+    return cp::isValidUtf8(Directoryy) ? QString::fromUtf8(Directoryy.data(), static_cast<qsizetype>(Directoryy.size()))
+                                       : cp::q(Directoryy);
 }
 
 void TForm4::UstawLiczbeKopii(int kopie)

@@ -38,7 +38,8 @@ public:
 
     // The values other windows change (the export wizard, the start window,
     // the template converter); they reach the file at the next ZapiszUstawienia.
-    void UstawKatalog(const std::string& katalog); // Directoryy
+    // Directoryy: a folder of this system, any letters; wirgo.ini keeps it as UTF-8.
+    void UstawKatalog(const QString& katalog);
     void UstawLiczbeKopii(int kopie); // LiczbaKopWydr
     void UstawDrukRaportu(bool drukuj); // DrukRaportu: "TAK" / "NIE"
     void UstawStartMenu(bool pokaz); // StartMenu
@@ -139,6 +140,10 @@ void WczytajUstawienia();
 
 // Writes the settings window's controls to wirgo.ini. A failure is shown to
 // the user (over `parent`) and leaves the old file as it was; false then.
+// The remembered folder of the settings file as text: UTF-8, or the
+// Windows-1250 of older files.
+QString KatalogZUstawien(const std::string& Directoryy);
+
 bool ZapiszUstawienia(QWidget* parent = nullptr);
 
 // The settings in force: the settings window's controls (the file's when no

@@ -2,6 +2,7 @@
 
 #include "core/password_store.h"
 #include "platform/codepage.h"
+#include "platform/ui/msgbox.h"
 #include "windows/forms.h"
 #include "windows/register/settings_window.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kTak = 6;
@@ -33,11 +35,12 @@ TForm3::TForm3(QWidget* parent)
     setWindowTitle(QStringLiteral("Potwierdzenie"));
     setModal(true);
 
-    Label1 = new QLabel(cp::q(kPytanieDomyslne), this);
+    Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setMinimumWidth(280);
+    UstawPytanie(kPytanieDomyslne);
 
     Tak = new QPushButton(QStringLiteral("&Tak"), this);
     Tak->setObjectName(QStringLiteral("Tak"));
@@ -69,12 +72,15 @@ void TForm3::FormCreate()
 
 void TForm3::UstawPytanie(const std::string& pytanie)
 {
-    Label1->setText(cp::q(pytanie));
+    m_pytanie = pytanie;
+    Label1->setText(msg::bezDzielenia(cp::q(pytanie)));
+    // A short question stays on one line; a long one wraps between words.
+    Label1->setMinimumWidth(std::clamp(Label1->fontMetrics().horizontalAdvance(Label1->text()) + 12, 280, 520));
 }
 
 std::string TForm3::Pytanie() const
 {
-    return cp::w(Label1->text());
+    return m_pytanie;
 }
 
 int TForm3::Zapytaj(const std::string& pytanie, QWidget* srodek)

@@ -38,4 +38,7 @@ public:
 
 public slots:
     void reject() override;
+
+private:
+    std::string m_pytanie;
 };

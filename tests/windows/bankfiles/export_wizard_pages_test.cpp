@@ -307,6 +307,32 @@ TEST_F(WizardTest, ChosenFolderIsRememberedOnlyWithTheBox)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/A0312INT.140327")));
 }
 
+TEST_F(WizardTest, AFolderOutsideWindows1250IsRememberedExactly)
+{
+    addAccount(efx::rachunek());
+    addOrder(efx::przelew());
+    const QString folder = target.path() + QStringLiteral("/Αθήνα 東京");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    open();
+    build(0);
+    toFolderPage();
+    chooseFolder(folder);
+    click("CheckBox1");
+    click("BitBtn1");
+    ASSERT_EQ(page(), 4);
+    EXPECT_EQ(storedSettings().Directoryy, folder.toUtf8().toStdString()) << "wirgo.ini keeps it as UTF-8";
+    click("BitBtn9");
+
+    // The next run's first save starts there.
+    app().UzyjZapamietanegoKatalogu = true;
+    WczytajUstawienia();
+    open();
+    build(0);
+    toFolderPage();
+    EXPECT_EQ(text("DirLabel1"), folder);
+    EXPECT_TRUE(boxes().empty());
+}
+
 // Variant KVD: orders of two own accounts, some never reaching the file.
 class WizardKvd : public WizardTest
 {

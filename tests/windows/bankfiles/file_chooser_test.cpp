@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -59,6 +61,59 @@ TEST_F(FileChooserTest, ChosenFileComesBackWithItsFullPath)
     const QString wybrany = okno->WybierzPlik(UstawieniaImportu());
     EXPECT_EQ(wybrany, canon() + QStringLiteral("/c"));
     EXPECT_EQ(m.niespodziewane(), 0);
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+TEST_F(FileChooserTest, ATypedPathOpensItsFolderAndChoosesItsFile)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        auto* e = c<QLineEdit>("Edit1");
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("podkatalog"));
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(QFileInfo(okno->katalog()).canonicalFilePath(), canon() + QStringLiteral("/podkatalog"));
+        EXPECT_TRUE(drv::pliki(w).contains(QStringLiteral("w_srodku.txt")));
+        e->selectAll();
+        QTest::keyClicks(e, dir.path() + QStringLiteral("/B.TXT"));
+        QTest::keyClick(e, Qt::Key_Return);
+    });
+    EXPECT_EQ(okno->WybierzPlik(UstawieniaImportu()), canon() + QStringLiteral("/B.TXT"));
+    EXPECT_TRUE(m.wszystkieWykonane());
+    EXPECT_TRUE(msg::shownForTests().empty());
+}
+
+TEST_F(FileChooserTest, LettersTypedInTheListJumpToTheFile)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        auto* lista = c<QAbstractItemView>("FileListBox1");
+        lista->setFocus();
+        QTest::keyClicks(lista, QStringLiteral("da"));
+        EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("dane.qvtx"));
+        EXPECT_TRUE(c<QPushButton>("BitBtn1")->isEnabled());
+        QTest::mouseClick(c<QPushButton>("BitBtn1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(okno->WybierzPlik(UstawieniaImportu()), canon() + QStringLiteral("/dane.qvtx"));
+}
+
+TEST_F(FileChooserTest, ThePlaceFollowsTheFolderShown)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        auto* miejsce = c<QComboBox>("DriveComboBox1");
+        ASSERT_TRUE(drv::przejdzDo(w, QDir::homePath()));
+        EXPECT_EQ(miejsce->currentText(), QDir::toNativeSeparators(QDir::homePath()));
+        ASSERT_TRUE(drv::przejdzDo(w, QStringLiteral("/")));
+        EXPECT_EQ(miejsce->currentText(), QStringLiteral("/"));
+        ASSERT_TRUE(drv::przejdzDo(w, QDir::homePath()));
+        EXPECT_EQ(miejsce->currentText(), QDir::toNativeSeparators(QDir::homePath()));
+        static_cast<QDialog*>(w)->reject();
+    });
+    okno->WybierzPlik(UstawieniaImportu());
     EXPECT_TRUE(m.wszystkieWykonane());
 }
 

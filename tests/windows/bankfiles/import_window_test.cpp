@@ -182,6 +182,19 @@ TEST_F(ImportTest, RowsGetTheChosenOwnAccount)
         EXPECT_EQ(p.Nr_r, 7);
 }
 
+// Marked as every post marks them; the checks unmark an incomplete row.
+TEST_F(ImportTest, RowsAreStoredMarkedUnlessTheChecksUnmarkThem)
+{
+    EXPECT_EQ(importuj(pary(), 7), 2);
+    for (const TPrzelew& p : wiersze()) {
+        TPrzelew sprawdzony = p;
+        sprawdzony.Zapis = "T";
+        BazadBeforePost(sprawdzony, nullptr);
+        EXPECT_EQ(p.Zapis, sprawdzony.Zapis) << p.NA;
+        EXPECT_TRUE(p.Zapis == "T" || p.Zapis == "N") << p.NA;
+    }
+}
+
 TEST_F(ImportTest, FailurePartWayAddsNothingAndSaysSo)
 {
     tabele->Bazad.append();

@@ -185,7 +185,8 @@ TEST_F(Md5SignTest, WriteFailureIsShownAndLeavesNoFile)
     EXPECT_EQ(czytaj(stary), "stary");
     ASSERT_EQ(msg::shownForTests().size(), 1u);
     EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
-    EXPECT_EQ(drv::u8(msg::shownForTests()[0].text), "Błąd zapisu do \"" + drv::u8(stary) + "\"!");
+    EXPECT_EQ(drv::u8(msg::shownForTests()[0].text),
+              "Błąd zapisu do \"" + drv::u8(stary) + "\"!\nBrak miejsca na dysku");
 }
 
 struct TrybZadania

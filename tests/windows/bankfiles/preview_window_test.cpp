@@ -25,8 +25,11 @@ std::string oczekiwanyRaport(const QString& folder)
     return r;
 }
 
+// Bank files (QVTX, tax office) are ISO-8859-2, other files the program's own text.
 QString naTekstOkna(std::string bajty)
 {
+    const cp::Page strona
+        = bajty.starts_with(":QVTX:") || bajty.starts_with(":US:") ? cp::Page::Iso88592 : cp::Page::Cp1250;
     std::string t;
     for (size_t i = 0; i < bajty.size(); ++i) {
         if (bajty[i] == '\r')
@@ -35,7 +38,7 @@ QString naTekstOkna(std::string bajty)
     }
     if (!t.empty() && t.back() == '\n')
         t.pop_back();
-    return cp::q(t);
+    return cp::toUnicode(t, strona);
 }
 
 TEST_F(PreviewTest, ValidFileShowsItsVerifiedReportAndItsText)
@@ -47,7 +50,18 @@ TEST_F(PreviewTest, ValidFileShowsItsVerifiedReportAndItsText)
     EXPECT_EQ(c<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("Raport"));
     EXPECT_EQ(drv::u8(raport()), drv::u8(naTekstOkna(oczekiwanyRaport(dir.path()))));
     EXPECT_EQ(drv::u8(zawartosc()), drv::u8(naTekstOkna(pv::czytaj(plik))));
+    EXPECT_TRUE(zawartosc().contains(QStringLiteral("NAŚlusarnia Źdźbło Sp. z o.o.:ULul. Wąska 7:PT00-950 Łódź")));
     EXPECT_TRUE(msg::shownForTests().empty());
+}
+
+TEST_F(PreviewTest, TaxOfficeFileShowsItsLettersAsIso88592)
+{
+    const QString plik = zapisz("us.txt",
+                                ":US:1.0:\r\nNAUrz\xB1"
+                                "d Skarbowy \xA3\xF3"
+                                "d\xBC:\r\n");
+    ASSERT_TRUE(okno->PodgladPliku(plik));
+    EXPECT_TRUE(zawartosc().contains(QStringLiteral("NAUrząd Skarbowy Łódź:"))) << zawartosc().toStdString();
 }
 
 TEST_F(PreviewTest, FileThatCannotBeOpenedShowsTheErrorAndNoWindow)

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include "windows/cut_text.h"
+
 using namespace entrytest;
 
 namespace {
@@ -395,6 +397,54 @@ TEST_F(EntryWindow, TaxOfficeNameHintForOrdinaryTransfer)
               QStringLiteral("Dla przelewu na Urząd Skarbowy należy wybrać Typ operacji: "
                              "Przelew na Urząd Skarbowy"));
 }
+
+// The pick and add buttons beside the name are for the mouse only.
+TEST_F(EntryWindow, TabFromThePayeeGoesToTheStreetAndASpaceOpensNothing)
+{
+    nowy();
+    e("DBEdit1")->setFocus(Qt::MouseFocusReason);
+    // A counterparties window opened by mistake is counted and closed again.
+    int otwarte = 0;
+    QTimer t;
+    t.setInterval(5);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != m_okno.get()) {
+            ++otwarte;
+            static_cast<QDialog*>(m)->reject();
+        }
+    });
+    t.start();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), e("DBEdit7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::qWait(20);
+    t.stop();
+    EXPECT_EQ(otwarte, 0);
+    EXPECT_EQ(e("DBEdit7")->text(), QStringLiteral(" "));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), e("DBEdit1"));
+}
+
+class EntryLayouts : public EntryFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EntryLayouts, NoTextIsCut)
+{
+    nowy();
+    wybierz(c("TypPrzelewu"), GetParam());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wintest::ucieteTeksty(m_okno.get()).isEmpty())
+        << wintest::ucieteTeksty(m_okno.get()).join(QLatin1Char('\n')).toStdString();
+}
+
+std::string nazwaUkladu(const ::testing::TestParamInfo<int>& p)
+{
+    static const char* const nazwy[] = {"transfer", "salary", "socialInsurance", "taxOffice"};
+    return nazwy[p.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EntryLayouts, ::testing::Values(0, 1, 2, 3), nazwaUkladu);
 
 TEST_F(EntryWindow, AnulujDropsTheNewRow)
 {

@@ -6,9 +6,13 @@
 #include <QTimer>
 #include <functional>
 
+#include "windows/bankfiles/file_chooser.h"
+#include "windows/cut_text.h"
 #include "windows/forms.h"
 #include "windows/register/change_password_window.h"
+#include "windows/register/counterparties_window.h"
 #include "windows/register/entry_window.h"
+#include "windows/register/settings_window.h"
 #include "windows/register/yes_no_window.h"
 
 using namespace mwtest;
@@ -110,7 +114,7 @@ TEST_F(MainWindow, QuestionsGoThroughTheQuestionWindowWhenThereIsOne)
     TForm3 pytanie;
     QString tekst;
     gdyModalne(okno.get(), [&](QWidget* m) {
-        tekst = pytanie.Label1->text();
+        tekst = cp::q(pytanie.Pytanie());
         EXPECT_EQ(m, &pytanie);
         QTest::mouseClick(pytanie.Tak, Qt::LeftButton);
     });
@@ -128,7 +132,7 @@ TEST_F(MainWindow, ExitAsksInTheQuestionWindowAndClosesOnlyOnYes)
     app().PytajPrzyZamknieciu = true;
     QString tekst;
     gdyModalne(okno.get(), [&](QWidget*) {
-        tekst = pytanie.Label1->text();
+        tekst = cp::q(pytanie.Pytanie());
         QTest::mouseClick(pytanie.Nie, Qt::LeftButton);
     });
     kliknij("WyjscieBtn");
@@ -140,6 +144,56 @@ TEST_F(MainWindow, ExitAsksInTheQuestionWindowAndClosesOnlyOnYes)
     EXPECT_FALSE(okno->isVisible());
     EXPECT_FALSE(b().isOpen());
     EXPECT_TRUE(komunikaty().empty());
+}
+
+TEST_F(MainWindow, ModalWindowsOpenCentredOnTheMainWindow)
+{
+    okno->setGeometry(40, 30, 1100, 760);
+    TForm4 ustawienia;
+    TForm21 kontrahenci(*f.t);
+    TForm19 wybor;
+    TForm7 haslo;
+    for (const char* akcja : {"UstawieniaItem", "KontrahenciItem", "ImportItem", "ZmienHasloItem", "MD5Item"}) {
+        QRect widziane;
+        QWidget* otwarte = nullptr;
+        gdyModalne(okno.get(), [&](QWidget* m) {
+            otwarte = m;
+            QTest::qWait(50); // a window may settle its size as it shows
+            widziane = m->frameGeometry();
+            static_cast<QDialog*>(m)->reject();
+        });
+        c<QAction>(akcja)->trigger();
+        ASSERT_NE(otwarte, nullptr) << akcja;
+        EXPECT_LE((widziane.center() - okno->frameGeometry().center()).manhattanLength(), 2) << akcja;
+        if (otwarte == &kontrahenci) {
+            EXPECT_EQ(widziane.size(), okno->frameGeometry().size()) << "the main window's width and height";
+        }
+    }
+    // A question asked through a message box too.
+    msg::endScriptForTests();
+    QRect pytanie;
+    gdyModalne(okno.get(), [&](QWidget* m) {
+        pytanie = m->frameGeometry();
+        static_cast<QDialog*>(m)->reject();
+    });
+    msg::info(nullptr, "Informacja");
+    msg::scriptForTests({});
+    EXPECT_LE((pytanie.center() - okno->frameGeometry().center()).manhattanLength(), 2);
+}
+
+// Amounts, dates, times and every title show whole.
+TEST_F(MainWindow, GridColumnsShowTheirTitlesAndValuesWhole)
+{
+    TPrzelew p = bulktest::Folder::zlecenie(1);
+    p.KO = Amount::fromGrosze(9876543210);
+    f.dodaj(p);
+    kliknij("OstatniaBtn");
+    EXPECT_TRUE(wintest::ucieteTeksty(siatka()).isEmpty())
+        << wintest::ucieteTeksty(siatka()).join(QLatin1Char('\n')).toStdString();
+    for (const char* pole : {"KO", "Data", "Czas"}) {
+        const int k = siatka()->columnOfField(pole);
+        EXPECT_GE(siatka()->columnWidth(k), static_cast<QAbstractItemView*>(siatka())->sizeHintForColumn(k)) << pole;
+    }
 }
 
 TEST_F(MainWindow, AChangedPasswordIsConfirmed)

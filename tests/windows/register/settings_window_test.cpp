@@ -3,6 +3,7 @@
 // the yes/no window.
 #include "core/tables.h"
 #include "core/validation.h"
+#include "windows/cut_text.h"
 #include "windows/forms.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/settings_window.h"
@@ -222,7 +223,7 @@ TEST_F(SettingsWindow, SettingsEnteredAndSavedGiveTheFileByteForByteAndReadBack)
     click(form->CBDopTytWynagr);
     choose(form->CBBDopTytWynagr, 1);
     // What other windows keep here goes to the file as well.
-    form->UstawKatalog("/home/jan/");
+    form->UstawKatalog(QStringLiteral("/home/jan/"));
     form->UstawLiczbeKopii(3);
     form->UstawDrukRaportu(false);
     form->UstawDomyslnySzablon("wzor.szb");
@@ -369,6 +370,38 @@ TEST_F(SettingsWindow, ZapiszFollowsOwnAccountsAddedAndDeleted)
     click(form->Usun);
     EXPECT_EQ(rach().recordCount(), 0);
     EXPECT_FALSE(form->Zapisz->isEnabled());
+}
+
+// The after-insert value shows while the row is typed.
+TEST_F(SettingsWindow, ANewOwnAccountShowsItsMarkTickedWhileTyped)
+{
+    showForm();
+    click(form->Dodaj);
+    TCheckDBGrid* g = form->DBGrid1;
+    const QModelIndex zapis = g->model()->index(currentGridRow(), g->columnOfField("Zapis"));
+    EXPECT_EQ(rach().state(), db::State::Insert);
+    EXPECT_TRUE(g->isTicked(zapis));
+}
+
+TEST_F(SettingsWindow, NoTextIsCutWhateverTheBoxesShow)
+{
+    showForm();
+    for (int i = 0; i < 2; ++i) {
+        click(form->RodzajWydruk);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wintest::ucieteTeksty(form.get()).isEmpty())
+            << wintest::ucieteTeksty(form.get()).join(QLatin1Char('\n')).toStdString();
+    }
+    for (int typ : {1, 0}) {
+        QComboBox* cb = form->TypPliku;
+        cb->showPopup();
+        QAbstractItemView* v = cb->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(typ, 0)).center());
+        ASSERT_EQ(cb->currentIndex(), typ);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wintest::ucieteTeksty(form.get()).isEmpty())
+            << wintest::ucieteTeksty(form.get()).join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(SettingsWindow, OwnAccountAddedThroughTheGrid)
@@ -626,7 +659,7 @@ TEST_F(SettingsWindow, AFailedWriteSaysSoAndKeepsTheOldFile)
 TEST_F(SettingsWindow, OtherWindowsSaveThroughZapiszUstawienia)
 {
     form->UstawStartMenu(false);
-    form->UstawKatalog("/media/dysk/");
+    form->UstawKatalog(QStringLiteral("/media/dysk/"));
     ASSERT_TRUE(ZapiszUstawienia(nullptr));
     const std::string plik = readFile(iniPath());
     EXPECT_EQ(plik,
