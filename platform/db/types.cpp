@@ -136,7 +136,7 @@ int64_t valueAsInt(const Value& v, const FieldDef& def)
         return 0;
     if (const auto* i = std::get_if<int64_t>(&v))
         return *i;
-    if (const auto* a = std::get_if<Amount>(&v)) {
+    if (const auto* a = std::get_if<Amount>(&v); a && a->isValid()) {
         // Whole złoty, half away from zero, as a float-to-integer field assignment.
         const int64_t u = a->units();
         return (u >= 0 ? u + Amount::kScale / 2 : u - Amount::kScale / 2) / Amount::kScale;

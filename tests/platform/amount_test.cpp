@@ -1,4 +1,6 @@
 #include "platform/amount.h"
+#include "platform/db/errors.h"
+#include "platform/db/types.h"
 #include "platform/pl_locale.h"
 
 #include <cmath>
@@ -121,6 +123,14 @@ TEST(Amount, NothingOverflows)
               "b\xB3\xEA"
               "dna kwota");
     EXPECT_FALSE(Amount::parse(Amount::invalid().toGeneralString()));
+}
+
+// An amount no field can hold is no whole number either.
+TEST(Amount, InvalidIntoAnIntegerFieldIsRefused)
+{
+    const db::FieldDef so{"SO", db::FieldType::Integer, 0};
+    EXPECT_THROW(db::coerce(db::Value(Amount::invalid()), so), db::ConversionError);
+    EXPECT_EQ(db::valueAsInt(db::Value(Amount::max()), db::FieldDef{"N", db::FieldType::AutoInc, 0}), 10000000000000);
 }
 
 struct DoubleCase
