@@ -117,6 +117,31 @@ TEST(LineMode, LimitExceededClearsTheBuffer)
     EXPECT_EQ(c.lines[0].substr(c.lines[0].size() - 4), "ok\r\n");
 }
 
+TEST(LineMode, HandlerThatNeitherReadsNorLeavesLineModeLosesTheLineNotTheLoop)
+{
+    LoopbackPeer peer([](int fd) {
+        LoopbackPeer::sendAll(fd, "ignored\r\n", 9);
+        std::string ack;
+        LoopbackPeer::recvExactly(fd, ack, 1);
+        LoopbackPeer::sendAll(fd, "read\r\n", 6);
+        char c;
+        ::recv(fd, &c, 1, 0);
+    });
+    LineClient c;
+    int calls = 0;
+    auto reader = c.s.OnDataAvailable;
+    c.s.OnDataAvailable = [&](TCustomNetSocket* sock, int e) {
+        if (++calls == 1) {
+            sock->SendStr("k"); // and leaves the line unread
+            return;
+        }
+        reader(sock, e);
+    };
+    c.connectTo(peer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.lines.empty(); }, kWait));
+    EXPECT_EQ(c.lines, std::vector<std::string>{"read\r\n"});
+}
+
 TEST(LineMode, SendLineAddsTheLineEnd)
 {
     LoopbackPeer peer(&LoopbackPeer::echo);

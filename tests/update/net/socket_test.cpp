@@ -407,6 +407,41 @@ TEST(NetSocket, DetachedFromItsThreadAndAttachedToAnotherItGoesOn)
     c.s.Close();
 }
 
+TEST(NetSocketDispatch, ReadAndCloseTogetherDeliverTheDataFirst)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Client c;
+    c.s.Dup(pair[0]);
+    ASSERT_EQ(c.s.State(), wsConnected);
+    ASSERT_EQ(::send(pair[1], "last words", 10, 0), 10);
+    ::close(pair[1]);
+    // Both events in one message, as the system may report them.
+    c.s.DispatchSelect(fd::READ | fd::CLOSE, 0);
+    EXPECT_EQ(c.received, "last words");
+    EXPECT_EQ(c.receivedAtClose, 10u);
+    EXPECT_EQ(c.closed, std::vector<int>{0});
+    EXPECT_EQ(c.s.State(), wsClosed);
+}
+
+TEST(NetSocketDispatch, WriteWithQueuedDataSendsItBeforeSayingAllSent)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Client c;
+    c.s.Dup(pair[0]);
+    c.s.PutDataInSendBuffer("queued", 6);
+    EXPECT_FALSE(c.s.BufferedByteCount() == 0);
+    c.s.DispatchSelect(fd::WRITE, 0);
+    EXPECT_EQ(c.dataSent, 1);
+    EXPECT_EQ(c.s.BufferedByteCount(), 0);
+    char buf[16] = {};
+    EXPECT_EQ(::recv(pair[1], buf, sizeof buf, MSG_DONTWAIT), 6);
+    EXPECT_EQ(std::string(buf, 6), "queued");
+    c.s.Close();
+    ::close(pair[1]);
+}
+
 TEST(NetSocket, LoggerGetsTheConnectLine)
 {
     LoopbackPeer peer(&LoopbackPeer::echo);
