@@ -12,13 +12,17 @@
 #include "windows/bankfiles/preview_window.h"
 #include "windows/bankfiles/sign_info_window.h"
 #include "windows/convert/builtin_conversion.h"
+#include "windows/register/about_window.h"
 #include "windows/register/change_password_window.h"
 #include "windows/register/counterparties_window.h"
 #include "windows/register/entry_window.h"
 #include "windows/register/login_window.h"
 #include "windows/register/main_window.h"
 #include "windows/register/main_window_startup.h"
+#include "windows/register/progress_window.h"
 #include "windows/register/settings_window.h"
+#include "windows/register/splash_window.h"
+#include "windows/register/start_window.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QLockFile>
@@ -46,20 +50,46 @@ int main(int argc, char** argv)
             Tabele& t = *tabele();
             // Top-level windows, released before the main window, in reverse.
             std::vector<std::unique_ptr<QWidget>> okna;
+            QStringList parametry = QCoreApplication::arguments();
+            parametry.removeFirst();
+            auto splash = std::make_unique<TForm11>(parametry);
+            TForm11* winieta = splash.get();
+            okna.emplace_back(std::move(splash));
+            okna.emplace_back(std::make_unique<TForm16>());
             okna.emplace_back(std::make_unique<TForm17>());
             okna.emplace_back(std::make_unique<TForm18>());
             okna.emplace_back(std::make_unique<TForm19>());
             okna.emplace_back(std::make_unique<TForm20>());
             okna.emplace_back(std::make_unique<TForm21>(t));
+            winieta->show();
+            // One step of the splash's gauge before each window it waits for.
+            const auto krok = [winieta] {
+                winieta->Krok();
+                QCoreApplication::processEvents();
+            };
+            krok();
             okna.emplace_back(std::make_unique<TForm4>());
+            krok();
             okna.emplace_back(std::make_unique<TForm2>(t));
+            krok();
             auto form3 = std::make_unique<TForm3>();
             TForm3* f3 = form3.get();
             okna.emplace_back(std::move(form3));
             f3->FormCreate(); // settings into the settings window, then the password
+            krok();
+            okna.emplace_back(std::make_unique<TForm5>());
+            krok();
+            okna.emplace_back(std::make_unique<TForm6>());
+            krok();
             okna.emplace_back(std::make_unique<TForm7>());
+            krok();
             okna.emplace_back(std::make_unique<TForm8>());
+            krok();
             okna.emplace_back(std::make_unique<TForm9>());
+            krok(); // the report window's place
+            krok();
+            while (winieta->isVisible())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
             form1->show();
             kod = a.exec();

@@ -42,6 +42,9 @@ public:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // The start window, when the settings ask for it; false when the program
+    // is to end (its close button, or the task it ran has finished).
+    bool PokazOknoStartowe();
     void FormClose();
     void FormDestroy();
 

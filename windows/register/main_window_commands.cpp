@@ -12,6 +12,7 @@
 #include "windows/bankfiles/preview_window.h"
 #include "windows/convert/template_window.h"
 #include "windows/forms.h"
+#include "windows/register/about_window.h"
 #include "windows/register/change_password_window.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/counterparties_window.h"
@@ -218,7 +219,11 @@ void TForm1::PokazEksport()
     }
 }
 
-void TForm1::PokazOProgramie() { }
+void TForm1::PokazOProgramie()
+{
+    if (TForm5* f = forms().Form5)
+        f->Pokaz();
+}
 
 void TForm1::PokazUstawienia()
 {

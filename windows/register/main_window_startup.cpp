@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
+#include "core/install.h"
 #include "core/password_store.h"
 #include "core/startup.h"
 #include "core/switches.h"
@@ -17,11 +18,14 @@
 #include "platform/ui/msgbox.h"
 #include "windows/bankfiles/export_wizard.h"
 #include "windows/forms.h"
+#include "windows/register/installation.h"
 #include "windows/register/login_window.h"
 #include "windows/register/settings_window.h"
+#include "windows/register/start_window.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -101,14 +105,25 @@ void TForm1::FormCreate()
     for (Akcja a : p.akcje) {
         switch (a) {
         case Akcja::BDE:
-        case Akcja::Instalacja:
-        case Akcja::Odinstaluj:
-            // No database engine to register on this system.
+            ZachowajObceBDE(true);
+            InstalacjaBDE(true);
             break;
+        case Akcja::Instalacja:
+            if (const auto kod = Instalacja()) {
+                start().kod = *kod;
+                return;
+            }
+            break;
+        case Akcja::Odinstaluj:
+            Odinstaluj([](const std::string& pytanie) { return msg::ask(nullptr, pytanie); });
+            start().kod = 0;
+            return;
         case Akcja::Haslo0:
             UstawHasloDomyslne(nullptr);
             break;
         case Akcja::BDEInst: {
+            ZachowajObceBDE(false);
+            InstalacjaBDE(false);
             Tabele t(folder);
             std::string blad;
             if (!InstalacjaTabel(t, &blad)) {
@@ -121,6 +136,8 @@ void TForm1::FormCreate()
         }
         }
     }
+
+    SprawdzUstawieniaBDE();
 
     const QScreen* ekran = QGuiApplication::primaryScreen();
     resize(SzerokoscOknaGlownego(ekran ? ekran->geometry().width() : 1024), kWysokoscOknaGlownego);
@@ -189,7 +206,21 @@ void TForm1::FormShow()
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    if (!PokazOknoStartowe()) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     s.PytajPrzyZamknieciu = true;
+}
+
+bool TForm1::PokazOknoStartowe()
+{
+    TForm16* f = forms().Form16;
+    if (!f || !BiezaceUstawienia().StartMenu)
+        return true;
+    f->CheckBox1->setChecked(true);
+    // Its close button, or a task that has run to its end, ends the program.
+    return f->exec() == 1 && !app().ZadanieZMenuStartowego;
 }
 
 bool TForm1::FormCloseQuery()

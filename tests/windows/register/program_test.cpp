@@ -70,4 +70,30 @@ TEST_F(ProgramTest, FirstStartInAnEmptyFolderCreatesTheTables)
     EXPECT_EQ(tableFiles().size(), 3);
 }
 
+TEST_F(ProgramTest, UninstallRemovesTablesAndSettingsKeepsBakAndRebuildCopiesAndEnds)
+{
+    for (const char* sw : {"BDEINST"}) {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start(exe, {QString::fromLatin1(sw)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+    }
+    QDir(dir.path()).mkpath(QStringLiteral("BAK"));
+    for (const char* n : {"BAK/bazad.db", "bg1.sqlite", "moje.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QProcess p;
+    p.setProcessEnvironment(env());
+    p.start(exe, {QStringLiteral("odinstaluj")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(tableFiles() == QStringList{QStringLiteral("bg1.sqlite")}) << tableFiles().join(u',').toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("wirgo.ini"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("BAK/bazad.db"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("moje.txt"))));
+    EXPECT_TRUE(QFile::exists(exe));
+}
+
 } // namespace

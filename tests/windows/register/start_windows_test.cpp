@@ -1,0 +1,368 @@
+// The splash, the about window and the start window as a user meets them:
+// the gauge and the self-closing splash, the documentation buttons and the
+// system information, and the start window's three tasks, each ending the
+// program when its window closes.
+#include "core/app_state.h"
+#include "core/settings_file.h"
+#include "core/tables.h"
+#include "platform/paths.h"
+#include "platform/sysinfo.h"
+#include "windows/bankfiles/file_chooser.h"
+#include "windows/convert/template_window.h"
+#include "windows/forms.h"
+#include "windows/register/about_window.h"
+#include "windows/register/main_window.h"
+#include "windows/register/main_window_startup.h"
+#include "windows/register/progress_window.h"
+#include "windows/register/settings_window.h"
+#include "windows/register/settings_window_fixture.h"
+#include "windows/register/splash_window.h"
+#include "windows/register/start_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace wintest;
+
+namespace {
+
+// ---- splash ----
+
+class Splash : public WindowEnv
+{
+};
+
+TEST_F(Splash, ShowsTheProductAndItsGaugeAndClosesItselfAfterThreeSeconds)
+{
+    TForm11 s({QStringLiteral("PA")});
+    EXPECT_FALSE(app().OpcjaKOLOR);
+    EXPECT_EQ(s.size(), QSize(500, 321));
+    EXPECT_TRUE(s.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(child<QLabel>(&s, "Aplikacja")->text(), QStringLiteral("Portalo off-line"));
+    EXPECT_EQ(child<QLabel>(&s, "Wersja")->text(), QStringLiteral("2.37 (2015-03-16) "));
+    auto* gauge = child<QProgressBar>(&s, "Gauge1");
+    EXPECT_EQ(gauge->maximum(), 10);
+    EXPECT_EQ(gauge->value(), 0);
+    s.show();
+    for (int i = 0; i < 12; ++i)
+        s.Krok();
+    EXPECT_EQ(gauge->value(), 10);
+    // The program block waits for it: it must go by itself, and not too soon.
+    QTest::qWait(2500);
+    EXPECT_TRUE(s.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.isVisible(), 2000);
+}
+
+struct KolorCase
+{
+    const char* name;
+    QStringList parametry;
+    bool kolor;
+};
+
+class SplashColours : public WindowEnv, public ::testing::WithParamInterface<KolorCase>
+{
+};
+
+TEST_P(SplashColours, SwitchKolorInAnyCaseGivesThePlainColour)
+{
+    TForm11 s(GetParam().parametry);
+    EXPECT_EQ(app().OpcjaKOLOR, GetParam().kolor);
+    const QColor tlo = s.palette().color(QPalette::Window);
+    if (GetParam().kolor)
+        EXPECT_EQ(tlo, QApplication::palette().color(QPalette::Button));
+    else
+        EXPECT_EQ(tlo, QColor(0xB3, 0xCC, 0xEC));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplashColours,
+                         ::testing::Values(KolorCase{"None", {}, false},
+                                           KolorCase{"Upper", {QStringLiteral("KOLOR")}, true},
+                                           KolorCase{"Lower", {QStringLiteral("nie"), QStringLiteral("kolor")}, true},
+                                           KolorCase{"WholeParameterOnly", {QStringLiteral("KOLORY")}, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// ---- about window ----
+
+class About : public WindowEnv
+{
+protected:
+    void SetUp() override
+    {
+        WindowEnv::SetUp();
+        TForm5::otwieranieDlaTestow([this](const QUrl& u) { otwarte.push_back(u); });
+        TForm5::pomiaryDlaTestow([] { return 2400.0; }, [] { return uint64_t(2048) << 20; });
+        okno = std::make_unique<TForm5>();
+    }
+    void TearDown() override
+    {
+        okno.reset();
+        TForm5::otwieranieDlaTestow({});
+        TForm5::pomiaryDlaTestow({}, {});
+        WindowEnv::TearDown();
+    }
+    void pokaz()
+    {
+        okno->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(okno.get()));
+    }
+    std::unique_ptr<TForm5> okno;
+    std::vector<QUrl> otwarte;
+};
+
+struct DocCase
+{
+    const char* name;
+    bool htm, pdf;
+};
+
+class AboutDocs : public About, public ::testing::WithParamInterface<DocCase>
+{
+};
+
+TEST_P(AboutDocs, OnlyTheDocumentationThatCanBeOpenedHasItsButton)
+{
+    if (GetParam().htm)
+        writeFile(inProgram("Dokumentacja.htm"), "<html></html>");
+    if (GetParam().pdf)
+        writeFile(inProgram("Dokumentacja.pdf"), "%PDF-1.4");
+    pokaz();
+    auto* html = child<QPushButton>(okno.get(), "HTML");
+    auto* pdf = child<QPushButton>(okno.get(), "PDF");
+    EXPECT_EQ(html->isVisible(), GetParam().htm);
+    EXPECT_EQ(pdf->isVisible(), GetParam().pdf);
+    if (GetParam().pdf) {
+        QTest::mouseClick(pdf, Qt::LeftButton);
+        ASSERT_EQ(otwarte.size(), 1u);
+        EXPECT_EQ(otwarte[0], QUrl::fromLocalFile(inProgram("Dokumentacja.pdf")));
+    }
+    if (GetParam().htm) {
+        QTest::mouseClick(html, Qt::LeftButton);
+        ASSERT_FALSE(otwarte.empty());
+        EXPECT_EQ(otwarte.back(), QUrl::fromLocalFile(inProgram("Dokumentacja.htm")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AboutDocs,
+                         ::testing::Values(DocCase{"None", false, false}, DocCase{"PdfOnly", false, true},
+                                           DocCase{"HtmlOnly", true, false}, DocCase{"Both", true, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(About, IconShowsTheSystemInformationAndBlinksBackToVisible)
+{
+    app().AdresIP = "192.168.1.7";
+    app().OpcjaKVD = true;
+    pokaz();
+    EXPECT_EQ(okno->windowTitle(), QStringLiteral("O programie..."));
+    EXPECT_EQ(child<QLabel>(okno.get(), "Nazwa")->text(), QStringLiteral("Portalo off-line KVD"));
+    EXPECT_EQ(child<QLabel>(okno.get(), "Wersja")->text(), QStringLiteral("2.37 (2015-03-16) "));
+    auto* panel = child<QWidget>(okno.get(), "PanelInfo");
+    EXPECT_FALSE(panel->isVisible());
+
+    auto* ikona = child<QLabel>(okno.get(), "Image1");
+    QTest::mouseClick(ikona, Qt::LeftButton);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(child<QPlainTextEdit>(okno.get(), "Memo1")->toPlainText(),
+              QStringLiteral("Prędkość procesora   : 2400.0 MHz\n"
+                             "Wielkość pamięci RAM : 2049 MB\n"
+                             "Adres IP komputera   : 192.168.1.7"));
+    // Blinking: the icon goes away and comes back, ten toggles 100 ms apart.
+    QTRY_VERIFY_WITH_TIMEOUT(!ikona->isVisible(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    EXPECT_TRUE(ikona->isVisible());
+    EXPECT_TRUE(child<QLabel>(okno.get(), "Nazwa")->isVisible());
+
+    // A click on the panel hides it; so does closing the window.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(ikona, Qt::LeftButton);
+    EXPECT_TRUE(panel->isVisible());
+    QTest::keyClick(okno.get(), Qt::Key_Escape);
+    EXPECT_FALSE(okno->isVisible());
+    pokaz();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(child<QPlainTextEdit>(okno.get(), "Memo1")->toPlainText().isEmpty());
+    QTest::mouseClick(child<QPushButton>(okno.get(), "Wyjdz"), Qt::LeftButton);
+    EXPECT_FALSE(okno->isVisible());
+}
+
+TEST(SystemFigures, MemoryAgreesWithProcMeminfoAndSpeedEndsInPointZero)
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString t = QString::fromLatin1(f.readAll());
+    const auto m = QRegularExpression(QStringLiteral("MemTotal:\\s+(\\d+) kB")).match(t);
+    ASSERT_TRUE(m.hasMatch());
+    const qulonglong kb = m.captured(1).toULongLong();
+    EXPECT_EQ(machine::formatMemory(machine::totalMemoryBytes()), std::to_string(kb / 1024 + 1) + " MB");
+    EXPECT_EQ(machine::formatMemory(uint64_t(2048) << 20), "2049 MB");
+    const std::string mhz = machine::formatMHz(machine::processorMHz());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.0 MHz$")).match(QString::fromStdString(mhz)).hasMatch())
+        << mhz;
+}
+
+// ---- start window ----
+
+class StartWindow : public WindowEnv
+{
+protected:
+    void SetUp() override
+    {
+        WindowEnv::SetUp();
+        ResetujStartDlaTestow();
+        ustawTabele(nullptr);
+        TUstawienia u;
+        u.Edit1 = "Stolarnia";
+        u.Edit4 = "ul. Polna 1";
+        u.Edit5 = "00-001 Warszawa";
+        u.StartMenu = true;
+        ASSERT_TRUE(ZapiszPlikUstawien(u));
+        glowne = std::make_unique<TForm1>();
+        ASSERT_FALSE(KodZakonczeniaStartu().has_value());
+        ustawienia = std::make_unique<TForm4>();
+        ustawienia->UstawUstawienia(u);
+        start = std::make_unique<TForm16>();
+        oProgramie = std::make_unique<TForm5>();
+    }
+    void TearDown() override
+    {
+        delete forms().Form19.data();
+        delete forms().Form14.data();
+        oProgramie.reset();
+        start.reset();
+        ustawienia.reset();
+        glowne.reset();
+        ResetujStartDlaTestow();
+        WindowEnv::TearDown();
+    }
+    static ModalScript::Step click(const char* name)
+    {
+        return [name](QWidget* w) {
+            EXPECT_EQ(w->objectName(), QStringLiteral("Form16"));
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Portalo off-line "));
+            EXPECT_TRUE(child<QCheckBox>(w, "CheckBox1")->isChecked());
+            // Clicked after this step returns: a task opens windows of its own.
+            QPointer<QPushButton> b = child<QPushButton>(w, name);
+            QTimer::singleShot(0, [b] {
+                if (b)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            });
+        };
+    }
+    // The program ended: its main window closed without a question.
+    void konczy()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!glowne->isVisible(), 2000);
+        EXPECT_FALSE(app().PytajPrzyZamknieciu);
+        EXPECT_TRUE(boxes().empty());
+    }
+    std::unique_ptr<TForm1> glowne;
+    std::unique_ptr<TForm4> ustawienia;
+    std::unique_ptr<TForm16> start;
+    std::unique_ptr<TForm5> oProgramie;
+};
+
+TEST_F(StartWindow, PrepareOrdersShowsTheMainWindowAsUsual)
+{
+    ModalScript s;
+    s.then(click("Przygotuj"));
+    glowne->show();
+    EXPECT_EQ(s.answered(), 1);
+    EXPECT_TRUE(glowne->isVisible());
+    EXPECT_TRUE(app().PytajPrzyZamknieciu);
+    EXPECT_FALSE(app().ZadanieZMenuStartowego);
+    EXPECT_EQ(start->result(), 1);
+}
+
+TEST_F(StartWindow, CloseButtonEndsTheProgramWithoutTheMainWindow)
+{
+    ModalScript s;
+    s.then([](QWidget* w) { w->close(); });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 1);
+    konczy();
+}
+
+TEST_F(StartWindow, SignTaskRunsTheSigningAndEndsWhenItsWindowCloses)
+{
+    ModalScript s;
+    s.then(click("Podpisz"));
+    s.then([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("Form19"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Generuj MD5 dla pliku"));
+        w->close();
+    });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 2);
+    EXPECT_TRUE(app().ZadanieZMenuStartowego);
+    EXPECT_FALSE(start->isVisible());
+    konczy();
+}
+
+TEST_F(StartWindow, ConvertTaskRunsTheTemplatesAndEnds)
+{
+    ModalScript s;
+    s.then(click("Konwertuj"));
+    s.then([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("Form14"));
+        w->close();
+    });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 2);
+    EXPECT_TRUE(app().ZadanieZMenuStartowego);
+    konczy();
+}
+
+TEST_F(StartWindow, UntickingTheBoxWritesTheSettingsAndTheNextStartSkipsTheWindow)
+{
+    ModalScript s;
+    s.then([](QWidget* w) {
+        QTest::mouseClick(child<QCheckBox>(w, "CheckBox1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, "Przygotuj"), Qt::LeftButton);
+    });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 1);
+    EXPECT_FALSE(WczytajPlikUstawien().ustawienia.StartMenu);
+    EXPECT_FALSE(ustawienia->StartMenu->isChecked());
+
+    // The next start: straight to the main window.
+    glowne.reset();
+    ResetujStartDlaTestow();
+    resetAppStateForTests();
+    ustawienia->UstawUstawienia(WczytajPlikUstawien().ustawienia);
+    glowne = std::make_unique<TForm1>();
+    ModalScript none;
+    glowne->show();
+    EXPECT_EQ(none.answered(), 0);
+    EXPECT_TRUE(glowne->isVisible());
+    EXPECT_TRUE(app().PytajPrzyZamknieciu);
+}
+
+TEST_F(StartWindow, AboutButtonOfTheMainWindowOpensTheAboutWindow)
+{
+    ustawienia->StartMenu->setChecked(false);
+    glowne->show();
+    ModalScript s;
+    s.then([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("Form5"));
+        QTest::mouseClick(child<QPushButton>(w, "Wyjdz"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(glowne.get(), "OProgramieBtn"), Qt::LeftButton);
+    EXPECT_EQ(s.answered(), 1);
+}
+
+TEST(ProgressWindow, StaysOnTopAndCancelClosesIt)
+{
+    TForm6 p;
+    EXPECT_TRUE(p.windowFlags() & Qt::WindowStaysOnTopHint);
+    p.show();
+    QTest::mouseClick(child<QPushButton>(&p, "Anuluj"), Qt::LeftButton);
+    EXPECT_FALSE(p.isVisible());
+}
+
+} // namespace

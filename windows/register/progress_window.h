@@ -1,0 +1,17 @@
+#pragma once
+// TForm6: a progress note that stays on top, with "Anuluj" to close it.
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class TForm6 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm6(QWidget* parent = nullptr);
+    ~TForm6() override;
+
+    QLabel* StaticText1 = nullptr;
+    QPushButton* Anuluj = nullptr;
+};
