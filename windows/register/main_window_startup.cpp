@@ -9,6 +9,7 @@
 #include "core/password_store.h"
 #include "core/startup.h"
 #include "core/switches.h"
+#include "core/upgrades.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/netinfo.h"
@@ -161,6 +162,7 @@ void TForm1::FormCreate()
     s.KonwertujWersje1 = w.KonwertujWersje1;
     start().tabele = std::move(t);
     ustawTabele(start().tabele.get());
+    KonwertujV2doZUSD3_i_RF(*tabele(), [](const std::string& tekst) { msg::error(nullptr, tekst); });
     tabele()->Bazad.first();
     tabele()->kontrah.setIndexName("nazw");
     tabele()->kontrah.first();
@@ -191,6 +193,8 @@ void TForm1::FormShow()
     for (int i = 0; i < start().nie; ++i)
         OdznaczWszystkieDoZapisu();
     ZwinPanel();
+    if (s.KonwertujWersje1 && tabele())
+        KonwertujV1do2(*tabele(), [this](const std::string& tekst) { msg::error(this, tekst); });
     CzytajHaslo();
     if (tabele()) {
         try {
@@ -198,6 +202,8 @@ void TForm1::FormShow()
         } catch (const std::exception& e) {
             msg::error(this, e);
         }
+        if (tabele()->Bazad.isOpen() && WymagaPrzebudowy(*tabele()))
+            PrzebudujTabeleBazagl(*tabele(), [this](const std::string& tekst) { msg::error(this, tekst); });
         if (tabele()->Bazad.isOpen())
             tabele()->Bazad.first();
     }

@@ -1,0 +1,33 @@
+#pragma once
+// Older data brought to the current tables at start: the missing columns
+// added, the orders table rebuilt when its SY is one character short, and
+// the first program generation's tables converted once. Texts for the user
+// are Windows-1250.
+#include "core/tables.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+using Komunikat = std::function<void(const std::string&)>;
+
+// D3 and RF of bazagl, RF of rach, each added when missing; a failure is
+// told through `blad` and the table stays as it was (tried again next start).
+void KonwertujV2doZUSD3_i_RF(Tabele& t, const Komunikat& blad);
+
+// The title as the first generation doubled its first word, reduced to one.
+std::string OczyscTytulV1(std::string_view tytul);
+
+// Converts bazad.db and rachunki.db of the tables' folder when they are
+// there, each table whole or not at all, and moves their files into "BAK".
+// A table that cannot be read (encrypted, damaged) is told through
+// `komunikat` and left where it is. Posts as serial work.
+void KonwertujV1do2(Tabele& t, const Komunikat& komunikat);
+
+// True when the orders table's SY is declared 6 characters.
+bool WymagaPrzebudowy(Tabele& t);
+// Moves the orders table aside as "bg1" (an older "bg1" is kept under a
+// new name first), creates it afresh and copies every row into it, posting
+// as serial work. On any failure the old table is put back untouched.
+// False (told through `blad`) then.
+bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad);

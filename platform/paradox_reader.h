@@ -1,0 +1,55 @@
+#pragma once
+// Read-only access to the desktop engine's tables of the program's first
+// generation, through pxlib. Used once, by the conversion at start. A table
+// is read whole; deleted records are not returned. Text comes back in
+// Windows-1250 whatever code page the table declares (852 is converted).
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace paradox {
+
+enum class Typ { Alpha, Short, Long, AutoInc, Currency, Number, Date, Time, Logical, Inny };
+
+struct Pole
+{
+    std::string nazwa; // as the table spells it
+    Typ typ = Typ::Inny;
+    int rozmiar = 0;
+};
+
+// A field's value; empty (monostate) for a blank field or a type not read.
+// Dates are days since 1 January of year 1, times milliseconds since midnight.
+using Wartosc = std::variant<std::monostate, std::string, int64_t, double>;
+
+struct Tabela
+{
+    std::vector<Pole> pola;
+    std::vector<std::vector<Wartosc>> wiersze;
+    // Index of the field named `nazwa` (ASCII case ignored), -1 when none.
+    int pole(std::string_view nazwa) const;
+};
+
+enum class Blad { Brak, Otwarcie, Zaszyfrowana, Uszkodzona };
+
+struct Wynik
+{
+    Blad blad = Blad::Brak;
+    std::string opis; // the library's or the system's words, for the message
+    Tabela tabela;
+};
+
+// Reads the table file `plik` (".db"); never writes to it.
+Wynik czytaj(const QString& plik);
+// The same on bytes (the fuzz target's entry).
+Wynik czytaj(std::string_view bajty);
+
+// Days since 1 January of year 1 as the table stores dates, to "yyyy-mm-dd";
+// empty when out of range.
+std::string data(int64_t dni);
+
+} // namespace paradox

@@ -1,0 +1,385 @@
+// Older data at start: missing columns added, the orders table rebuilt
+// through "bg1" without ever losing an older copy, and the first program
+// generation's tables (written with pxlib's writer) converted once.
+#include "../platform/paradox_fixture.h"
+#include "core/app_state.h"
+#include "core/tables.h"
+#include "core/upgrades.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+std::string W(const char* utf8)
+{
+    return cp::utf8ToCp1250(utf8);
+}
+
+struct TytulCase
+{
+    const char* name;
+    const char* przed;
+    const char* po;
+};
+
+class TitleCleaning : public ::testing::TestWithParam<TytulCase>
+{
+};
+
+TEST_P(TitleCleaning, DoubledWordsBecomeOne)
+{
+    EXPECT_EQ(OczyscTytulV1(GetParam().przed), GetParam().po);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleCleaning,
+    ::testing::Values(TytulCase{"Salary", "Wynagrodzenie Wynagrodzenie za maj", "Wynagrodzenie za maj"},
+                      TytulCase{"TwoBlanks", "Przelew  Przelew czynsz", "Przelew czynsz"},
+                      TytulCase{"Three", "Przelew Przelew Przelew x", "Przelew x"},
+                      TytulCase{"InTheMiddleKeepsTheDoubleBlank", "za Wynagrodzenie Wynagrodzenie maj",
+                                "za  Wynagrodzenie maj"},
+                      TytulCase{"SalaryTwoBlanks", " Wynagrodzenie  Wynagrodzenie ", "Wynagrodzenie"},
+                      TytulCase{"Nothing", "  Faktura 7 ", "Faktura 7"}, TytulCase{"Empty", "", ""}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+class Upgrade : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        resetAppStateForTests();
+        paths::setProgramFolder(dir.path());
+    }
+    void TearDown() override
+    {
+        t.reset();
+        paths::setProgramFolder(QString());
+        resetAppStateForTests();
+    }
+    void noweTabele()
+    {
+        t = std::make_unique<Tabele>(dir.path());
+        UtworzTabeleRach(*t);
+        UtworzTabeleBazagl(*t);
+        UtworzTabeleKontrah(*t);
+    }
+    std::string plik(const char* n) const { return dir.filePath(QString::fromLatin1(n)).toStdString(); }
+    QStringList pliki(const char* podfolder = ".") const
+    {
+        return QDir(dir.filePath(QString::fromLatin1(podfolder))).entryList(QDir::Files, QDir::Name);
+    }
+    std::vector<TPrzelew> zlecenia()
+    {
+        std::vector<TPrzelew> out;
+        t->Bazad.setIndexName("");
+        for (t->Bazad.first(); !t->Bazad.eof(); t->Bazad.next())
+            out.push_back(CzytajPrzelew(t->Bazad));
+        return out;
+    }
+    std::vector<TRachunekWlasny> rachunki()
+    {
+        std::vector<TRachunekWlasny> out;
+        t->Rachunki.setIndexName("");
+        for (t->Rachunki.first(); !t->Rachunki.eof(); t->Rachunki.next())
+            out.push_back(CzytajRachunek(t->Rachunki));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Tabele> t;
+    std::vector<std::string> komunikaty;
+    Komunikat zapamietaj = [this](const std::string& k) { komunikaty.push_back(k); };
+};
+
+// The first generation's layouts.
+const std::vector<pxfix::Pole> kBazad = {
+    {"Nr_r", pxfShort, 2},   {"Nr_rach_prac", pxfAlpha, 40}, {"Nazwisko", pxfAlpha, 30},      {"Imie", pxfAlpha, 20},
+    {"Ulica", pxfAlpha, 35}, {"Poczta", pxfAlpha, 35},       {"Opis_operacji", pxfAlpha, 80}, {"Kwota", pxfCurrency, 8},
+    {"Data", pxfDate, 4},    {"Czas", pxfTime, 4},           {"Usuniety", pxfShort, 2},       {"Zapis", pxfAlpha, 1},
+};
+const std::vector<pxfix::Pole> kRachunki
+    = {{"Nr", pxfAutoInc, 4}, {"Nr_rach", pxfAlpha, 40}, {"Opis", pxfAlpha, 60}, {"Zapis", pxfAlpha, 1}};
+
+using V = pxfix::Wartosc;
+
+std::vector<V> zlecenieV1(long nrr, const char* nazwisko, V imie, const char* tytul, double kwota, V zapis)
+{
+    return {nrr,
+            std::string("60102010260000042270201111"),
+            std::string(nazwisko),
+            imie,
+            std::string("ul. D\xB3uga 5"),
+            std::string("00-001 Warszawa"),
+            std::string(tytul),
+            kwota,
+            pxfix::dzien(2003, 5, 31),
+            long(((14 * 60) + 3) * 60 * 1000),
+            0L,
+            zapis};
+}
+
+void pustyPlik(const std::string& p)
+{
+    QFile f(QString::fromStdString(p));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+TEST_F(Upgrade, VersionOneTablesBecomeOrdersAndAccountsAndMoveToBak)
+{
+    ASSERT_TRUE(pxfix::zapisz(
+        plik("bazad.db"), kBazad,
+        {zlecenieV1(1, "Kowalski", std::string("Jan"), "Wynagrodzenie Wynagrodzenie za maj", 1234.56, std::string("T")),
+         zlecenieV1(2, " Nowak ", std::monostate{}, "Przelew  Przelew czynsz", 0.01, std::string("N")),
+         zlecenieV1(1, "Usuni\xEAty", std::string("X"), "x", 5.0, std::string("T")),
+         zlecenieV1(2, "W\xB9sik",
+                    std::string("\xAF"
+                                "aneta"),
+                    "", 100.0, std::string("n")),
+         zlecenieV1(1, "Bez", std::string("Zapisu"), "Faktura", 7.5, std::monostate{})},
+        {1250, {2}}));
+    pustyPlik(plik("bazad.px"));
+    pustyPlik(plik("BAZAD.XG0"));
+    pustyPlik(plik("bazad.dbxx")); // not a table file: four letters
+    ASSERT_TRUE(pxfix::zapisz(
+        plik("rachunki.db"), kRachunki,
+        {{1L, std::string("03 1870 0006 0000 0000 1234 5678"), std::string("G\xB3\xF3wny"), std::string("T")},
+         {2L, std::string("61 1090 1014 0000 0712 1981 2874"), std::string("Drugi"), std::string("N")}}));
+    noweTabele();
+    bool edycjaPrzyZapisie = true;
+    t->Rachunki.setHandler(db::Event::BeforePost, [&](db::Table&) { edycjaPrzyZapisie = app().EdycjaZFormularza; });
+    bool walidacjaZlecen = false;
+    t->Bazad.setHandler(db::Event::BeforePost, [&](db::Table&) { walidacjaZlecen = true; });
+
+    KonwertujV1do2(*t, zapamietaj);
+    EXPECT_TRUE(komunikaty.empty()) << komunikaty.front();
+    EXPECT_FALSE(walidacjaZlecen) << "version-1 orders are taken over unchecked";
+    EXPECT_FALSE(edycjaPrzyZapisie) << "accounts are posted as serial work";
+    EXPECT_TRUE(app().EdycjaZFormularza);
+    EXPECT_FALSE(app().PracaSeryjna);
+
+    const std::vector<TPrzelew> z = zlecenia();
+    ASSERT_EQ(z.size(), 4u);
+    EXPECT_EQ(z[0].Nr_r, 1);
+    EXPECT_EQ(z[0].ID, "60102010260000042270201111");
+    EXPECT_EQ(z[0].NA, "Kowalski Jan");
+    EXPECT_EQ(z[0].UL, "ul. D\xB3uga 5");
+    EXPECT_EQ(z[0].PT, "00-001 Warszawa");
+    EXPECT_EQ(z[0].TO, "Wynagrodzenie za maj");
+    EXPECT_EQ(z[0].SO, 60);
+    EXPECT_EQ(z[0].KO, Amount::fromUnits(12345600));
+    EXPECT_EQ(z[0].D1, "0");
+    EXPECT_EQ(z[0].D2, "0");
+    EXPECT_EQ(z[0].PA, "");
+    EXPECT_EQ(z[0].ZS, "");
+    EXPECT_EQ(z[0].Data, QDate(2003, 5, 31));
+    EXPECT_EQ(z[0].Czas, QTime(14, 3));
+    EXPECT_EQ(z[0].Zapis, "T");
+    // An empty first name leaves the surname and the blank, nothing of the order before.
+    EXPECT_EQ(z[1].NA, "Nowak ");
+    EXPECT_EQ(z[1].TO, "Przelew czynsz");
+    EXPECT_EQ(z[1].SO, 43);
+    EXPECT_EQ(z[1].KO, Amount::fromGrosze(1));
+    EXPECT_EQ(z[1].Zapis, "N");
+    EXPECT_EQ(z[2].NA, W("Wąsik Żaneta"));
+    EXPECT_EQ(z[2].Zapis, "T") << "only an upper-case N stays";
+    EXPECT_EQ(z[3].Zapis, "T");
+
+    const std::vector<TRachunekWlasny> r = rachunki();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Nr_r, 1);
+    EXPECT_EQ(r[0].Nr_rach, "03 1870 0006 0000 0000 1234 5678");
+    EXPECT_EQ(r[0].Opis, W("Główny"));
+    EXPECT_EQ(r[0].PA, "brak");
+    EXPECT_EQ(r[0].DomyslOper, 0);
+    EXPECT_EQ(r[1].Nr_r, 2);
+    EXPECT_EQ(r[1].Zapis, "N");
+
+    EXPECT_EQ(pliki("BAK"),
+              (QStringList{QStringLiteral("BAZAD.XG0"), QStringLiteral("bazad.db"), QStringLiteral("bazad.px"),
+                           QStringLiteral("rachunki.db")}));
+    EXPECT_TRUE(pliki().contains(QStringLiteral("bazad.dbxx")));
+
+    // A second run finds nothing to convert.
+    KonwertujV1do2(*t, zapamietaj);
+    EXPECT_EQ(zlecenia().size(), 4u);
+    EXPECT_EQ(rachunki().size(), 2u);
+}
+
+TEST_F(Upgrade, EncryptedOrUnreadableTableIsNamedAndLeftWhereItIs)
+{
+    ASSERT_TRUE(pxfix::zapisz(plik("bazad.db"), kBazad,
+                              {zlecenieV1(1, "Kowalski", std::string("Jan"), "x", 1.0, std::string("T"))},
+                              {1250, {}, "tajne"}));
+    pustyPlik(plik("bazad.px"));
+    {
+        QFile f(dir.filePath(QStringLiteral("rachunki.db")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("to nie jest tabela");
+    }
+    noweTabele();
+    KonwertujV1do2(*t, zapamietaj);
+    ASSERT_EQ(komunikaty.size(), 2u);
+    EXPECT_NE(komunikaty[0].find("\"bazad.db\""), std::string::npos) << komunikaty[0];
+    EXPECT_NE(komunikaty[0].find("zabezpieczona has\xB3"
+                                 "em"),
+              std::string::npos)
+        << komunikaty[0];
+    EXPECT_NE(komunikaty[1].find("\"rachunki.db\""), std::string::npos);
+    EXPECT_NE(komunikaty[1].find("uszkodzona"), std::string::npos) << komunikaty[1];
+    EXPECT_TRUE(zlecenia().empty());
+    EXPECT_TRUE(rachunki().empty());
+    EXPECT_TRUE(pliki("BAK").isEmpty());
+    EXPECT_TRUE(pliki().contains(QStringLiteral("bazad.db")));
+    EXPECT_TRUE(pliki().contains(QStringLiteral("bazad.px")));
+    EXPECT_TRUE(pliki().contains(QStringLiteral("rachunki.db")));
+}
+
+// A table of the current layout without some fields, with one row.
+void tabelaBez(const QString& folder, const char* nazwa, std::vector<db::FieldDef> pola,
+               const std::vector<std::string>& bez, const char* poleNazwy)
+{
+    std::erase_if(pola, [&](const db::FieldDef& f) { return std::find(bez.begin(), bez.end(), f.name) != bez.end(); });
+    db::Table tab(folder, nazwa);
+    tab.setDefinitions(pola, {});
+    tab.create();
+    tab.open();
+    tab.append();
+    tab.field(poleNazwy).setAsString("stary wiersz");
+    tab.post();
+    tab.close();
+}
+
+struct KolumnyCase
+{
+    const char* name;
+    std::vector<std::string> bezBazagl;
+    std::vector<std::string> bezRach;
+};
+
+class ColumnUpgrade : public Upgrade, public ::testing::WithParamInterface<KolumnyCase>
+{
+};
+
+TEST_P(ColumnUpgrade, MissingColumnsAreAddedAndRowsKept)
+{
+    tabelaBez(dir.path(), "bazagl", PolaBazagl(), GetParam().bezBazagl, "NA");
+    tabelaBez(dir.path(), "rach", PolaRach(), GetParam().bezRach, "Opis");
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    app().EdycjaZFormularza = false;
+    KonwertujV2doZUSD3_i_RF(*t, zapamietaj);
+    EXPECT_TRUE(komunikaty.empty()) << komunikaty.front();
+    EXPECT_TRUE(app().EdycjaZFormularza);
+    EXPECT_TRUE(t->Bazad.isOpen());
+    EXPECT_FALSE(t->Rachunki.isOpen()) << "each table stays as open or closed as it was";
+    t->Rachunki.open();
+    for (db::Table* tab : {&t->Bazad, &t->Rachunki}) {
+        ASSERT_TRUE(tab->findField("RF").has_value()) << tab->name();
+        EXPECT_EQ(tab->findField("RF")->size(), 35);
+        tab->first();
+        EXPECT_EQ(tab->recordCount(), 1);
+    }
+    ASSERT_TRUE(t->Bazad.findField("D3").has_value());
+    EXPECT_EQ(t->Bazad.findField("D3")->size(), 15);
+    EXPECT_EQ(t->Bazad.field("NA").asString(), "stary wiersz");
+    EXPECT_EQ(t->Rachunki.field("Opis").asString(), "stary wiersz");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColumnUpgrade,
+                         ::testing::Values(KolumnyCase{"Both", {"D3", "RF"}, {"RF"}}, KolumnyCase{"OnlyD3", {"D3"}, {}},
+                                           KolumnyCase{"OnlyRF", {"RF"}, {"RF"}}, KolumnyCase{"NoneMissing", {}, {}}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The orders table of the layout before SY grew to 7 characters, with rows.
+void tabelaSY6(const QString& folder, int wierszy)
+{
+    std::vector<db::FieldDef> pola = PolaBazagl();
+    for (auto& f : pola)
+        if (f.name == "SY")
+            f.size = 6;
+    db::Table tab(folder, "bazagl");
+    tab.setDefinitions(pola, IndeksyBazagl());
+    tab.create();
+    tab.open();
+    for (int i = 1; i <= wierszy; ++i) {
+        tab.append();
+        tab.field("Nr_r").setAsInt(1);
+        tab.field("NA").setAsString("Odbiorca " + std::to_string(i));
+        tab.field("SY").setAsString("VAT7K");
+        tab.field("KO").setAsAmount(Amount::fromZloty(i));
+        tab.field("Zapis").setAsString("T");
+        tab.post();
+    }
+    tab.close();
+}
+
+TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
+{
+    tabelaSY6(dir.path(), 3);
+    {
+        QFile stara(dir.filePath(QStringLiteral("bg1.sqlite")));
+        ASSERT_TRUE(stara.open(QIODevice::WriteOnly));
+        stara.write("older copy");
+    }
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    ASSERT_TRUE(WymagaPrzebudowy(*t));
+    int posty = 0;
+    bool seryjnie = true;
+    t->Bazad.setHandler(db::Event::BeforePost, [&](db::Table&) {
+        ++posty;
+        seryjnie = seryjnie && !app().EdycjaZFormularza && app().PracaSeryjna;
+    });
+    EXPECT_TRUE(PrzebudujTabeleBazagl(*t, zapamietaj));
+    EXPECT_TRUE(komunikaty.empty());
+    EXPECT_EQ(posty, 3);
+    EXPECT_TRUE(seryjnie);
+    EXPECT_TRUE(app().EdycjaZFormularza);
+    EXPECT_FALSE(WymagaPrzebudowy(*t));
+    EXPECT_EQ(t->Bazad.field("SY").size(), 7);
+    const std::vector<TPrzelew> z = zlecenia();
+    ASSERT_EQ(z.size(), 3u);
+    EXPECT_EQ(z[2].NA, "Odbiorca 3");
+    EXPECT_EQ(z[2].SY, "VAT7K");
+    EXPECT_EQ(z[2].KO, Amount::fromZloty(3));
+    EXPECT_TRUE(pliki().contains(QStringLiteral("bg1.sqlite")));
+    QFile stara(dir.filePath(QStringLiteral("bg1_2.sqlite")));
+    ASSERT_TRUE(stara.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stara.readAll(), QByteArray("older copy"));
+
+    // The copy in bg1 is the table as it was.
+    db::Table bg1(dir.path(), "bg1");
+    bg1.open();
+    EXPECT_EQ(bg1.recordCount(), 3);
+    EXPECT_EQ(bg1.field("SY").size(), 6);
+}
+
+TEST_F(Upgrade, FailedRebuildPutsTheOldTableBack)
+{
+    tabelaSY6(dir.path(), 2);
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    int posty = 0;
+    t->Bazad.setHandler(db::Event::BeforePost, [&](db::Table&) {
+        if (++posty == 2)
+            throw std::runtime_error("dysk pe\xB3ny");
+    });
+    EXPECT_FALSE(PrzebudujTabeleBazagl(*t, zapamietaj));
+    ASSERT_EQ(komunikaty.size(), 1u);
+    EXPECT_NE(komunikaty[0].find("dysk pe\xB3ny"), std::string::npos);
+    t->Bazad.setHandler(db::Event::BeforePost, {});
+    ASSERT_TRUE(t->Bazad.isOpen());
+    EXPECT_TRUE(WymagaPrzebudowy(*t)) << "tried again at the next start";
+    EXPECT_EQ(zlecenia().size(), 2u);
+    EXPECT_FALSE(pliki().contains(QStringLiteral("bg1.sqlite")));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The version-1 table reader against tables written by pxlib's writer.
+#include "paradox_fixture.h"
+#include "platform/paradox_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using pxfix::Wartosc;
+
+const std::vector<pxfix::Pole> kPola = {
+    {"Nr", pxfAutoInc, 4},     {"Nazwisko", pxfAlpha, 30}, {"Nr_r", pxfShort, 2}, {"Licznik", pxfLong, 4},
+    {"Kwota", pxfCurrency, 8}, {"Waga", pxfNumber, 8},     {"Data", pxfDate, 4},  {"Zapis", pxfAlpha, 1},
+};
+
+class ParadoxReader : public ::testing::Test
+{
+protected:
+    std::string plik(const char* n) const { return dir.filePath(QString::fromLatin1(n)).toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ParadoxReader, ReadsEveryFieldTypeAndSkipsDeletedRecords)
+{
+    // "Łódź Żółć" in Windows-1250.
+    const std::string polskie = "\xA3\xF3\x64\x9F \xAF\xF3\xB3\xE6";
+    ASSERT_TRUE(pxfix::zapisz(
+        plik("bazad.db"), kPola,
+        {{1L, polskie, 2L, 100000L, 1234.56, 0.5, pxfix::dzien(2003, 12, 31), std::string("T")},
+         {2L, std::string("Usuni\xEAty"), 1L, 1L, 1.0, 1.0, pxfix::dzien(2003, 1, 1), std::string("N")},
+         {3L, std::monostate{}, std::monostate{}, -7L, -0.01, std::monostate{}, std::monostate{}, std::monostate{}}},
+        {1250, {1}}));
+    const paradox::Wynik w = paradox::czytaj(QString::fromStdString(plik("bazad.db")));
+    ASSERT_EQ(w.blad, paradox::Blad::Brak) << w.opis;
+    const paradox::Tabela& t = w.tabela;
+    ASSERT_EQ(t.pola.size(), kPola.size());
+    EXPECT_EQ(t.pola[1].nazwa, "Nazwisko");
+    EXPECT_EQ(t.pola[1].typ, paradox::Typ::Alpha);
+    EXPECT_EQ(t.pola[1].rozmiar, 30);
+    EXPECT_EQ(t.pole("NAZWISKO"), 1);
+    EXPECT_EQ(t.pole("Brak"), -1);
+    ASSERT_EQ(t.wiersze.size(), 2u);
+    const auto& a = t.wiersze[0];
+    EXPECT_EQ(std::get<int64_t>(a[0]), 1);
+    EXPECT_EQ(std::get<std::string>(a[1]), polskie);
+    EXPECT_EQ(std::get<int64_t>(a[2]), 2);
+    EXPECT_EQ(std::get<int64_t>(a[3]), 100000);
+    EXPECT_DOUBLE_EQ(std::get<double>(a[4]), 1234.56);
+    EXPECT_DOUBLE_EQ(std::get<double>(a[5]), 0.5);
+    EXPECT_EQ(paradox::data(std::get<int64_t>(a[6])), "2003-12-31");
+    EXPECT_EQ(std::get<std::string>(a[7]), "T");
+    const auto& b = t.wiersze[1];
+    EXPECT_EQ(std::get<int64_t>(b[0]), 3);
+    for (int i : {1, 2, 5, 6, 7})
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(b[static_cast<size_t>(i)])) << i;
+    EXPECT_EQ(std::get<int64_t>(b[3]), -7);
+    EXPECT_DOUBLE_EQ(std::get<double>(b[4]), -0.01);
+}
+
+TEST_F(ParadoxReader, TableInDosPolishCodePageComesBackInWindows1250)
+{
+    // "Łódź" in code page 852.
+    ASSERT_TRUE(pxfix::zapisz(plik("r.db"), {{"Opis", pxfAlpha, 20}}, {{std::string("\x9D\xA2\x64\xAB")}}, {852, {}}));
+    const paradox::Wynik w = paradox::czytaj(QString::fromStdString(plik("r.db")));
+    ASSERT_EQ(w.blad, paradox::Blad::Brak);
+    ASSERT_EQ(w.tabela.wiersze.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(w.tabela.wiersze[0][0]), "\xA3\xF3\x64\x9F");
+}
+
+TEST_F(ParadoxReader, EncryptedMissingAndBrokenTablesSaySo)
+{
+    ASSERT_TRUE(pxfix::zapisz(plik("tajna.db"), {{"Opis", pxfAlpha, 20}}, {{std::string("abc")}}, {1250, {}, "haslo"}));
+    EXPECT_EQ(paradox::czytaj(QString::fromStdString(plik("tajna.db"))).blad, paradox::Blad::Zaszyfrowana);
+    EXPECT_EQ(paradox::czytaj(QString::fromStdString(plik("brak.db"))).blad, paradox::Blad::Otwarcie);
+    EXPECT_EQ(paradox::czytaj(std::string_view("not a table at all")).blad, paradox::Blad::Uszkodzona);
+    EXPECT_NE(paradox::czytaj(std::string_view()).blad, paradox::Blad::Brak);
+
+    // A good table cut short.
+    ASSERT_TRUE(
+        pxfix::zapisz(plik("cala.db"), kPola, {{1L, std::string("a"), 1L, 1L, 1.0, 1.0, 1L, std::string("T")}}));
+    QFile f(QString::fromStdString(plik("cala.db")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    for (int dl : {10, 100, 2048, static_cast<int>(b.size()) - 100}) {
+        const paradox::Wynik w = paradox::czytaj(std::string_view(b.constData(), static_cast<size_t>(dl)));
+        if (w.blad == paradox::Blad::Brak) {
+            EXPECT_LE(w.tabela.wiersze.size(), 1u);
+        }
+    }
+}
+
+TEST(ParadoxDate, DaysToText)
+{
+    EXPECT_EQ(paradox::data(pxfix::dzien(2004, 2, 29)), "2004-02-29");
+    EXPECT_EQ(paradox::data(1), "0001-01-01");
+    EXPECT_EQ(paradox::data(0), "");
+    EXPECT_EQ(paradox::data(-5), "");
+}
+
+} // namespace
