@@ -287,7 +287,8 @@ Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, 
                 if (proba < prob)
                     continue;
                 w.stan = WynikOtwarcia::Stan::Blad;
-                w.komunikat = "Nie mo\xBFna otworzy\xE6 tabeli " + nazwaPliku(t) + ":\n" + e.message();
+                w.komunikat = "Nie mo\xBFna otworzy\xE6 tabeli " + nazwaPliku(t) + ":\n"
+                    + cp::w(QString::fromStdString(db::polishReason(e))) + ".";
                 return Po::Stop;
             }
             return Po::Stop;
@@ -296,7 +297,8 @@ Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, 
 }
 
 // Selects each index in turn; a missing one is added again with its siblings.
-void sprawdzIndeksy(db::Table& t, const std::vector<std::string>& nazwy, const std::vector<IndexDef>& defs)
+void sprawdzIndeksy(db::Table& t, const std::vector<std::string>& nazwy, const std::vector<IndexDef>& defs,
+                    const std::string& biezacy)
 {
     for (const auto& n : nazwy) {
         try {
@@ -307,7 +309,7 @@ void sprawdzIndeksy(db::Table& t, const std::vector<std::string>& nazwy, const s
             t.open();
         }
     }
-    t.setIndexName("nazw");
+    t.setIndexName(biezacy);
 }
 
 } // namespace
@@ -324,7 +326,7 @@ WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string
             w.KonwertujWersje1 = true;
             break;
         case Po::Otwarta:
-            t.Rachunki.setIndexName("nrach");
+            sprawdzIndeksy(t.Rachunki, {"nrach"}, IndeksyRach(), "nrach");
             break;
         }
         switch (otworzLubUtworz(
@@ -347,15 +349,15 @@ WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string
         case Po::Otwarta:
             break;
         }
-        sprawdzIndeksy(t.Bazad, {"Nr_r", "adr", "rach", "nazw"}, IndeksyBazagl());
-        sprawdzIndeksy(t.kontrah, {"nazw", "rach", "adr"}, IndeksyKontrah());
+        sprawdzIndeksy(t.Bazad, {"Nr_r", "adr", "rach", "nazw"}, IndeksyBazagl(), "nazw");
+        sprawdzIndeksy(t.kontrah, {"nazw", "rach", "adr"}, IndeksyKontrah(), "nazw");
         t.kontrah.first();
         t.Bazad.first();
     } catch (const db::Error& e) {
         w.stan = WynikOtwarcia::Stan::Blad;
         w.komunikat = std::string("B\xB3\xB9"
                                   "d podczas otwierania tabel:\n")
-            + e.what();
+            + cp::w(QString::fromStdString(db::polishReason(e))) + ".";
     }
     return w;
 }

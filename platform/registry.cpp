@@ -16,11 +16,23 @@ unsigned char lower(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-bool sameText(std::string_view a, std::string_view b)
+// Keys and names are looked up by their ASCII-folded form, so a file of many
+// keys loads in linear time.
+std::string folded(std::string_view s)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-           });
+    std::string out(s);
+    for (auto& c : out)
+        c = static_cast<char>(lower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+template <class List, class NameOf> std::unordered_map<std::string, size_t> indexOf(const List& l, NameOf nameOf)
+{
+    std::unordered_map<std::string, size_t> m;
+    m.reserve(l.size());
+    for (size_t i = 0; i < l.size(); ++i)
+        m.emplace(folded(nameOf(l[i])), i);
+    return m;
 }
 
 std::string_view normalizedKey(std::string_view key)
@@ -111,6 +123,7 @@ QString filePath(Root root)
 bool Store::load(const QString& path, QString* error)
 {
     m_keys.clear();
+    m_byName.clear();
     QFile f(path);
     if (!f.exists())
         return true;
@@ -172,6 +185,7 @@ std::string Store::toBytes() const
 void Store::fromBytes(std::string_view bytes)
 {
     m_keys.clear();
+    m_byName.clear();
     std::optional<std::string> current;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -200,11 +214,8 @@ void Store::fromBytes(std::string_view bytes)
 
 Store::Key* Store::find(std::string_view key)
 {
-    key = normalizedKey(key);
-    for (Key& k : m_keys)
-        if (sameText(k.name, key))
-            return &k;
-    return nullptr;
+    const auto it = m_byName.find(folded(normalizedKey(key)));
+    return it == m_byName.end() ? nullptr : &m_keys[it->second];
 }
 
 const Store::Key* Store::find(std::string_view key) const
@@ -219,8 +230,10 @@ bool Store::hasKey(std::string_view key) const
 
 void Store::createKey(std::string_view key)
 {
-    if (!find(key))
-        m_keys.push_back(Key{std::string(normalizedKey(key)), {}});
+    if (find(key))
+        return;
+    m_keys.push_back(Key{std::string(normalizedKey(key)), {}, {}});
+    m_byName.emplace(folded(m_keys.back().name), m_keys.size() - 1);
 }
 
 bool Store::removeKey(std::string_view key)
@@ -229,6 +242,7 @@ bool Store::removeKey(std::string_view key)
     if (!k)
         return false;
     m_keys.erase(m_keys.begin() + (k - m_keys.data()));
+    m_byName = indexOf(m_keys, [](const Key& x) -> const std::string& { return x.name; });
     return true;
 }
 
@@ -243,9 +257,8 @@ std::vector<std::string> Store::keys() const
 std::optional<std::string> Store::value(std::string_view key, std::string_view name) const
 {
     if (const Key* k = find(key))
-        for (const Entry& e : k->entries)
-            if (sameText(e.name, name))
-                return e.value;
+        if (const auto it = k->byName.find(folded(name)); it != k->byName.end())
+            return k->entries[it->second].value;
     return std::nullopt;
 }
 
@@ -253,11 +266,11 @@ void Store::setValue(std::string_view key, std::string_view name, std::string_vi
 {
     createKey(key);
     Key* k = find(key);
-    for (Entry& e : k->entries)
-        if (sameText(e.name, name)) {
-            e.value = std::string(value);
-            return;
-        }
+    const auto [it, added] = k->byName.emplace(folded(name), k->entries.size());
+    if (!added) {
+        k->entries[it->second].value = std::string(value);
+        return;
+    }
     k->entries.push_back(Entry{std::string(name), std::string(value)});
 }
 
@@ -266,11 +279,11 @@ bool Store::removeValue(std::string_view key, std::string_view name)
     Key* k = find(key);
     if (!k)
         return false;
-    const auto it
-        = std::find_if(k->entries.begin(), k->entries.end(), [&](const Entry& e) { return sameText(e.name, name); });
-    if (it == k->entries.end())
+    const auto it = k->byName.find(folded(name));
+    if (it == k->byName.end())
         return false;
-    k->entries.erase(it);
+    k->entries.erase(k->entries.begin() + static_cast<std::ptrdiff_t>(it->second));
+    k->byName = indexOf(k->entries, [](const Entry& e) -> const std::string& { return e.name; });
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace registry {
@@ -66,10 +67,12 @@ private:
     {
         std::string name;
         std::vector<Entry> entries;
+        std::unordered_map<std::string, size_t> byName; // folded name -> entry
     };
     Key* find(std::string_view key);
     const Key* find(std::string_view key) const;
     std::vector<Key> m_keys;
+    std::unordered_map<std::string, size_t> m_byName; // folded key -> m_keys
 };
 
 // One value of one root; nullopt when the file, the key or the value is missing

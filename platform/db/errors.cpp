@@ -1,5 +1,8 @@
 #include "platform/db/errors.h"
 
+#include <new>
+#include <sqlite3.h>
+
 namespace db {
 
 DbError::DbError(int code, int extendedCode, const std::string& message, std::string sql)
@@ -34,6 +37,73 @@ ConversionError::ConversionError(const std::string& fieldName, const std::string
     , m_field(fieldName)
     , m_text(text)
 {
+}
+
+namespace {
+
+std::string reasonOfCode(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return "brak miejsca na dysku";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "brak dostępu do zapisu (plik lub folder tylko do odczytu)";
+    case SQLITE_CANTOPEN:
+        return "nie można otworzyć pliku (brak dostępu lub folder tylko do odczytu)";
+    case SQLITE_IOERR:
+        return "błąd odczytu lub zapisu dysku";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "plik tabeli jest uszkodzony";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "tabela jest używana przez inny program";
+    case SQLITE_NOMEM:
+        return "brak pamięci";
+    case SQLITE_CONSTRAINT:
+        return "naruszone ograniczenie tabeli";
+    default:
+        return "błąd bazy danych (kod " + std::to_string(code) + ")";
+    }
+}
+
+} // namespace
+
+std::string polishReason(const std::exception& e)
+{
+    if (const auto* o = dynamic_cast<const OpenError*>(&e)) {
+        switch (o->kind()) {
+        case OpenErrorKind::Missing:
+            return "brak pliku tabeli";
+        case OpenErrorKind::Busy:
+            return "tabela jest używana przez inny program";
+        case OpenErrorKind::NotOurFile:
+            return "plik nie jest tabelą programu";
+        case OpenErrorKind::Corrupt:
+            return "plik tabeli jest uszkodzony";
+        case OpenErrorKind::Schema:
+            return "w pliku brak tabeli programu";
+        case OpenErrorKind::EngineMismatch:
+            return "biblioteka SQLite jest zbyt stara";
+        case OpenErrorKind::Io:
+            return o->code() ? reasonOfCode(o->code()) : "błąd odczytu lub zapisu dysku";
+        }
+    }
+    if (const auto* d = dynamic_cast<const DbError*>(&e))
+        return reasonOfCode(d->code());
+    if (dynamic_cast<const FilterError*>(&e))
+        return e.what(); // already Polish
+    if (const auto* i = dynamic_cast<const IndexMissing*>(&e))
+        return "brak indeksu " + i->indexName();
+    if (const auto* f = dynamic_cast<const FieldMissing*>(&e))
+        return "brak pola " + f->fieldName();
+    if (const auto* c = dynamic_cast<const ConversionError*>(&e))
+        return "niepoprawna wartość pola " + c->fieldName();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "brak pamięci";
+    return "błąd wewnętrzny tabeli";
 }
 
 } // namespace db

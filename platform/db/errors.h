@@ -105,4 +105,9 @@ public:
     using Error::Error;
 };
 
+// Why an operation failed, in Polish (UTF-8) for the user: the system's
+// reason (full disk, no write access, damaged file, ...) without SQLite's
+// English text or the statement.
+std::string polishReason(const std::exception& e);
+
 } // namespace db

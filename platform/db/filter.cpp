@@ -19,6 +19,9 @@ struct Filter::Node
 
 namespace {
 
+// Deeper nesting than any filter of the program, shallow enough for the stack.
+constexpr int kMaxDepth = 100;
+
 class Parser
 {
 public:
@@ -35,14 +38,16 @@ public:
         auto n = expr();
         skip();
         if (m_i != m_s.size())
-            fail("unexpected text");
+            fail("nadmiarowy tekst");
         return n;
     }
 
 private:
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw FilterError("Filter expression: " + what + " at position " + std::to_string(m_i + 1) + " in \"" + m_s
+        constexpr size_t kShown = 200;
+        const std::string shown = m_s.size() > kShown ? m_s.substr(0, kShown) + "..." : m_s;
+        throw FilterError("Błąd w filtrze tabeli: " + what + " (znak " + std::to_string(m_i + 1) + ") w \"" + shown
                           + "\"");
     }
 
@@ -84,7 +89,7 @@ private:
                     continue;
                 }
                 if (kw == "OR" || kw == "NOT" || kw == "LIKE")
-                    fail(kw + " is not supported");
+                    fail(kw + " nie jest obsługiwane");
                 m_i = save;
             }
             break;
@@ -96,22 +101,26 @@ private:
     {
         skip();
         if (m_i >= m_s.size())
-            fail("condition expected");
+            fail("brak warunku");
         if (m_s[m_i] == '(') {
+            if (m_depth == kMaxDepth)
+                fail("zbyt wiele zagnieżdżonych nawiasów (najwyżej " + std::to_string(kMaxDepth) + ")");
             ++m_i;
+            ++m_depth;
             auto inner = expr();
+            --m_depth;
             skip();
             if (m_i >= m_s.size() || m_s[m_i] != ')')
-                fail("\")\" expected");
+                fail("brak \")\"");
             ++m_i;
             return inner;
         }
         if (!identStart(m_s[m_i]))
-            fail("field name expected");
+            fail("brak nazwy pola");
         auto n = std::make_shared<Filter::Node>();
         n->field = word();
         if (const auto kw = upper(n->field); kw == "NOT" || kw == "AND" || kw == "OR")
-            fail(kw + " is not supported here");
+            fail(kw + " nie jest tu obsługiwane");
         skip();
         n->op = op();
         skip();
@@ -128,18 +137,18 @@ private:
                 return std::string(ov);
             }
         }
-        fail("comparison operator expected");
+        fail("brak operatora porównania");
     }
 
     void literal(Filter::Node& n)
     {
         if (m_i >= m_s.size())
-            fail("value expected");
+            fail("brak wartości");
         if (m_s[m_i] == '\'') {
             ++m_i;
             for (;;) {
                 if (m_i >= m_s.size())
-                    fail("unterminated text");
+                    fail("niezakończony tekst");
                 if (m_s[m_i] == '\'') {
                     if (m_i + 1 < m_s.size() && m_s[m_i + 1] == '\'') {
                         n.literal += '\'';
@@ -169,12 +178,13 @@ private:
             ++m_i;
         }
         if (!digits)
-            fail("value expected");
+            fail("brak wartości");
         n.literal = m_s.substr(start, m_i - start);
     }
 
     const std::string& m_s;
     size_t m_i = 0;
+    int m_depth = 0;
 };
 
 // A number literal as the field's value; nullopt when it does not fit.
@@ -219,7 +229,7 @@ void emitNode(const Filter::Node& n, const FieldList& fields, FilterSql& out)
     }
     const int fi = findFieldIndex(fields, n.field);
     if (fi < 0)
-        throw FilterError("Filter expression: field " + n.field + " not found");
+        throw FilterError("Błąd w filtrze tabeli: nie ma pola " + n.field);
     const FieldDef& def = fields[static_cast<size_t>(fi)];
     out.fields.push_back(fi);
     const std::string col = quoteId(def.name);
@@ -236,7 +246,7 @@ void emitNode(const Filter::Node& n, const FieldList& fields, FilterSql& out)
     case FieldType::Currency: {
         auto v = numberFor(n.literal, def);
         if (!v || (n.quoted && n.literal.empty()))
-            throw FilterError("Filter expression: '" + n.literal + "' is not a number for field " + def.name);
+            throw FilterError("Błąd w filtrze tabeli: '" + n.literal + "' nie jest liczbą dla pola " + def.name);
         if (const auto* s = std::get_if<std::string>(&*v)) {
             out.where += "IFNULL(" + col + ",0) " + n.op + " CAST(? AS REAL)";
             out.params.emplace_back(*s);

@@ -134,32 +134,63 @@ TEST_F(TablesTest, MissingCounterpartiesAreRefilledOnePerOrder)
     EXPECT_EQ(t.kontrah.field("ID").asString(), "12345");
 }
 
-TEST_F(TablesTest, DroppedIndexesAreAddedAgainAndRowsStay)
+struct DroppedIndexCase
 {
+    const char* name;
+    const char* file;
+    db::Table Tabele::*table;
+    std::string current;
+    std::vector<std::string> indexes;
+};
+
+class DroppedIndexes : public TablesTest, public ::testing::WithParamInterface<DroppedIndexCase>
+{
+};
+
+// Every secondary index dropped with the stock shell: the next start adds
+// them again, keeps the rows and opens on the table's current index.
+TEST_P(DroppedIndexes, AreAddedAgainAndRowsStay)
+{
+    const auto& c = GetParam();
     {
         Tabele t(dir.path());
         ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
         addOrder(t, "A", "", "");
+        t.Rachunki.append();
+        t.Rachunki.field("Nr_rach").setAsString("12345");
+        t.Rachunki.post();
+        t.kontrah.append();
+        t.kontrah.field("NA").setAsString("K");
+        t.kontrah.post();
     }
-    shell(file("bazagl.sqlite"),
-          QStringLiteral("select 'drop index \"'||name||'\";' from sqlite_master where "
-                         "type='index' and sql is not null"));
-    const QString drops = shell(file("bazagl.sqlite"),
+    const QString f = file(c.file);
+    const QString drops = shell(f,
                                 QStringLiteral("select group_concat('drop index \"'||name||'\"', "
                                                "';') from sqlite_master where type='index' "
                                                "and sql is not null"));
-    shell(file("bazagl.sqlite"), drops);
-    ASSERT_EQ(shell(file("bazagl.sqlite"),
+    ASSERT_FALSE(drops.isEmpty());
+    shell(f, drops);
+    ASSERT_EQ(shell(f,
                     QStringLiteral("select count(*) from sqlite_master where type='index' and "
                                    "sql is not null")),
               QStringLiteral("0"));
     Tabele t(dir.path());
-    ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
-    EXPECT_EQ(t.Bazad.indexName(), "nazw");
-    EXPECT_EQ(t.Bazad.recordCount(), 1);
-    for (const char* n : {"Nr_r", "adr", "rach", "nazw"})
-        EXPECT_NO_THROW(t.Bazad.setIndexName(n)) << n;
+    const auto w = open(t);
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+    db::Table& tab = t.*c.table;
+    EXPECT_EQ(tab.indexName(), c.current);
+    EXPECT_EQ(tab.recordCount(), 1);
+    for (const auto& n : c.indexes)
+        EXPECT_NO_THROW(tab.setIndexName(n)) << n;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DroppedIndexes,
+    ::testing::Values(
+        DroppedIndexCase{"orders", "bazagl.sqlite", &Tabele::Bazad, "nazw", {"Nr_r", "adr", "rach", "nazw"}},
+        DroppedIndexCase{"ownAccounts", "rach.sqlite", &Tabele::Rachunki, "nrach", {"nrach"}},
+        DroppedIndexCase{"counterparties", "kontrah.sqlite", &Tabele::kontrah, "nazw", {"nazw", "rach", "adr"}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct BadFileCase
 {

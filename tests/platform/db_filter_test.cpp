@@ -149,6 +149,27 @@ TEST_F(DbFilterText, PolishQuotedTextMatchesTheStoredText)
                                         "d\x9F"}));
 }
 
+// Nesting deep enough to exhaust the stack is refused with a Polish message;
+// nesting within the limit still works.
+TEST(DbFilterDepth, DeepNestingIsRefusedNotACrash)
+{
+    const db::FieldList fields{{"Nr_r", db::FieldType::Integer, 0}};
+    const auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '(') + "Nr_r = 5" + std::string(static_cast<size_t>(depth), ')');
+    };
+    EXPECT_EQ(db::Filter::parse(nested(100)).toSql(fields).params.size(), 1u);
+    for (const int depth : {101, 50000}) {
+        try {
+            db::Filter::parse(nested(depth));
+            ADD_FAILURE() << depth << " parentheses accepted";
+        } catch (const db::FilterError& e) {
+            EXPECT_NE(std::string(e.what()).find("zbyt wiele zagnie\xC5\xBC"), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 400u) << "the message quotes only the start of the filter";
+        }
+    }
+    EXPECT_THROW(db::Filter::parse(std::string(50000, '(')), db::FilterError);
+}
+
 TEST(DbFilterSql, ValuesAreBoundNeverPasted)
 {
     const db::FieldList fields{{"NA", db::FieldType::String, 70}, {"KO", db::FieldType::Currency, 0}};

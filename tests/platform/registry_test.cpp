@@ -202,9 +202,16 @@ TEST_F(Registry, RemovingValuesAndKeys)
     EXPECT_TRUE(s.removeValue("a", "X"));
     EXPECT_FALSE(s.removeValue("A", "x"));
     EXPECT_EQ(s.valueNames("A"), std::vector<std::string>{"y"});
+    EXPECT_EQ(s.value("A", "Y"), "2");
+    s.setValue("A", "z", "3");
+    EXPECT_EQ(s.value("a", "y"), "2");
+    EXPECT_EQ(s.value("a", "Z"), "3");
     EXPECT_TRUE(s.removeKey("\\A"));
     EXPECT_FALSE(s.removeKey("A"));
-    EXPECT_EQ(s.toBytes(), "[B]\n");
+    EXPECT_FALSE(s.value("A", "y"));
+    s.setValue("b", "w", "4");
+    EXPECT_EQ(s.value("B", "W"), "4");
+    EXPECT_EQ(s.toBytes(), "[B]\nw=4\n");
 }
 
 TEST_F(Registry, FailedSaveLeavesTheOldFileByteForByte)
