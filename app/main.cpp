@@ -36,8 +36,8 @@ int main(int argc, char** argv)
 
     // One copy per program folder, before anything is opened.
     const auto blokada = ZablokujFolderProgramu(paths::programFolder());
-    if (!blokada) {
-        msg::error(nullptr, KomunikatDrugiejKopii());
+    if (!blokada.plik) {
+        msg::error(nullptr, blokada.komunikat);
         return 1;
     }
 

@@ -43,6 +43,14 @@ void porzucEdycje(db::Table& t) noexcept
     }
 }
 
+// A failed write of a walk as the user reads it: the transaction was rolled
+// back, so nothing changed; the reason in Polish (full disk, no access),
+// never SQLite's English text with its statement. UTF-8, as db::Error is.
+std::string bladZapisu(const char* coSieStalo, const db::DbError& e)
+{
+    return std::string(coSieStalo) + ": " + db::polishReason(e) + ".";
+}
+
 std::string_view przytnij(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -85,7 +93,7 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
         return w;
     const db::Bookmark powrot = t.bookmark();
     Zawieszenie z(t);
-    {
+    try {
         SerialWork seryjnie;
         db::Batch batch(t);
         int zrobione = 0;
@@ -109,6 +117,8 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
                 postep(++zrobione);
         }
         batch.commit();
+    } catch (const db::DbError& e) {
+        throw db::Error(bladZapisu("Nie zmieniono \u017cadnej pozycji", e));
     }
     z.wznow();
     if (powrot && !t.gotoBookmark(powrot) && !t.isEmpty())
@@ -202,7 +212,7 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
     if (klucze.empty())
         return usuniete;
     Zawieszenie z(t);
-    {
+    try {
         db::Batch batch(t);
         int zrobione = 0;
         for (db::Bookmark k : klucze) {
@@ -214,6 +224,8 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
                 postep(++zrobione);
         }
         batch.commit();
+    } catch (const db::DbError& e) {
+        throw db::Error(bladZapisu("Nie usuni\u0119to \u017cadnej pozycji", e));
     }
     z.wznow();
     return usuniete;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
 
 bool WymaganyNRBDla(const QDate& dzis, bool opcjaPA, bool opcjaKVD)
 {
@@ -84,13 +85,36 @@ int MigracjaKodowZUS(db::Table& bazad)
     return zmienione;
 }
 
-std::unique_ptr<QLockFile> ZablokujFolderProgramu(const QString& folder)
+BlokadaFolderu ZablokujFolderProgramu(const QString& folder)
 {
+    BlokadaFolderu b;
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("wirgo.lck")));
     lock->setStaleLockTime(0); // a crashed copy's lock is recognised by its dead process id
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    if (lock->tryLock(0)) {
+        b.plik = std::move(lock);
+        return b;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        b.komunikat = KomunikatDrugiejKopii();
+        return b;
+    }
+    // The lock file could not be made: say what stands in the way.
+    const QString nazwa = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    const QStorageInfo dysk(folder);
+    constexpr qint64 kMinimum = 64 * 1024;
+    if (dysk.isReadOnly() || !QFileInfo(folder).isWritable())
+        b.komunikat = cp::w(QStringLiteral("Folder programu %1 jest tylko do odczytu.\n"
+                                           "Program Portalo off-line zapisuje w nim swoje tabele; uruchom go z "
+                                           "folderu, w którym można zapisywać.")
+                                .arg(nazwa));
+    else if (dysk.isValid() && dysk.bytesAvailable() < kMinimum)
+        b.komunikat = cp::w(QStringLiteral("Brak miejsca na dysku w folderze programu %1.\n"
+                                           "Zwolnij miejsce na dysku i uruchom program ponownie.")
+                                .arg(nazwa));
+    else
+        b.komunikat
+            = cp::w(QStringLiteral("Nie można utworzyć pliku blokady wirgo.lck w folderze programu %1.").arg(nazwa));
+    return b;
 }
 
 std::string KomunikatDrugiejKopii()

@@ -31,7 +31,14 @@ bool InstalacjaTabel(Tabele& t, std::string* blad);
 // Each is posted (validation runs) in one transaction, as serial work.
 int MigracjaKodowZUS(db::Table& bazad);
 
-// One running copy per program folder. Null when another copy holds the lock.
-std::unique_ptr<QLockFile> ZablokujFolderProgramu(const QString& folder);
+// One running copy per program folder. `plik` is held for the run; it is
+// null when start-up must end, and `komunikat` (Windows-1250) then says why:
+// another copy runs, the folder is read-only, or its disk is full.
+struct BlokadaFolderu
+{
+    std::unique_ptr<QLockFile> plik;
+    std::string komunikat;
+};
+BlokadaFolderu ZablokujFolderProgramu(const QString& folder);
 // "Program Portalo off-line jest już uruchomiony z tego katalogu."
 std::string KomunikatDrugiejKopii();

@@ -1,8 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace atomicfile {
 namespace {
@@ -62,7 +66,21 @@ bool write(const QString& path, std::string_view bytes, QString* error)
             *error = e ? reasonText(e) : f.errorString();
         return false;
     }
-    return true;
+    return syncFolder(QFileInfo(path).absolutePath(), error);
+}
+
+bool syncFolder(const QString& folder, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int rc = fd < 0 ? -1 : ::fsync(fd);
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (rc != 0 && (err == EINVAL || err == ENOTSUP))
+        rc = 0;
+    if (rc != 0 && error)
+        *error = reasonText(err);
+    return rc == 0;
 }
 
 void failAfterForTests(qint64 bytes)

@@ -6,13 +6,18 @@
 #include <string_view>
 
 namespace atomicfile {
-// Writes `bytes` to `path`. On failure returns false, sets `error` (a short
-// system text) and leaves any existing file untouched.
+// Writes `bytes` to `path`, then syncs the folder so the rename survives a
+// power cut. On failure returns false, sets `error` (a short system text)
+// and leaves any existing file untouched.
 bool write(const QString& path, std::string_view bytes, QString* error = nullptr);
 
 // The system's reason for error number `errnum`, in Polish where the user
 // can act on it ("Brak dostępu", "Brak miejsca na dysku").
 QString reasonText(int errnum);
+
+// Flushes a folder's entries (a rename into it) to the disk. A file system
+// that cannot sync folders counts as done.
+bool syncFolder(const QString& folder, QString* error = nullptr);
 
 // Tests: make the next writes fail after `bytes` bytes (-1 turns it off).
 void failAfterForTests(qint64 bytes);

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace db {
@@ -99,6 +100,31 @@ int plCompareUtf8(std::string_view a, std::string_view b)
     // Characters outside Windows-1250 all fold to '?': keep the order total.
     const int r = a.compare(b);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+namespace {
+std::string sortKey(std::string_view cp1250, std::string_view utf8)
+{
+    const auto& t = tables();
+    std::string key;
+    key.reserve(cp1250.size() + 1 + utf8.size());
+    // Weight 0 (the NUL byte) would end the first part early; it weighs as 1.
+    for (char c : cp1250)
+        key += static_cast<char>(std::max(t.weight[static_cast<unsigned char>(c)], 1));
+    key += '\0';
+    key += utf8;
+    return key;
+}
+} // namespace
+
+std::string plSortKey(std::string_view cp1250)
+{
+    return sortKey(cp1250, cp::cp1250ToUtf8(cp1250));
+}
+
+std::string plSortKeyUtf8(std::string_view utf8)
+{
+    return sortKey(cp::utf8ToCp1250(utf8), utf8);
 }
 
 } // namespace db

@@ -16,4 +16,12 @@ int plCompare(std::string_view a, std::string_view b);
 // The same on UTF-8 text, as the SQLite collation sees it.
 int plCompareUtf8(std::string_view a, std::string_view b);
 
+// A byte string whose plain byte order (shorter first on a common start) is
+// the order above, so an ordinary index over it sorts in Polish without any
+// collation of ours: the letters' Polish weights, a 0 byte, then the UTF-8
+// text for ties. From Windows-1250 or from UTF-8 text; both give the same
+// key for the same text.
+std::string plSortKey(std::string_view cp1250);
+std::string plSortKeyUtf8(std::string_view utf8);
+
 } // namespace db

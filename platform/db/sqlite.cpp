@@ -30,6 +30,21 @@ void plFoldFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// pl_key(text): the Polish sort key stored beside each indexed text field;
+// NULL is blank text.
+void plKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string key;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        key = plSortKeyUtf8({});
+    } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int n = sqlite3_value_bytes(argv[0]);
+        key = plSortKeyUtf8(std::string_view(text ? text : "", static_cast<size_t>(n)));
+    }
+    sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 std::string two(int v)
 {
     char b[8];
@@ -60,6 +75,8 @@ Connection Connection::open(const QString& path, bool create)
     c.check(sqlite3_create_collation_v2(raw, "PL_NOCASE", SQLITE_UTF8, nullptr, plNoCase, nullptr));
     c.check(sqlite3_create_function_v2(raw, "pl_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plFoldFn,
                                        nullptr, nullptr, nullptr));
+    c.check(sqlite3_create_function_v2(raw, "pl_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plKeyFn, nullptr,
+                                       nullptr, nullptr));
     return c;
 }
 
@@ -114,6 +131,11 @@ void checkBind(sqlite3* db, int rc, const std::string& sql)
 void Statement::bindNull(int i)
 {
     checkBind(m_db, sqlite3_bind_null(m_stmt.get(), i), m_sql);
+}
+
+void Statement::bindBlob(int i, std::string_view bytes)
+{
+    checkBind(m_db, sqlite3_bind_blob64(m_stmt.get(), i, bytes.data(), bytes.size(), SQLITE_TRANSIENT), m_sql);
 }
 
 void Statement::bindInt(int i, int64_t v)

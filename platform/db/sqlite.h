@@ -16,8 +16,8 @@ class Connection
 {
 public:
     Connection() = default;
-    // Opens read-write (and creates when `create`); registers PL_NOCASE and
-    // pl_fold(). Throws DbError.
+    // Opens read-write (and creates when `create`); registers PL_NOCASE (to
+    // read and convert older files), pl_fold() and pl_key(). Throws DbError.
     static Connection open(const QString& path, bool create);
 
     bool valid() const { return m_db != nullptr; }
@@ -49,6 +49,7 @@ public:
     void bindDouble(int i, double v);
     void bindText(int i, std::string_view cp1250);
     void bindUtf8(int i, std::string_view utf8);
+    void bindBlob(int i, std::string_view bytes);
     // A field value as stored: currency as ten-thousandths, dates and times as text.
     void bindValue(int i, const Value& v);
 

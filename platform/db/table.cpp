@@ -1,5 +1,6 @@
 #include "platform/db/table.h"
 
+#include "platform/atomic_file.h"
 #include "platform/db/collation.h"
 #include "platform/db/filter.h"
 #include "platform/db/sqlite.h"
@@ -10,10 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 #include <map>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace db {
@@ -142,6 +142,44 @@ std::string indexSqlName(const IndexDef& d)
     return "ix_" + (d.name.empty() ? std::string("primary") : d.name);
 }
 
+// Case-insensitive indexes are built over a stored sort key per text field
+// (a BLOB in column sk_<field>), not over a collation of ours: then any
+// SQLite tool can read, check and write the files.
+constexpr std::string_view kSortKeyPrefix = "sk_";
+
+bool isSortKeyColumn(std::string_view column)
+{
+    return column.size() > kSortKeyPrefix.size() && upperAscii(std::string(column.substr(0, 3))) == "SK_";
+}
+
+std::string sortKeyColumn(const std::string& field)
+{
+    return std::string(kSortKeyPrefix) + field;
+}
+
+// Text fields of the definitions that a case-insensitive index orders by.
+std::vector<std::string> sortKeyFields(const std::vector<IndexDef>& defs, const FieldList& fields)
+{
+    std::vector<std::string> out;
+    for (const auto& d : defs) {
+        if (!(d.options & CaseInsensitive))
+            continue;
+        for (const auto& n : splitFields(d.fields)) {
+            const int fi = findFieldIndex(fields, n);
+            if (fi < 0 || fields[static_cast<size_t>(fi)].type != FieldType::String)
+                continue;
+            const std::string& name = fields[static_cast<size_t>(fi)].name;
+            if (std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(name);
+        }
+    }
+    // In field order, so files made by either path look alike.
+    std::sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) {
+        return findFieldIndex(fields, a) < findFieldIndex(fields, b);
+    });
+    return out;
+}
+
 // CREATE INDEX for one definition; empty when the index is the row key itself.
 std::string indexSql(const IndexDef& d, const std::string& table, const FieldList& fields)
 {
@@ -161,9 +199,10 @@ std::string indexSql(const IndexDef& d, const std::string& table, const FieldLis
         const FieldDef& f = fields[static_cast<size_t>(fi)];
         if (!cols.empty())
             cols += ", ";
-        cols += quoteId(f.name);
         if ((d.options & CaseInsensitive) && f.type == FieldType::String)
-            cols += " COLLATE PL_NOCASE";
+            cols += quoteId(sortKeyColumn(f.name));
+        else
+            cols += quoteId(f.name);
     }
     return std::string("CREATE ") + ((d.options & Primary) ? "UNIQUE " : "") + "INDEX IF NOT EXISTS "
         + quoteId(indexSqlName(d)) + " ON " + quoteId(table) + " (" + cols + ")";
@@ -189,19 +228,148 @@ std::string versionText(int v)
     return std::to_string(v / 1000000) + "." + std::to_string(v / 1000 % 1000) + "." + std::to_string(v % 1000);
 }
 
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 int pragmaInt(const Connection& c, const std::string& pragma)
 {
     Statement s(c, "PRAGMA " + pragma);
     return s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+}
+
+// The columns of a table file: the fields it shows, and its sort-key columns.
+struct FileColumns
+{
+    FieldList fields;
+    std::vector<std::string> sortKeys;
+};
+
+FileColumns fileColumns(const Connection& c, const std::string& table, bool autoinc)
+{
+    FileColumns out;
+    Statement s(c, "PRAGMA table_info(" + quoteId(table) + ")");
+    while (s.step()) {
+        const std::string name = s.columnText(1);
+        if (isSortKeyColumn(name))
+            out.sortKeys.push_back(name);
+        else
+            out.fields.push_back(fieldFromDecl(name, s.columnUtf8(2), s.columnInt(5) == 1, autoinc));
+    }
+    return out;
+}
+
+// Adds the sort-key columns of `fields` the table lacks, filled from the
+// rows. Runs inside the caller's transaction.
+void addSortKeyColumns(const Connection& c, const std::string& table, const std::vector<std::string>& fields,
+                       const std::vector<std::string>& present)
+{
+    for (const auto& f : fields) {
+        const std::string col = sortKeyColumn(f);
+        if (std::any_of(present.begin(), present.end(),
+                        [&](const std::string& p) { return upperAscii(p) == upperAscii(col); }))
+            continue;
+        c.exec("ALTER TABLE " + quoteId(table) + " ADD COLUMN " + quoteId(col) + " BLOB");
+        c.exec("UPDATE " + quoteId(table) + " SET " + quoteId(col) + " = pl_key(" + quoteId(f) + ")");
+    }
+}
+
+// Files of earlier versions index their text fields with the PL_NOCASE
+// collation, which no other tool knows: each such index is rebuilt, under
+// its own name, over sort-key columns. One transaction; rows are untouched.
+void convertCollationIndexes(const Connection& c, const std::string& table)
+{
+    struct Old
+    {
+        std::string name;
+        bool unique = false;
+        std::vector<std::pair<std::string, bool>> columns; // name, ordered by PL_NOCASE
+    };
+    std::vector<Old> old;
+    {
+        Statement s(c, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
+        s.bindUtf8(1, table);
+        while (s.step()) {
+            const std::string sql = upperAscii(s.columnUtf8(1));
+            if (sql.find("PL_NOCASE") != std::string::npos)
+                old.push_back({s.columnUtf8(0), sql.rfind("CREATE UNIQUE", 0) == 0, {}});
+        }
+    }
+    if (old.empty())
+        return;
+    std::vector<std::string> needed;
+    for (auto& o : old) {
+        Statement x(c, "PRAGMA index_xinfo(" + quoteId(o.name) + ")");
+        while (x.step()) {
+            if (x.columnInt(5) != 1 || x.isNull(2))
+                continue;
+            const std::string col = x.columnUtf8(2);
+            const bool pl = upperAscii(x.columnUtf8(4)) == "PL_NOCASE";
+            o.columns.emplace_back(col, pl);
+            if (pl && std::find(needed.begin(), needed.end(), col) == needed.end())
+                needed.push_back(col);
+        }
+    }
+    const auto present = fileColumns(c, table, true).sortKeys;
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        addSortKeyColumns(c, table, needed, present);
+        for (const auto& o : old) {
+            std::string cols;
+            for (const auto& [col, pl] : o.columns)
+                cols += (cols.empty() ? "" : ", ") + quoteId(pl ? sortKeyColumn(col) : col);
+            c.exec("DROP INDEX " + quoteId(o.name));
+            c.exec(std::string("CREATE ") + (o.unique ? "UNIQUE " : "") + "INDEX " + quoteId(o.name) + " ON "
+                   + quoteId(table) + " (" + cols + ")");
+        }
+        c.exec("COMMIT");
+    } catch (...) {
+        try {
+            c.exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+// Rows another tool inserted or changed carry a missing or stale sort key:
+// those rows, and only those, get theirs again.
+void repairSortKeys(const Connection& c, const std::string& table,
+                    const std::vector<std::pair<int, std::string>>& sortKeys, const FieldList& fields)
+{
+    if (sortKeys.empty())
+        return;
+    std::string set, where;
+    for (const auto& [fi, col] : sortKeys) {
+        const std::string key = "pl_key(" + quoteId(fields[static_cast<size_t>(fi)].name) + ")";
+        set += (set.empty() ? "" : ", ") + quoteId(col) + " = " + key;
+        where += (where.empty() ? "" : " OR ") + quoteId(col) + " IS NOT " + key;
+    }
+    c.exec("UPDATE " + quoteId(table) + " SET " + set + " WHERE " + where);
+}
+
+// Reads the file's header as plain bytes: SQLite's magic text and our
+// application id (offset 68, big-endian). SQLite may write to a file it
+// opens (a journal played back, a journal mode changed in the header), so a
+// file that is not ours never reaches it.
+bool headerIsOurs(const QString& path)
+{
+    // Through SQLite's own file layer: closing a plain descriptor of a file
+    // would drop the locks this process holds on it through another one.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::vector<sqlite3_int64> mem((static_cast<size_t>(vfs->szOsFile) + 7) / 8 + 1);
+    auto* file = reinterpret_cast<sqlite3_file*>(mem.data());
+    const QByteArray name = QFile::encodeName(path);
+    int outFlags = 0;
+    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags) != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return true; // unreadable: SQLite names the reason below
+    }
+    unsigned char h[100] = {};
+    const int rc = file->pMethods->xRead(file, h, sizeof h, 0);
+    file->pMethods->xClose(file);
+    if (rc != SQLITE_OK || std::memcmp(h, "SQLite format 3", 16) != 0)
+        return false;
+    const uint32_t id = static_cast<uint32_t>(h[68]) << 24 | static_cast<uint32_t>(h[69]) << 16
+        | static_cast<uint32_t>(h[70]) << 8 | h[71];
+    return id == static_cast<uint32_t>(kApplicationId);
 }
 
 // Opens a table file exclusively and checks that it is ours; the lock is
@@ -210,6 +378,8 @@ Connection openExclusive(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw OpenError(OpenErrorKind::Missing, "Table file not found: " + path.toUtf8().toStdString());
+    if (!headerIsOurs(path))
+        throw OpenError(OpenErrorKind::NotOurFile, "Not a table file of this program: " + path.toUtf8().toStdString());
     if (sqlite3_libversion_number() < g_requiredVersion)
         throw OpenError(OpenErrorKind::EngineMismatch,
                         "Interface mismatch: SQLite " + std::string(sqlite3_libversion())
@@ -240,6 +410,160 @@ Connection openExclusive(const QString& path)
     return c;
 }
 
+// The keys of a view in order, with each key's position. A delete leaves a
+// hole that a Fenwick tree counts, so deleting row after row costs O(log n)
+// each and never rebuilds the key -> position map; the holes are squeezed
+// out once they are half of the slots.
+class KeyView
+{
+public:
+    void assign(std::vector<Bookmark> keys)
+    {
+        m_slots = std::move(keys);
+        m_alive.assign(m_slots.size(), 1);
+        m_tree.clear();
+        m_holes = 0;
+        m_slotOf.clear();
+        m_mapValid = false;
+    }
+    void clear() { assign({}); }
+    size_t size() const { return m_slots.size() - static_cast<size_t>(m_holes); }
+    bool empty() const { return size() == 0; }
+
+    Bookmark operator[](size_t i) const { return m_slots[static_cast<size_t>(slot(static_cast<int>(i)))]; }
+
+    // View position of `b`, -1 when not in view.
+    int indexOf(Bookmark b) const
+    {
+        ensureMap();
+        const auto it = m_slotOf.find(b);
+        if (it == m_slotOf.end())
+            return -1;
+        return m_holes ? prefix(it->second) : it->second;
+    }
+
+    void erase(int i)
+    {
+        ensureMap();
+        const int s = slot(i);
+        if (!m_holes)
+            buildTree();
+        m_slotOf.erase(m_slots[static_cast<size_t>(s)]);
+        m_alive[static_cast<size_t>(s)] = 0;
+        add(s, -1);
+        ++m_holes;
+        if (m_holes > 64 && 2 * static_cast<size_t>(m_holes) > m_slots.size())
+            compact();
+    }
+
+    void insert(int i, Bookmark b)
+    {
+        if (m_holes)
+            compact();
+        const auto n = static_cast<int>(m_slots.size());
+        if (i >= n) {
+            m_slots.push_back(b);
+            m_alive.push_back(1);
+            if (m_mapValid)
+                m_slotOf[b] = n;
+            return;
+        }
+        m_slots.insert(m_slots.begin() + i, b);
+        m_alive.insert(m_alive.begin() + i, 1);
+        m_mapValid = false;
+    }
+
+    // Keys of positions [from, to).
+    std::vector<Bookmark> slice(int from, int to) const
+    {
+        std::vector<Bookmark> out;
+        if (from >= to)
+            return out;
+        out.reserve(static_cast<size_t>(to - from));
+        for (size_t s = static_cast<size_t>(slot(from)); out.size() < static_cast<size_t>(to - from); ++s)
+            if (m_alive[s])
+                out.push_back(m_slots[s]);
+        return out;
+    }
+
+private:
+    int slot(int i) const { return m_holes ? select(i) : i; }
+
+    void ensureMap() const
+    {
+        if (m_mapValid)
+            return;
+        m_slotOf.clear();
+        m_slotOf.reserve(m_slots.size());
+        for (size_t s = 0; s < m_slots.size(); ++s)
+            if (m_alive[s])
+                m_slotOf.emplace(m_slots[s], static_cast<int>(s));
+        m_mapValid = true;
+    }
+
+    // Fenwick tree over the alive flags (1-based inside).
+    void buildTree()
+    {
+        const size_t n = m_slots.size();
+        m_tree.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i) {
+            m_tree[i] += m_alive[i - 1];
+            const size_t up = i + (i & (~i + 1));
+            if (up <= n)
+                m_tree[up] += m_tree[i];
+        }
+    }
+    void add(int s, int delta)
+    {
+        for (size_t i = static_cast<size_t>(s) + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+    // Alive slots before slot s.
+    int prefix(int s) const
+    {
+        int sum = 0;
+        for (size_t i = static_cast<size_t>(s); i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+    // The slot of the i-th (0-based) alive key.
+    int select(int i) const
+    {
+        size_t pos = 0;
+        int left = i + 1;
+        size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (pos + step < m_tree.size() && m_tree[pos + step] < left) {
+                pos += step;
+                left -= m_tree[pos];
+            }
+        }
+        return static_cast<int>(pos); // 1-based pos+1 is the slot's tree index
+    }
+
+    void compact()
+    {
+        size_t w = 0;
+        for (size_t s = 0; s < m_slots.size(); ++s)
+            if (m_alive[s])
+                m_slots[w++] = m_slots[s];
+        m_slots.resize(w);
+        m_alive.assign(w, 1);
+        m_tree.clear();
+        m_holes = 0;
+        m_mapValid = false;
+    }
+
+    std::vector<Bookmark> m_slots;
+    std::vector<char> m_alive;
+    std::vector<int> m_tree;
+    int m_holes = 0;
+    mutable std::unordered_map<Bookmark, int> m_slotOf;
+    mutable bool m_mapValid = false;
+};
+
 } // namespace
 
 struct TableImpl
@@ -259,6 +583,8 @@ struct TableImpl
 
     std::string sqlName; // the table inside the file
     std::shared_ptr<FieldList> fields = std::make_shared<FieldList>();
+    // Sort-key columns of the file: (field, column), kept up to date on every post.
+    std::vector<std::pair<int, std::string>> sortKeys;
     std::string selectCols; // rowid, "c1", ...
     std::string indexName;
     std::string orderBy = "rowid";
@@ -269,9 +595,7 @@ struct TableImpl
     bool filtered = false;
 
     // The view.
-    std::vector<Bookmark> keys;
-    mutable std::unordered_map<Bookmark, int> pos;
-    mutable bool posValid = false;
+    KeyView keys;
     int cur = -1;
     bool eof = true;
     bool bof = true;
@@ -343,22 +667,7 @@ struct TableImpl
     }
 
     // --- the view ------------------------------------------------------
-    void ensurePos() const
-    {
-        if (posValid)
-            return;
-        pos.clear();
-        pos.reserve(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            pos.emplace(keys[i], static_cast<int>(i));
-        posValid = true;
-    }
-    int positionOf(Bookmark b) const
-    {
-        ensurePos();
-        const auto it = pos.find(b);
-        return it == pos.end() ? -1 : it->second;
-    }
+    int positionOf(Bookmark b) const { return keys.indexOf(b); }
 
     std::string whereClause() const
     {
@@ -374,8 +683,7 @@ struct TableImpl
         std::vector<Bookmark> k;
         while (s.step())
             k.push_back(s.columnInt(0));
-        keys.swap(k);
-        posValid = false;
+        keys.assign(std::move(k));
         dirty = false;
     }
 
@@ -455,6 +763,11 @@ struct TableImpl
             ins += (ins.empty() ? "" : ", ") + quoteId(f.name);
             vals += vals.empty() ? "?" : ", ?";
         }
+        if (!ins.empty())
+            for (const auto& sk : sortKeys) {
+                ins += ", " + quoteId(sk.second);
+                vals += ", ?";
+            }
         selectCols = cols;
         selRow = Statement(conn, "SELECT " + cols + " FROM " + quoteId(sqlName) + " WHERE rowid = ?");
         insertRow = Statement(conn,
@@ -473,6 +786,9 @@ struct TableImpl
             for (size_t i = 0; i < cols.size(); ++i)
                 if (cols[i])
                     set += (set.empty() ? "" : ", ") + quoteId((*fields)[i].name) + " = ?";
+            for (const auto& [fi, col] : sortKeys)
+                if (cols[static_cast<size_t>(fi)])
+                    set += ", " + quoteId(col) + " = ?";
             st = std::make_unique<Statement>(conn, "UPDATE " + quoteId(sqlName) + " SET " + set + " WHERE rowid = ?");
         }
         return *st;
@@ -487,10 +803,8 @@ struct TableImpl
             if (s.step())
                 autoinc = upperAscii(s.columnUtf8(0)).find("AUTOINCREMENT") != std::string::npos;
         }
-        auto list = std::make_shared<FieldList>();
-        Statement s(conn, "PRAGMA table_info(" + quoteId(sqlName) + ")");
-        while (s.step())
-            list->push_back(fieldFromDecl(s.columnText(1), s.columnUtf8(2), s.columnInt(5) == 1, autoinc));
+        FileColumns cols = fileColumns(conn, sqlName, autoinc);
+        auto list = std::make_shared<FieldList>(std::move(cols.fields));
         // Only a lone INTEGER primary key is the row key.
         int keyCount = 0;
         for (const auto& f : *list)
@@ -500,6 +814,12 @@ struct TableImpl
                 if (f.type == FieldType::AutoInc)
                     f.type = FieldType::Integer;
         fields = list;
+        sortKeys.clear();
+        for (const auto& col : cols.sortKeys) {
+            const int fi = findFieldIndex(*list, std::string_view(col).substr(kSortKeyPrefix.size()));
+            if (fi >= 0 && (*list)[static_cast<size_t>(fi)].type == FieldType::String)
+                sortKeys.emplace_back(fi, col);
+        }
     }
 
     void compileFilter() { filterSql = filter.empty() ? FilterSql{"1", {}, {}} : filter.toSql(*fields); }
@@ -529,7 +849,9 @@ struct TableImpl
             const std::string col = s.columnText(2);
             const std::string coll = s.columnUtf8(4);
             order += quoteId(col) + " COLLATE " + quoteId(coll) + ", ";
-            if (const int fi = findFieldIndex(*fields, col); fi >= 0)
+            const std::string_view field
+                = isSortKeyColumn(col) ? std::string_view(col).substr(kSortKeyPrefix.size()) : std::string_view(col);
+            if (const int fi = findFieldIndex(*fields, field); fi >= 0)
                 used.push_back(fi);
         }
         return {order + "rowid", used};
@@ -734,6 +1056,8 @@ void Table::create()
         std::string cols;
         for (const auto& f : d->defs)
             cols += (cols.empty() ? "" : ", ") + quoteId(f.name) + " " + sqlType(f);
+        for (const auto& f : sortKeyFields(d->indexDefs, d->defs))
+            cols += ", " + quoteId(sortKeyColumn(f)) + " BLOB";
         c.exec("CREATE TABLE " + quoteId(d->name) + " (" + cols + ")");
         for (const auto& ix : d->indexDefs)
             if (const std::string sql = indexSql(ix, d->name, d->defs); !sql.empty())
@@ -753,7 +1077,7 @@ void Table::create()
         QFile::remove(fresh);
         throw Error("Cannot replace table file " + target.toUtf8().toStdString());
     }
-    syncFolder(d->folder);
+    atomicfile::syncFolder(d->folder);
     open();
 }
 
@@ -776,7 +1100,9 @@ void Table::open()
             throw OpenError(OpenErrorKind::Schema,
                             "Table " + d->name + " not found in " + d->path().toUtf8().toStdString());
         d->sqlName = names[0];
+        convertCollationIndexes(d->conn, d->sqlName);
         d->readFields();
+        repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
         d->prepare();
         try {
             d->compileFilter();
@@ -822,7 +1148,6 @@ void Table::close() noexcept
     d->selRow = Statement();
     d->conn = Connection();
     d->keys.clear();
-    d->posValid = false;
     d->cur = -1;
     d->eof = d->bof = true;
     d->buf.clear();
@@ -868,12 +1193,22 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
         if (!s.step())
             throw OpenError(OpenErrorKind::Schema, "Table " + d->name + " not found");
         table = s.columnUtf8(0);
-        Statement info(*c, "PRAGMA table_info(" + quoteId(table) + ")");
-        while (info.step())
-            fl.push_back(fieldFromDecl(info.columnText(1), info.columnUtf8(2), info.columnInt(5) == 1, true));
+        fl = fileColumns(*c, table, true).fields;
+    }
+    const auto present = fileColumns(*c, table, true).sortKeys;
+    const auto needed = sortKeyFields(indexes, fl);
+    const bool newColumns = std::any_of(needed.begin(), needed.end(), [&](const std::string& f) {
+        return std::none_of(present.begin(), present.end(),
+                            [&](const std::string& p) { return upperAscii(p) == upperAscii(sortKeyColumn(f)); });
+    });
+    if (wasOpen && newColumns) {
+        // The prepared statements name the old columns.
+        d->updateRows.clear();
+        d->insertRow = Statement();
     }
     c->exec("BEGIN IMMEDIATE");
     try {
+        addSortKeyColumns(*c, table, needed, present);
         for (const auto& ix : indexes)
             if (const std::string sql = indexSql(ix, table, fl); !sql.empty())
                 c->exec(sql);
@@ -883,7 +1218,13 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
             c->exec("ROLLBACK");
         } catch (const DbError&) {
         }
+        if (wasOpen && newColumns)
+            d->prepare();
         throw;
+    }
+    if (wasOpen && newColumns) {
+        d->readFields();
+        d->prepare();
     }
 }
 
@@ -1249,7 +1590,7 @@ void Table::scan(int fromRecNo, const std::function<bool(const Row&)>& fn) const
     const int count = recordCount();
     for (int start = std::max(fromRecNo, 1) - 1; start < count; start += kChunk) {
         const int end = std::min(start + kChunk, count);
-        std::vector<Bookmark> chunk(d->keys.begin() + start, d->keys.begin() + end);
+        const std::vector<Bookmark> chunk = d->keys.slice(start, end);
         s.reset();
         for (int i = 0; i < kChunk; ++i)
             s.bindInt(i + 1, i < static_cast<int>(chunk.size()) ? chunk[static_cast<size_t>(i)] : chunk.front());
@@ -1405,6 +1746,9 @@ void Table::post()
                     continue;
                 st->bindValue(n++, d->buf[i]);
             }
+            for (const auto& [fi, col] : d->sortKeys)
+                if (inserting || changed[static_cast<size_t>(fi)])
+                    st->bindBlob(n++, plSortKey(valueAsString(d->buf[static_cast<size_t>(fi)])));
             if (!inserting)
                 st->bindInt(n, key);
             try {
@@ -1425,8 +1769,7 @@ void Table::post()
     if (inserting) {
         if (d->disabled) {
             const int at = std::clamp(d->insertAt, 0, static_cast<int>(d->keys.size()));
-            d->keys.insert(d->keys.begin() + at, key);
-            d->posValid = false;
+            d->keys.insert(at, key);
             d->cur = at;
             d->dirty = true;
         } else {
@@ -1515,8 +1858,7 @@ void Table::remove()
     }
     d->deleteRow.reset();
     const bool wasEditing = d->state == State::Edit;
-    d->keys.erase(d->keys.begin() + d->cur);
-    d->posValid = false;
+    d->keys.erase(d->cur);
     const int n = static_cast<int>(d->keys.size());
     // The following row takes the place; deleting the last row leaves the
     // cursor on the new last row at the end of the view.

@@ -1,6 +1,7 @@
 #include "core/bulk.h"
 #include "core/bulk_fixture.h"
 #include "core/validation.h"
+#include "small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,54 @@ TEST_F(Walk, DeletingAlternateAndAdjacentRowsLeavesExactlyTheOthers)
         zostaly.insert(p.Nr);
     for (int i = 1; i <= 300; ++i)
         EXPECT_EQ(zostaly.count(f.klucz(i)), usuwane.count(f.klucz(i)) ? 0u : 1u) << i;
+}
+
+// The orders on a disk that fills up: a bulk change or delete says so in
+// Polish (no SQLite text, no statement) and leaves every row as it was.
+TEST(BulkOnAFullDisk, SaysSoInPolishAndChangesNothing)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small file system";
+    resetAppStateForTests();
+    Tabele t(disk.path());
+    UtworzTabeleBazagl(t);
+    db::Table& b = t.Bazad;
+    {
+        db::Batch batch(b);
+        for (int i = 1; i <= 200; ++i) {
+            b.append();
+            ZapiszPrzelew(b, Folder::zlecenie(i));
+            b.post();
+        }
+        batch.commit();
+    }
+    const auto tytuly = [&] {
+        std::vector<std::string> out;
+        b.scan(1, [&](const db::Row& r) {
+            out.push_back(r.asString("TO"));
+            return true;
+        });
+        return out;
+    };
+    const auto przed = tytuly();
+    disk.fill();
+    const auto komunikat = [](const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const db::Error& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no error)");
+    };
+    const std::string zmiana = komunikat([&] { UstawTekst(b, KluczeWidoku(b), "TO", std::string(140, 'x')); });
+    EXPECT_EQ(zmiana, "Nie zmieniono \u017cadnej pozycji: brak miejsca na dysku.");
+    const std::string usuniecie = komunikat([&] { UsunWiersze(b, KluczeWidoku(b)); });
+    EXPECT_EQ(usuniecie, "Nie usuni\u0119to \u017cadnej pozycji: brak miejsca na dysku.");
+    EXPECT_EQ(b.recordCount(), 200);
+    EXPECT_EQ(tytuly(), przed);
+    EXPECT_EQ(b.state(), db::State::Browse);
+    EXPECT_FALSE(b.controlsDisabled());
 }
 
 TEST_F(Walk, ProgressCountsEveryRow)

@@ -2,6 +2,7 @@
 #include "core/startup.h"
 
 #include "platform/paths.h"
+#include "small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,35 @@ TEST(Startup, SecondCopyInTheSameFolderIsRefused)
 {
     QTemporaryDir dir;
     auto first = ZablokujFolderProgramu(dir.path());
-    ASSERT_TRUE(first);
+    ASSERT_TRUE(first.plik);
     // A lock held by another live process (here: another lock object).
     QLockFile second(dir.filePath(QStringLiteral("wirgo.lck")));
     EXPECT_FALSE(second.tryLock(0));
-    first.reset();
-    EXPECT_TRUE(ZablokujFolderProgramu(dir.path()));
+    first.plik.reset();
+    EXPECT_TRUE(ZablokujFolderProgramu(dir.path()).plik);
+}
+
+// A program folder the lock file cannot be made in is named for what it is,
+// never taken for a second running copy.
+TEST(Startup, ReadOnlyOrFullProgramFolderIsNamedAsSuch)
+{
+    {
+        SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "no right to mount a small file system";
+        ASSERT_TRUE(disk.makeReadOnly());
+        const auto b = ZablokujFolderProgramu(disk.path());
+        EXPECT_FALSE(b.plik);
+        EXPECT_NE(b.komunikat.find("jest tylko do odczytu"), std::string::npos) << b.komunikat;
+    }
+    {
+        SmallDisk disk(64 * 1024);
+        ASSERT_TRUE(disk.mounted());
+        disk.fill();
+        const auto b = ZablokujFolderProgramu(disk.path());
+        EXPECT_FALSE(b.plik);
+        EXPECT_NE(b.komunikat.find("Brak miejsca na dysku"), std::string::npos) << b.komunikat;
+    }
 }
 
 } // namespace

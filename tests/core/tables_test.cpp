@@ -85,30 +85,31 @@ TEST_F(TablesTest, EmptyFolderCreatesTheThreeTablesWithTheirLayouts)
                              "TO VARCHAR(140),SO INTEGER,KO CURRENCY,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),"
                              "TD VARCHAR(1),ND VARCHAR(14),NP VARCHAR(10),TW VARCHAR(1),D1 VARCHAR(6),D2 VARCHAR(2),"
                              "OK VARCHAR(7),SY VARCHAR(7),Data DATE,Czas TIME,Usuniety SMALLINT,Zapis VARCHAR(1),"
-                             "D3 VARCHAR(15),RF VARCHAR(35)"));
+                             "D3 VARCHAR(15),RF VARCHAR(35),sk_ID BLOB,sk_NA BLOB,sk_UL BLOB,sk_PT BLOB"));
     EXPECT_EQ(shell(file("rach.sqlite"),
                     QStringLiteral("select group_concat(name||' '||type, ',') from "
                                    "pragma_table_info('rach')")),
               QStringLiteral("Nr_r INTEGER,Nr_rach VARCHAR(50),Opis VARCHAR(140),Zapis VARCHAR(1),PA VARCHAR(16),"
-                             "SO INTEGER,DomyslOper INTEGER,RF VARCHAR(35)"));
+                             "SO INTEGER,DomyslOper INTEGER,RF VARCHAR(35),sk_Nr_rach BLOB"));
     EXPECT_EQ(shell(file("kontrah.sqlite"),
                     QStringLiteral("select group_concat(name||' '||type, ',') from "
                                    "pragma_table_info('kontrah')")),
               QStringLiteral("Nr INTEGER,ID VARCHAR(50),NA VARCHAR(70),UL VARCHAR(35),PT VARCHAR(35),TO VARCHAR(140),"
                              "SO INTEGER,KO CURRENCY,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),TD VARCHAR(1),"
                              "ND VARCHAR(14),NP VARCHAR(10),TW VARCHAR(1),D1 VARCHAR(6),D2 VARCHAR(2),D3 VARCHAR(15),"
-                             "OK VARCHAR(7),SY VARCHAR(6)"));
-    // Secondary indexes with their key columns.
+                             "OK VARCHAR(7),SY VARCHAR(6),sk_ID BLOB,sk_NA BLOB,sk_UL BLOB,sk_PT BLOB"));
+    // Secondary indexes with their key columns: the Polish order of text
+    // fields comes from their stored sort keys (sk_...).
     const QString idx = shell(file("bazagl.sqlite"),
                               QStringLiteral("select group_concat(c, ' ') from (select (select group_concat(name, ';') "
                                              "from pragma_index_info(m.name)) as c from sqlite_master m where "
                                              "type='index' and sql is not null order by c)"));
-    EXPECT_EQ(idx, QStringLiteral("ID;NA NA;ID Nr_r;NA;ID PT;UL;NA"));
+    EXPECT_EQ(idx, QStringLiteral("Nr_r;sk_NA;sk_ID sk_ID;sk_NA sk_NA;sk_ID sk_PT;sk_UL;sk_NA"));
     const QString ridx = shell(file("rach.sqlite"),
                                QStringLiteral("select group_concat(name, ';') from "
                                               "pragma_index_info((select name from sqlite_master "
                                               "where type='index' and sql is not null))"));
-    EXPECT_EQ(ridx, QStringLiteral("Nr_rach;Nr_r"));
+    EXPECT_EQ(ridx, QStringLiteral("sk_Nr_rach;Nr_r"));
 }
 
 TEST_F(TablesTest, MissingCounterpartiesAreRefilledOnePerOrder)
@@ -191,6 +192,54 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedIndexCase{"ownAccounts", "rach.sqlite", &Tabele::Rachunki, "nrach", {"nrach"}},
         DroppedIndexCase{"counterparties", "kontrah.sqlite", &Tabele::kontrah, "nazw", {"nazw", "rach", "adr"}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Rows deleted, changed and inserted with the stock sqlite3 shell in all
+// three tables: the next start opens them cleanly and sorts them in Polish.
+TEST_F(TablesTest, TablesChangedByTheStockShellStartCleanly)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        for (const char* na : {"Nowak", "Adamczyk", "Zawada"})
+            addOrder(t, na, "", "");
+        for (const char* nr : {"222", "111"}) {
+            t.Rachunki.append();
+            t.Rachunki.field("Nr_rach").setAsString(nr);
+            t.Rachunki.post();
+        }
+    }
+    for (const auto& [f, sql] : std::vector<std::pair<const char*, const char*>>{
+             {"bazagl.sqlite",
+              "DELETE FROM bazagl WHERE NA = 'Zawada'; UPDATE bazagl SET NA = '\xC5\x81uk' WHERE NA = "
+              "'Nowak'; INSERT INTO bazagl (NA, ID, Zapis) VALUES ('\xC4\x87ma', '1', 'T');"},
+             {"rach.sqlite",
+              "UPDATE rach SET Nr_rach = '333' WHERE Nr_rach = '111'; INSERT INTO rach (Nr_rach) "
+              "VALUES ('000');"},
+             {"kontrah.sqlite", "INSERT INTO kontrah (NA) VALUES ('\xC5\xBBuk'), ('bak');"}}) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file(f), QString::fromUtf8(sql)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << f << ": " << p.readAllStandardError().toStdString();
+    }
+    Tabele t(dir.path());
+    const auto w = open(t);
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+    EXPECT_TRUE(w.odsuniete.empty());
+    const auto column = [](db::Table& tab, const char* field) {
+        std::vector<std::string> out;
+        tab.scan(1, [&](const db::Row& r) {
+            out.push_back(r.asString(field));
+            return true;
+        });
+        return out;
+    };
+    EXPECT_EQ(column(t.Bazad, "NA"), (std::vector<std::string>{"Adamczyk", "\xE6ma", "\xA3uk"}));
+    EXPECT_EQ(column(t.Rachunki, "Nr_rach"), (std::vector<std::string>{"000", "222", "333"}));
+    EXPECT_EQ(column(t.kontrah, "NA"), (std::vector<std::string>{"bak", "\xAFuk"}));
+    t.Bazad.close();
+    EXPECT_EQ(shell(file("bazagl.sqlite"), QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM bazagl")),
+              QStringLiteral("ok\n3"));
+}
 
 struct BadFileCase
 {

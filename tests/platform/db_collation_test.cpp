@@ -1,6 +1,7 @@
 // The Polish case-insensitive order of the secondary indexes.
 #include "db_fixture.h"
 
+#include "platform/codepage.h"
 #include "platform/db/collation.h"
 
 using namespace dbtest;
@@ -32,6 +33,41 @@ TEST_P(DbCollation, PolishAlphabetIgnoringCase)
     else
         EXPECT_EQ(full == 0, std::string(c.a) == c.b);
     EXPECT_EQ(db::plCompare(c.b, c.a), -full);
+    // The stored sort keys order the same way byte by byte.
+    const int keys = db::plSortKey(c.a).compare(db::plSortKey(c.b));
+    EXPECT_EQ((keys > 0) - (keys < 0), full);
+}
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// Random texts over letters of both cases, Polish letters, digits, blanks
+// and punctuation: the byte order of their sort keys is the collation's.
+TEST(DbSortKey, ByteOrderIsThePolishOrder)
+{
+    const std::string alphabet = std::string("aAbBcCzZ09 -.,'\x01")
+        + "\xB9\xA5\xE6\xC6\xEA\xCA\xB3\xA3\xF1\xD1\xF3\xD3\x9C\x8C\x9F\x8F\xBF\xAF\xE9\xFC";
+    uint32_t rnd = 7;
+    const auto text = [&] {
+        rnd = rnd * 1103515245u + 12345u;
+        std::string s((rnd >> 16) % 5, ' ');
+        for (auto& c : s) {
+            rnd = rnd * 1103515245u + 12345u;
+            c = alphabet[(rnd >> 16) % alphabet.size()];
+        }
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = text(), b = text();
+        const int expected = db::plCompare(a, b);
+        ASSERT_EQ(sign(db::plSortKey(a).compare(db::plSortKey(b))), expected) << "\"" << a << "\" vs \"" << b << "\"";
+        const std::string ua = cp::cp1250ToUtf8(a), ub = cp::cp1250ToUtf8(b);
+        ASSERT_EQ(db::plSortKeyUtf8(ua), db::plSortKey(a));
+        ASSERT_EQ(sign(db::plCompareUtf8(ua, ub)), expected);
+    }
+    EXPECT_EQ(db::plSortKey(""), std::string(1, '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(

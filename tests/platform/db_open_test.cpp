@@ -2,6 +2,7 @@
 // sqlite3 shell sees it.
 #include "db_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <unistd.h>
 
@@ -52,14 +53,38 @@ TEST_F(DbOpen, GarbageFileIsNotOursAndIsLeftAlone)
     EXPECT_EQ(readFile(t.filePath()), garbage);
 }
 
-TEST_F(DbOpen, ForeignSqliteFileIsNotOurs)
+struct ForeignFile
+{
+    const char* name;
+    const char* sql; // run by the shell to make it
+};
+
+class DbForeign : public DbTest, public ::testing::WithParamInterface<ForeignFile>
+{
+};
+
+// SQLite files of other programs are refused before anything is written to
+// them: the bytes stay as found and nothing appears beside them.
+TEST_P(DbForeign, IsNotOursAndStaysByteForByte)
 {
     const QString path = folder() + QStringLiteral("/rach.sqlite");
-    const auto r = shell(path, QStringLiteral("CREATE TABLE rach(x); INSERT INTO rach VALUES (1);"));
+    const auto r = shell(path, QString::fromUtf8(GetParam().sql));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray before = readFile(path);
+    const QStringList files = QDir(folder()).entryList(QDir::Files);
     db::Table t(folder(), "rach");
     EXPECT_EQ(openKind(t), db::OpenErrorKind::NotOurFile);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), files);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DbForeign,
+    ::testing::Values(
+        ForeignFile{"plain", "CREATE TABLE rach(x); INSERT INTO rach VALUES (1);"},
+        ForeignFile{"writeAheadLog", "PRAGMA journal_mode=WAL; CREATE TABLE rach(x); INSERT INTO rach VALUES (1);"},
+        ForeignFile{"otherApplicationId", "PRAGMA application_id=7; CREATE TABLE rach(Nr_r INTEGER PRIMARY KEY);"}),
+    [](const ::testing::TestParamInfo<ForeignFile>& p) { return std::string(p.param.name); });
 
 TEST_F(DbOpen, EmptyFileIsNotOurs)
 {
@@ -201,7 +226,7 @@ TEST_F(DbOpen, ShellSeesDeclaredSizesKeysAndValues)
                      QStringLiteral("NA VARCHAR(70)"), QStringLiteral("TO VARCHAR(140)"), QStringLiteral("SO INTEGER"),
                      QStringLiteral("KO CURRENCY"), QStringLiteral("SY VARCHAR(7)"), QStringLiteral("Data DATE"),
                      QStringLiteral("Czas TIME"), QStringLiteral("Usuniety SMALLINT"),
-                     QStringLiteral("Zapis VARCHAR(1)")}));
+                     QStringLiteral("Zapis VARCHAR(1)"), QStringLiteral("sk_ID BLOB"), QStringLiteral("sk_NA BLOB")}));
     const auto row = shell(t->filePath(), QStringLiteral("SELECT Nr, NA, KO, typeof(KO), quote(\"TO\") FROM kontrah;"));
     EXPECT_EQ(row.out.trimmed(), QStringLiteral("1|Nowak|125000|integer|NULL"));
     const auto ids = shell(t->filePath(), QStringLiteral("PRAGMA application_id; PRAGMA user_version;"));
@@ -210,7 +235,7 @@ TEST_F(DbOpen, ShellSeesDeclaredSizesKeysAndValues)
                           QStringLiteral("SELECT name FROM pragma_index_xinfo('ix_nazw') WHERE key "
                                          "AND name IS NOT NULL; SELECT coll FROM "
                                          "pragma_index_xinfo('ix_nazw') WHERE key AND cid >= 0;"));
-    EXPECT_EQ(ix.out.trimmed(), QStringLiteral("NA\nID\nPL_NOCASE\nPL_NOCASE"));
+    EXPECT_EQ(ix.out.trimmed(), QStringLiteral("sk_NA\nsk_ID\nBINARY\nBINARY"));
 }
 
 } // namespace

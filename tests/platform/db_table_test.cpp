@@ -368,6 +368,77 @@ TEST_F(DbTable, DeleteWalkOverSelectedRows)
     EXPECT_EQ(names(*t), (std::vector<std::string>{"B", "D"}));
 }
 
+// Many deletes in a scattered order, with appends between them, frozen and
+// live: after every step positions, bookmarks, counts and rows agree with a
+// plain list of the keys (the view squeezes its holes out now and then).
+class DbDeleteMany : public DbTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DbDeleteMany, ViewStaysConsistentWithAPlainList)
+{
+    const bool frozen = GetParam();
+    auto t = makeTable();
+    std::vector<db::Bookmark> expected;
+    {
+        db::Batch b(*t);
+        for (int i = 0; i < 600; ++i)
+            expected.push_back(add(*t, "R" + std::to_string(1000 + i)));
+        b.commit();
+    }
+    t->setIndexName("nazw");
+    if (frozen)
+        t->disableControls();
+    const auto check = [&](const char* when) {
+        ASSERT_EQ(t->recordCount(), static_cast<int>(expected.size())) << when;
+        for (size_t i = 0; i < expected.size(); i += 7) {
+            EXPECT_EQ(t->recNoOf(expected[i]), static_cast<int>(i) + 1) << when;
+            EXPECT_EQ(t->row(static_cast<int>(i) + 1).key(), expected[i]) << when;
+        }
+        if (!expected.empty()) {
+            EXPECT_EQ(t->recNoOf(expected.back()), static_cast<int>(expected.size())) << when;
+            EXPECT_EQ(t->row(static_cast<int>(expected.size())).key(), expected.back()) << when;
+        }
+        std::vector<db::Bookmark> scanned;
+        t->scan(1, [&](const db::Row& r) {
+            scanned.push_back(r.key());
+            return true;
+        });
+        EXPECT_EQ(scanned, expected) << when;
+    };
+    db::Batch batch(*t); // one transaction: no sync per delete
+    uint32_t rnd = 12345;
+    for (int step = 0; step < 450; ++step) {
+        rnd = rnd * 1103515245u + 12345u;
+        const size_t at = (rnd >> 8) % expected.size();
+        const db::Bookmark gone = expected[at];
+        ASSERT_TRUE(t->gotoBookmark(gone));
+        EXPECT_EQ(t->recNo(), static_cast<int>(at) + 1);
+        t->remove();
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        EXPECT_FALSE(t->bookmarkValid(gone));
+        EXPECT_EQ(t->recNoOf(gone), 0);
+        // The cursor stands on the following row, or the last.
+        const size_t now = std::min(at, expected.size() - 1);
+        EXPECT_EQ(t->bookmark(), expected[now]);
+        EXPECT_EQ(t->recNo(), static_cast<int>(now) + 1);
+        if (step % 50 == 49) {
+            // A frozen view takes the new row at its end, a live one in name order.
+            const db::Bookmark k = add(*t, "R" + std::to_string(2000 + step));
+            expected.push_back(k);
+            check("after an append");
+        }
+    }
+    check("at the end");
+    batch.commit();
+    if (frozen)
+        t->enableControls();
+    check("resumed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DbDeleteMany, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "frozen" : "live"; });
+
 TEST_F(DbTable, SuspendedViewVisitsEachRowOnceWhilePostsChangeFilterAndOrder)
 {
     auto t = makeTable();
