@@ -4,7 +4,7 @@
 // rows with one statement on a copy of the same file. The shell's time
 // includes starting the process (a few milliseconds). The ratio of the two
 // should stay the same at both sizes: a delete costs the same however many
-// rows went before it.
+// rows went before it. Also the opening of such a table.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -108,6 +108,40 @@ void BM_Shell_DeleteMarked(benchmark::State& state)
     state.counters["rows"] = n;
 }
 BENCHMARK(BM_Shell_DeleteMarked)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the table of 2n orders: the exclusive open, the check that every
+// row's sort keys are current (rows another tool changed get new ones) and
+// the ordered view; beside the shell counting the rows.
+void BM_OpenTable(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString zrodlo = dane(n).plik;
+    QTemporaryDir dir;
+    kopiuj(zrodlo, dir.filePath(QStringLiteral("bazagl.sqlite")));
+    for (auto _ : state) {
+        db::Table b(dir.path(), "bazagl");
+        b.open();
+        b.setIndexName("nazw");
+        if (b.recordCount() != 2 * n)
+            state.SkipWithError("rows missing");
+    }
+}
+BENCHMARK(BM_OpenTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Shell_OpenTable(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString zrodlo = dane(n).plik;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-batch"), zrodlo, QStringLiteral("SELECT count(*) FROM bazagl;")});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            state.SkipWithError("sqlite3 failed");
+    }
+}
+BENCHMARK(BM_Shell_OpenTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

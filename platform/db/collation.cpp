@@ -127,4 +127,25 @@ std::string plSortKeyUtf8(std::string_view utf8)
     return sortKey(cp::utf8ToCp1250(utf8), utf8);
 }
 
+bool plSortKeyMatchesUtf8(std::string_view utf8, std::string_view key)
+{
+    const auto& t = tables();
+    const size_t n = utf8.size();
+    if (key.size() != 2 * n + 1) {
+        // Only text outside ASCII has a key of another length.
+        for (char c : utf8)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return plSortKeyUtf8(utf8) == key;
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80)
+            return plSortKeyUtf8(utf8) == key;
+        if (static_cast<unsigned char>(key[i]) != std::max(t.weight[c], 1))
+            return false;
+    }
+    return key[n] == '\0' && key.substr(n + 1) == utf8;
+}
+
 } // namespace db

@@ -23,5 +23,7 @@ int plCompareUtf8(std::string_view a, std::string_view b);
 // key for the same text.
 std::string plSortKey(std::string_view cp1250);
 std::string plSortKeyUtf8(std::string_view utf8);
+// plSortKeyUtf8(utf8) == key, without building the key for plain ASCII.
+bool plSortKeyMatchesUtf8(std::string_view utf8, std::string_view key);
 
 } // namespace db

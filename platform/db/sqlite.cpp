@@ -45,6 +45,24 @@ void plKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
+// pl_key_ok(text, key): whether `key` is pl_key(text); the check of every
+// row at open, without building the keys of plain text.
+void plKeyOkFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) != SQLITE_BLOB) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const auto* key = static_cast<const char*>(sqlite3_value_blob(argv[1]));
+    const auto keyLen = static_cast<size_t>(sqlite3_value_bytes(argv[1]));
+    std::string_view text;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        text = std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+    }
+    sqlite3_result_int(ctx, plSortKeyMatchesUtf8(text, std::string_view(key ? key : "", keyLen)) ? 1 : 0);
+}
+
 std::string two(int v)
 {
     char b[8];
@@ -77,6 +95,8 @@ Connection Connection::open(const QString& path, bool create)
                                        nullptr, nullptr, nullptr));
     c.check(sqlite3_create_function_v2(raw, "pl_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plKeyFn, nullptr,
                                        nullptr, nullptr));
+    c.check(sqlite3_create_function_v2(raw, "pl_key_ok", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plKeyOkFn,
+                                       nullptr, nullptr, nullptr));
     return c;
 }
 

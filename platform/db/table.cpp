@@ -337,10 +337,15 @@ void repairSortKeys(const Connection& c, const std::string& table,
         return;
     std::string set, where;
     for (const auto& [fi, col] : sortKeys) {
-        const std::string key = "pl_key(" + quoteId(fields[static_cast<size_t>(fi)].name) + ")";
-        set += (set.empty() ? "" : ", ") + quoteId(col) + " = " + key;
-        where += (where.empty() ? "" : " OR ") + quoteId(col) + " IS NOT " + key;
+        const std::string field = quoteId(fields[static_cast<size_t>(fi)].name);
+        set += (set.empty() ? "" : ", ") + quoteId(col) + " = pl_key(" + field + ")";
+        where += std::string(where.empty() ? "" : " OR ") + "NOT pl_key_ok(" + field + ", " + quoteId(col) + ")";
     }
+    // Read first: a clean table (the usual case) is not written at all.
+    Statement stale(c, "SELECT 1 FROM " + quoteId(table) + " WHERE " + where + " LIMIT 1");
+    if (!stale.step())
+        return;
+    stale.reset();
     c.exec("UPDATE " + quoteId(table) + " SET " + set + " WHERE " + where);
 }
 

@@ -65,6 +65,8 @@ TEST(DbSortKey, ByteOrderIsThePolishOrder)
         ASSERT_EQ(sign(db::plSortKey(a).compare(db::plSortKey(b))), expected) << "\"" << a << "\" vs \"" << b << "\"";
         const std::string ua = cp::cp1250ToUtf8(a), ub = cp::cp1250ToUtf8(b);
         ASSERT_EQ(db::plSortKeyUtf8(ua), db::plSortKey(a));
+        ASSERT_TRUE(db::plSortKeyMatchesUtf8(ua, db::plSortKey(a)));
+        ASSERT_EQ(db::plSortKeyMatchesUtf8(ua, db::plSortKey(b)), db::plSortKey(a) == db::plSortKey(b));
         ASSERT_EQ(sign(db::plCompareUtf8(ua, ub)), expected);
     }
     EXPECT_EQ(db::plSortKey(""), std::string(1, '\0'));
