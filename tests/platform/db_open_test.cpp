@@ -2,6 +2,8 @@
 // sqlite3 shell sees it.
 #include "db_fixture.h"
 
+#include "core/small_disk.h"
+
 #include <QDir>
 #include <QFile>
 #include <unistd.h>
@@ -140,6 +142,31 @@ TEST_F(DbOpen, ReadOnlyFileIsAnIoError)
     t->close();
     QFile::setPermissions(t->filePath(), QFile::ReadOwner);
     EXPECT_EQ(openKind(*t), db::OpenErrorKind::Io);
+}
+
+// A table on a read-only disk (what stops root too): an I/O error whose
+// Polish reason says that nothing can be written, and the file untouched.
+TEST(DbOpenDisk, ReadOnlyDiskIsAnIoErrorNamedInPolish)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small file system";
+    {
+        db::Table t(disk.path(), "rach");
+        t.setDefinitions(orderFields(), orderIndexes());
+        t.create();
+    }
+    const QByteArray before = readFile(disk.path() + QStringLiteral("/rach.sqlite"));
+    ASSERT_TRUE(disk.makeReadOnly());
+    db::Table t(disk.path(), "rach");
+    try {
+        t.open();
+        ADD_FAILURE() << "opened on a read-only disk";
+    } catch (const db::OpenError& e) {
+        EXPECT_EQ(e.kind(), db::OpenErrorKind::Io);
+        EXPECT_EQ(db::polishReason(e), "brak dost\u0119pu do zapisu (plik lub folder tylko do odczytu)");
+    }
+    EXPECT_EQ(readFile(disk.path() + QStringLiteral("/rach.sqlite")), before);
 }
 
 TEST_F(DbOpen, OurFileWithoutItsTableIsASchemaError)
