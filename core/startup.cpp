@@ -41,7 +41,8 @@ bool InstalacjaTabel(Tabele& t, std::string* blad)
             utworz(t);
         } catch (const db::Error& e) {
             if (blad)
-                *blad = std::string("Tabela ") + cp::w(QFileInfo(tabela->filePath()).fileName()) + ": " + e.what();
+                *blad = std::string("Tabela ") + cp::w(QFileInfo(tabela->filePath()).fileName()) + ": "
+                    + cp::w(QString::fromStdString(db::polishReason(e))) + ".";
             return false;
         }
     }
@@ -77,6 +78,10 @@ int MigracjaKodowZUS(db::Table& bazad)
             ++zmienione;
         }
         batch.commit();
+    } catch (const db::DbError& e) {
+        bazad.enableControls();
+        // Shown at start: the reason in Polish, not SQLite's text (UTF-8, as db::Error is).
+        throw db::Error("Nie zmieniono kod\u00f3w operacji sk\u0142adek ZUS: " + db::polishReason(e) + ".");
     } catch (...) {
         bazad.enableControls();
         throw;

@@ -28,7 +28,8 @@ std::string TytulProgramu(bool kvd);
 bool InstalacjaTabel(Tabele& t, std::string* blad);
 
 // First showing, step 8: orders marked as social insurance get code 340.
-// Each is posted (validation runs) in one transaction, as serial work.
+// Each is posted (validation runs) in one transaction, as serial work; a
+// failed write changes nothing and throws db::Error with a Polish reason.
 int MigracjaKodowZUS(db::Table& bazad);
 
 // One running copy per program folder. `plik` is held for the run; it is

@@ -128,6 +128,44 @@ TEST(Startup, SecondCopyInTheSameFolderIsRefused)
     EXPECT_TRUE(ZablokujFolderProgramu(dir.path()).plik);
 }
 
+// The code migration on a full disk: a Polish reason, every row as it was.
+TEST(Startup, CodeMigrationOnAFullDiskSaysWhyAndChangesNothing)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small file system";
+    resetAppStateForTests();
+    Tabele t(disk.path());
+    UtworzTabeleBazagl(t);
+    {
+        db::Batch batch(t.Bazad);
+        for (int i = 0; i < 300; ++i) {
+            t.Bazad.append();
+            t.Bazad.field("ZS").setAsString("T");
+            t.Bazad.field("SO").setAsInt(43);
+            t.Bazad.field("TO").setAsString(std::string(140, 'x'));
+            t.Bazad.post();
+        }
+        batch.commit();
+    }
+    disk.fill();
+    try {
+        MigracjaKodowZUS(t.Bazad);
+        ADD_FAILURE() << "the migration wrote to a full disk";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "Nie zmieniono kod\u00f3w operacji sk\u0142adek ZUS: brak miejsca na dysku.");
+    }
+    int zmienione = 0;
+    t.Bazad.scan(1, [&](const db::Row& r) {
+        zmienione += r.asInt("SO") != 43;
+        return true;
+    });
+    EXPECT_EQ(zmienione, 0);
+    EXPECT_EQ(t.Bazad.recordCount(), 300);
+    EXPECT_FALSE(t.Bazad.controlsDisabled());
+    EXPECT_FALSE(app().PracaSeryjna);
+}
+
 // A program folder the lock file cannot be made in is named for what it is,
 // never taken for a second running copy.
 TEST(Startup, ReadOnlyOrFullProgramFolderIsNamedAsSuch)
