@@ -52,11 +52,13 @@ template <typename Linie> QString tekstOkna(const Linie& linie, cp::Page strona 
     return cp::toUnicode(t, strona);
 }
 
-// QVTX and tax-office files are written in ISO-8859-2; anything else is
-// shown as the program's own text.
-cp::Page stronaZawartosci(const std::vector<std::string>& linie)
+// QVTX, tax-office and ELIXIR files are written in ISO-8859-2; anything
+// else is shown as the program's own text (DROV files come converted).
+cp::Page stronaZawartosci(const RaportPliku& r)
 {
-    if (!linie.empty() && (linie.front().starts_with(":QVTX:") || linie.front().starts_with(":US:")))
+    const std::vector<std::string>& linie = r.zawartosc;
+    if (r.rodzaj == RodzajPliku::Elixir
+        || (!linie.empty() && (linie.front().starts_with(":QVTX:") || linie.front().starts_with(":US:"))))
         return cp::Page::Iso88592;
     return cp::Page::Cp1250;
 }
@@ -213,7 +215,7 @@ bool TForm20::PodgladPliku(const QString& plik)
     PageControl1->setCurrentWidget(Raport);
     // Both tabs are replaced, so nothing of a previous file stays.
     RichEdit1->setPlainText(tekstOkna(m_raport.raport));
-    RichEdit2->setPlainText(tekstOkna(m_raport.zawartosc, stronaZawartosci(m_raport.zawartosc)));
+    RichEdit2->setPlainText(tekstOkna(m_raport.zawartosc, stronaZawartosci(m_raport)));
     if (!isVisible())
         wycentrujNaEkranie(this);
     // Shown from a modal window (the export wizard), the preview stands over

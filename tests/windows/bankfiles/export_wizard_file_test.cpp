@@ -135,6 +135,10 @@ TEST_F(WizardTest, ElixirFileJustWrittenIsShownWithItsReport)
     EXPECT_TRUE(has(std::string(61, ' ') + "Suma kwot: " + std::string(11, ' ') + "100,50 z\xB3"));
     const QString shown = preview->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"))->toPlainText();
     EXPECT_FALSE(shown.contains(QStringLiteral("błędny")));
+    // The file's own tab reads its ISO-8859-2 letters too.
+    EXPECT_TRUE(preview->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit2"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Stolarnia Leśna")));
     EXPECT_TRUE(boxes().empty());
     delete preview.data();
 }
