@@ -117,46 +117,35 @@ void TCustomNetSocket::ResetDefaults()
 
 // ---- properties
 
-void TCustomNetSocket::SetAddr(const std::string& v)
+// Addr, Port and Proto change only while closed; a new value is resolved again.
+void TCustomNetSocket::SetResolvable(const char* name, const std::string& v, std::string& str, bool& assigned,
+                                     bool& resolved)
 {
     if (FState != wsClosed) {
-        RaiseException("Cannot change Addr if not closed");
+        RaiseException(std::string("Cannot change ") + name + " if not closed");
         return;
     }
     const std::string t = netlib::trim(v);
-    if (FAddrAssigned && t == FAddrStr)
+    if (assigned && t == str)
         return;
-    FAddrStr = t;
-    FAddrAssigned = !t.empty();
-    FAddrResolved = false;
+    str = t;
+    assigned = !t.empty();
+    resolved = false;
+}
+
+void TCustomNetSocket::SetAddr(const std::string& v)
+{
+    SetResolvable("Addr", v, FAddrStr, FAddrAssigned, FAddrResolved);
 }
 
 void TCustomNetSocket::SetPort(const std::string& v)
 {
-    if (FState != wsClosed) {
-        RaiseException("Cannot change Port if not closed");
-        return;
-    }
-    const std::string t = netlib::trim(v);
-    if (FPortAssigned && t == FPortStr)
-        return;
-    FPortStr = t;
-    FPortAssigned = !t.empty();
-    FPortResolved = false;
+    SetResolvable("Port", v, FPortStr, FPortAssigned, FPortResolved);
 }
 
 void TCustomNetSocket::SetProto(const std::string& v)
 {
-    if (FState != wsClosed) {
-        RaiseException("Cannot change Proto if not closed");
-        return;
-    }
-    const std::string t = netlib::trim(v);
-    if (FProtoAssigned && t == FProtoStr)
-        return;
-    FProtoStr = t;
-    FProtoAssigned = !t.empty();
-    FProtoResolved = false;
+    SetResolvable("Proto", v, FProtoStr, FProtoAssigned, FProtoResolved);
 }
 
 void TCustomNetSocket::SetLocalAddr(const std::string& v)

@@ -181,6 +181,7 @@ protected:
     virtual void InternalAbort(int error);
     virtual int RealSend(const char* data, int len);
     virtual void RaiseException(const std::string& msg);
+    void SetResolvable(const char* name, const std::string& v, std::string& str, bool& assigned, bool& resolved);
     // The socket-error path: text with the number and operation.
     void SocketError(const std::string& op, int code);
     virtual bool TriggerDataAvailable(int error);
