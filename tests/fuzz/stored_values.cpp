@@ -81,7 +81,12 @@ bool writeRows(Reader& in)
     const auto c = db::Connection::open(QDir(folder()).filePath(QStringLiteral("bazagl.sqlite")), false);
     c.exec("DELETE FROM bazagl");
     const auto fields = PolaBazagl();
-    std::string sql = "INSERT INTO bazagl VALUES (";
+    // Named columns: the table also holds the dataset's own sort-key columns,
+    // which an outside tool leaves stale (the program repairs them at open).
+    std::string sql = "INSERT INTO bazagl (";
+    for (size_t i = 0; i < fields.size(); ++i)
+        sql += (i ? ",\"" : "\"") + fields[i].name + "\"";
+    sql += ") VALUES (";
     for (size_t i = 0; i < fields.size(); ++i)
         sql += i ? ",?" : "?";
     sql += ")";
