@@ -3,10 +3,12 @@
 #include "platform/codepage.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 // The library's header declares C functions without saying so.
 extern "C" {
 #include <paradox.h>
@@ -68,12 +70,54 @@ struct Dokument
     }
 };
 
+// The library follows the header's block numbers and the chain of data
+// blocks without checking them, so a damaged file can keep it seeking for
+// ever. Both are checked against the file first; false means damaged. An
+// encrypted table's blocks cannot be read here; the library names it.
+bool blokiWPorzadku(FILE* fp)
+{
+    if (std::fseek(fp, 0, SEEK_END) != 0)
+        return false;
+    const long rozmiar = std::ftell(fp);
+    unsigned char h[0x60];
+    if (rozmiar < static_cast<long>(sizeof h) || std::fseek(fp, 0, SEEK_SET) != 0
+        || std::fread(h, 1, sizeof h, fp) != sizeof h)
+        return false;
+    const auto slowo = [](const unsigned char* b) { return static_cast<long>(b[0] | (b[1] << 8)); };
+    const long naglowek = slowo(h + 0x02);
+    const long blok = static_cast<long>(h[0x05]) * 1024;
+    const long blokow = slowo(h + 0x0C);
+    if (naglowek <= 0 || blok <= 0 || naglowek > rozmiar || blokow > (rozmiar - naglowek) / blok)
+        return false;
+    const bool zaszyfrowana = std::any_of(h + 0x25, h + 0x29, [](unsigned char c) { return c != 0; })
+        || std::any_of(h + 0x5C, h + 0x60, [](unsigned char c) { return c != 0; });
+    if (!zaszyfrowana) {
+        // Walk the chain from the first block: every link within the file, no loop.
+        std::vector<bool> odwiedzony(static_cast<size_t>(blokow) + 1, false);
+        long nr = slowo(h + 0x0E);
+        while (nr != 0) {
+            if (nr > blokow || odwiedzony[static_cast<size_t>(nr)])
+                return false;
+            odwiedzony[static_cast<size_t>(nr)] = true;
+            unsigned char b[2];
+            if (std::fseek(fp, naglowek + (nr - 1) * blok, SEEK_SET) != 0 || std::fread(b, 1, 2, fp) != 2)
+                return false;
+            nr = slowo(b);
+        }
+    }
+    return std::fseek(fp, 0, SEEK_SET) == 0;
+}
+
 Wynik czytajPlik(FILE* fp)
 {
     Wynik w;
     Bledy bledy;
     Dokument d;
     d.fp = fp;
+    if (!blokiWPorzadku(fp)) {
+        w.blad = Blad::Uszkodzona;
+        return w;
+    }
     d.px = PX_new3(obsluzBlad, nullptr, nullptr, nullptr, &bledy);
     if (!d.px) {
         w.blad = Blad::Otwarcie;
