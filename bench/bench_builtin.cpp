@@ -71,7 +71,7 @@ std::string dbfFile()
     if (!readBytes(path).empty())
         return path;
     const int widths[17] = {3, 3, 8, 4, 12, 4, 4, 8, 4, 12, 4, 4, 70, 12, 3, 40, 10};
-    DbfSpec s;
+    DbfLayout s;
     for (int i = 0; i < 17; ++i)
         s.fields.push_back({"POLE" + std::to_string(i), 'C', widths[i]});
     std::string rec(" ");

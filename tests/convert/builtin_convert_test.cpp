@@ -67,13 +67,13 @@ std::string nb0(std::map<int, std::string> f)
     return s;
 }
 
-DbfSpec dbfPrzelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
+DbfLayout dbfPrzelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
 {
     const int widths[17] = {3, 3, 8, 4, 12, 4, 4, 8, 4, 12, 4, 4, 60, 12, 3, 40, 10};
     const char* names[17] = {"KOD",        "POZ",       "NR_ODDZ_W",  "NR_RACH_W",  "NR_KONTA_W", "NR_SUBK_W",
                              "NR_SUBK_PW", "NR_ODDZ_M", "NR_RACH_M",  "NR_KONTA_M", "NR_SUBK_M",  "NR_SUBK_PM",
                              "TYTUL",      "KWOTA",     "KOD_WALUTY", "KLIENT_M",   "SUM_K"};
-    DbfSpec s;
+    DbfLayout s;
     for (int i = 0; i < 17; ++i)
         s.fields.push_back({names[i], i == 13 ? 'N' : 'C', widths[i]});
     for (const auto& [flag, v] : rows) {

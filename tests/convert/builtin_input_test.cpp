@@ -10,9 +10,9 @@
 namespace {
 
 // The 17 fields of the format, each 10 characters wide, in their order.
-DbfSpec przelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
+DbfLayout przelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
 {
-    DbfSpec s;
+    DbfLayout s;
     for (const char* n : kPolaDBF)
         s.fields.push_back({n, 'C', 10});
     for (const auto& [flag, values] : rows) {
@@ -60,11 +60,11 @@ TEST(WczytajDBF, ErrorsGiveTheBoxAndNoLine)
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("dobry.dbf"));
     writeBytes(good.toStdString(), dbfBytes(przelewy({{' ', wiersz("A")}})));
-    DbfSpec bezPola = przelewy({{' ', wiersz("A")}});
+    DbfLayout bezPola = przelewy({{' ', wiersz("A")}});
     bezPola.fields[13].name = "KWOTA_ZL";
     const QString noField = dir.filePath(QStringLiteral("bez_pola.dbf"));
     writeBytes(noField.toStdString(), dbfBytes(bezPola));
-    DbfSpec krotki = przelewy({{' ', wiersz("A")}, {' ', wiersz("B")}});
+    DbfLayout krotki = przelewy({{' ', wiersz("A")}, {' ', wiersz("B")}});
     krotki.countOverride = 3;
     const QString shortFile = dir.filePath(QStringLiteral("krotki.dbf"));
     writeBytes(shortFile.toStdString(), dbfBytes(krotki));

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct DbfSpec
+struct DbfLayout
 {
     struct Field
     {
@@ -25,7 +25,7 @@ struct DbfSpec
     int recLenOverride = -1;
 };
 
-inline std::string dbfBytes(const DbfSpec& s)
+inline std::string dbfBytes(const DbfLayout& s)
 {
     int recLen = 1;
     for (const auto& f : s.fields)

@@ -24,9 +24,9 @@ std::vector<std::string> readAll(TqzDBF& t, const std::vector<std::string>& name
     return out;
 }
 
-DbfSpec twoFields()
+DbfLayout twoFields()
 {
-    DbfSpec s;
+    DbfLayout s;
     s.fields = {{"NAZWA", 'C', 6}, {"KWOTA", 'N', 5}};
     return s;
 }
@@ -34,13 +34,13 @@ DbfSpec twoFields()
 struct OpenCase
 {
     const char* name;
-    DbfSpec spec;
-    std::string raw; // used instead of the spec when not empty
+    DbfLayout layout;
+    std::string raw; // used instead of the layout when not empty
     bool opens;
     std::vector<std::string> lines;
 };
 
-DbfSpec with(DbfSpec s, auto change)
+DbfLayout with(DbfLayout s, auto change)
 {
     change(s);
     return s;
@@ -52,20 +52,20 @@ std::vector<OpenCase> openCases()
     c.push_back({"EmptyTable", twoFields(), {}, true, {}});
     c.push_back({"RightAlignedNumberAndDeletedRow",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.records = {" Ala      12", "*Ola    1.50"};
                       }),
                  {},
                  true,
                  {"Ala|12", "*Ola|1.50"}});
     c.push_back({"NulPaddedValue",
-                 with(twoFields(), [](DbfSpec& s) { s.records = {std::string(" Ab\0\0\0\0  7.1", 12)}; }),
+                 with(twoFields(), [](DbfLayout& s) { s.records = {std::string(" Ab\0\0\0\0  7.1", 12)}; }),
                  {},
                  true,
                  {"Ab|7.1"}});
     c.push_back({"NoEofMark",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.records = {" x         1"};
                           s.eof = false;
                       }),
@@ -73,13 +73,13 @@ std::vector<OpenCase> openCases()
                  true,
                  {"x|1"}});
     c.push_back({"PolishLettersKeptAsStored",
-                 with(twoFields(), [](DbfSpec& s) { s.records = {" \xA3\xF3\x64\x9F\xB9     0"}; }),
+                 with(twoFields(), [](DbfLayout& s) { s.records = {" \xA3\xF3\x64\x9F\xB9     0"}; }),
                  {},
                  true,
                  {"\xA3\xF3\x64\x9F\xB9|0"}});
     c.push_back({"LongerHeaderPositionsRecordsByItsLength",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.extraHeader = 263;
                           s.records = {" pad       5"};
                       }),
@@ -88,7 +88,7 @@ std::vector<OpenCase> openCases()
                  {"pad|5"}});
     c.push_back({"LowerCaseNameNeverMatches",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.fields[0].name = "nazwa";
                           s.records = {" abc       1"};
                       }),
@@ -97,7 +97,7 @@ std::vector<OpenCase> openCases()
                  {"|1"}});
     c.push_back({"TruncatedLastRecordRefused",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.records = {" a         1", " b    "};
                           s.eof = false;
                       }),
@@ -106,7 +106,7 @@ std::vector<OpenCase> openCases()
                  {}});
     c.push_back({"CountBeyondDataRefused",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.records = {" a         1"};
                           s.countOverride = 5;
                       }),
@@ -115,14 +115,14 @@ std::vector<OpenCase> openCases()
                  {}});
     c.push_back({"RecordShorterThanFieldsRefused",
                  with(twoFields(),
-                      [](DbfSpec& s) {
+                      [](DbfLayout& s) {
                           s.recLenOverride = 4;
                           s.records = {" abc"};
                       }),
                  {},
                  false,
                  {}});
-    DbfSpec many;
+    DbfLayout many;
     for (int i = 0; i < 129; ++i)
         many.fields.push_back({"F" + std::to_string(i), 'C', 1});
     c.push_back({"MoreThan128FieldsRefused", many, {}, false, {}});
@@ -140,7 +140,7 @@ TEST_P(DbfOpen, ReadsFieldForFieldOrRefuses)
     const OpenCase& c = GetParam();
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("PRZELEW.DBF")).toStdString();
-    const std::string bytes = c.raw.empty() ? dbfBytes(c.spec) : c.raw;
+    const std::string bytes = c.raw.empty() ? dbfBytes(c.layout) : c.raw;
     writeBytes(path, bytes);
 
     TqzDBF t;
@@ -196,7 +196,7 @@ TEST(Dbf, OpenedForWritingButOnlyReadKeepsEveryByte)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("t.dbf")).toStdString();
-    DbfSpec s = twoFields();
+    DbfLayout s = twoFields();
     s.records = {" a         1"};
     s.eof = false;
     const std::string bytes = dbfBytes(s);
