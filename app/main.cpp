@@ -24,6 +24,7 @@
 #include "windows/register/splash_window.h"
 #include "windows/register/start_window.h"
 #include "windows/register/yes_no_window.h"
+#include "windows/update/update_window.h"
 
 #include <QLockFile>
 #include <memory>
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
             auto splash = std::make_unique<TForm11>(parametry);
             TForm11* winieta = splash.get();
             okna.emplace_back(std::move(splash));
+            okna.emplace_back(std::make_unique<TForm15>());
             okna.emplace_back(std::make_unique<TForm16>());
             okna.emplace_back(std::make_unique<TForm17>());
             okna.emplace_back(std::make_unique<TForm18>());

@@ -363,10 +363,8 @@ void TForm1::zbudujMenu()
     pozycja(NarzedziaMenu, "ZmienHasloItem", QStringLiteral("Zmień &hasło"), &TForm1::ZmienHaslo);
     pozycja(NarzedziaMenu, "ImportItem", QStringLiteral("&Import z pliku"), &TForm1::ImportZPliku);
     AktualizacjaSeparator = NarzedziaMenu->addSeparator();
-    AktualizacjaSeparator->setVisible(false);
     AktualizacjaItem = pozycja(NarzedziaMenu, "AktualizacjaItem", QStringLiteral("&Aktualizacja z dyskietki"),
                                &TForm1::Aktualizacja);
-    AktualizacjaItem->setVisible(false);
     NarzedziaMenu->addSeparator();
     pozycja(NarzedziaMenu, "MD5Item", QStringLiteral("Generuj &MD5 dla pliku..."), &TForm1::GenerujMD5);
     pozycja(NarzedziaMenu, "SzablonyItem", QStringLiteral("&Szablony"), &TForm1::Szablony);

@@ -19,6 +19,7 @@
 #include "windows/register/main_window.h"
 #include "windows/register/settings_window.h"
 #include "windows/register/yes_no_window.h"
+#include "windows/update/update_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,7 +257,12 @@ void TForm1::ImportZPliku()
         ::ImportZPliku(this, *t, rachunekWidoku(), ProgressBar1);
 }
 
-void TForm1::Aktualizacja() { }
+void TForm1::Aktualizacja()
+{
+    TForm15* f = TForm15::instancja();
+    centrujNaSobie(f);
+    f->exec();
+}
 
 void TForm1::GenerujMD5()
 {

@@ -99,7 +99,7 @@ void TForm1::FormCreate()
 
     const QString folder = paths::programFolder();
     start().czcionki = fonts::addPrivate(folder, {QStringLiteral("PR.DDT"), QStringLiteral("PB.DDT")});
-    QFile::remove(paths::inProgramFolder(QStringLiteral("xzc.bat"))); // left by an update; absent is fine
+    QFile::remove(paths::inProgramFolder(QStringLiteral("xzc.sh"))); // left by an update; absent is fine
 
     const Przelaczniki p = CzytajPrzelaczniki(parametry());
     start().nie = p.Nie;

@@ -1,0 +1,231 @@
+#include "windows/update/update_window.h"
+
+#include "core/app_state.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "update/self_update.h"
+#include "windows/forms.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <limits>
+
+QString PlikAktualizacji;
+
+namespace {
+
+TForm15::FabrykaPobierania& fabryka()
+{
+    static TForm15::FabrykaPobierania f;
+    return f;
+}
+
+std::function<void(int)>& zakonczenie()
+{
+    static std::function<void(int)> f;
+    return f;
+}
+
+} // namespace
+
+TForm15::TForm15(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form15"));
+    setWindowTitle(QStringLiteral("Aktualizuj"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFixedSize(345, 178);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    QPalette p = Panel1->palette();
+    p.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    Panel1->setPalette(p);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setStyleHint(QFont::SansSerif);
+    arial.setPixelSize(12);
+    Panel1->setFont(arial);
+
+    StaticText1
+        = new QLabel(QStringLiteral("Włóż dyskietkę z aktualizacją do napędu dyskietek i kliknij Aktualizuj"), Panel1);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setWordWrap(true);
+    QFont gruba = arial;
+    gruba.setBold(true);
+    StaticText1->setFont(gruba);
+
+    RichEdit1 = new QTextEdit(Panel1);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setAcceptRichText(false);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setPlainText(QStringLiteral("Na dyskietce powinien znajdować się plik o nazwie WG2akt.bin"));
+
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(14);
+    ProgressBar1->setValue(0);
+
+    BitBtn1 = new QPushButton(QStringLiteral("Aktualizuj"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn3 = new QPushButton(QStringLiteral("Aktualizuj"), Panel1);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn3->hide();
+    BitBtn2 = new QPushButton(QStringLiteral("Anuluj"), Panel1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm15::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm15::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* przyciski = new QHBoxLayout;
+    przyciski->addStretch();
+    przyciski->addWidget(BitBtn1);
+    przyciski->addWidget(BitBtn3);
+    przyciski->addWidget(BitBtn2);
+    auto* uklad = new QVBoxLayout(Panel1);
+    uklad->setContentsMargins(8, 6, 8, 8);
+    uklad->setSpacing(5);
+    uklad->addWidget(StaticText1);
+    uklad->addWidget(RichEdit1, 1);
+    uklad->addWidget(ProgressBar1);
+    uklad->addLayout(przyciski);
+    auto* cale = new QVBoxLayout(this);
+    cale->setContentsMargins(0, 0, 0, 0);
+    cale->addWidget(Panel1);
+
+    forms().Form15 = this;
+}
+
+TForm15::~TForm15() = default;
+
+TForm15* TForm15::instancja()
+{
+    if (!forms().Form15)
+        new TForm15;
+    return forms().Form15;
+}
+
+void TForm15::setPobieranie(FabrykaPobierania f)
+{
+    fabryka() = std::move(f);
+}
+
+void TForm15::setZakonczenieForTests(std::function<void(int)> f)
+{
+    zakonczenie() = std::move(f);
+}
+
+void TForm15::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TForm15::FormShow()
+{
+    if (!app().OpcjaKVD)
+        return;
+    BitBtn3->show();
+    BitBtn3->setDefault(true);
+    BitBtn1->hide();
+    StaticText1->setText(QStringLiteral("Aby zainstalować nową wersję programu kliknij przycisk Aktualizuj"));
+    QFile notatki(paths::inProgramFolder(QString::fromLatin1(upd::kNotatki)));
+    if (notatki.open(QIODevice::ReadOnly)) {
+        const QByteArray b = notatki.readAll();
+        if (notatki.error() == QFileDevice::NoError) {
+            RichEdit1->setPlainText(cp::q(std::string_view(b.constData(), static_cast<size_t>(b.size()))));
+            return;
+        }
+    }
+    RichEdit1->clear();
+    RichEdit1->append(QStringLiteral("Brak pliku WERSJA.INF"));
+}
+
+void TForm15::DecompressProgress(qint64 pozycja, qint64 rozmiar)
+{
+    if (!isVisible())
+        return;
+    // The bar's range is an int; scale large files down.
+    int skala = 1;
+    while (rozmiar / skala > std::numeric_limits<int>::max())
+        skala *= 2;
+    const int max = static_cast<int>(rozmiar / skala), wartosc = static_cast<int>(pozycja / skala);
+    if (ProgressBar1->maximum() != max)
+        ProgressBar1->setMaximum(max);
+    if (ProgressBar1->value() != wartosc) {
+        ProgressBar1->setValue(wartosc);
+        repaint();
+    }
+}
+
+void TForm15::BitBtn1Click()
+{
+    const QString folder = paths::programFolder();
+    try {
+        PlikAktualizacji = upd::ZnajdzNaNosnikach(upd::KorzenieNosnikow());
+        if (PlikAktualizacji.isEmpty()) {
+            msg::error(this,
+                       cp::w(QStringLiteral("Nie znaleziono pliku WG2Akt.bin na dyskietce ani na innym nośniku "
+                                            "wymiennym. Włóż nośnik z aktualizacją i spróbuj ponownie.")));
+            return;
+        }
+        upd::RozpakujNowaWersje(PlikAktualizacji, folder, [this](qint64 p, qint64 r) { DecompressProgress(p, r); });
+        Uruchom(false);
+    } catch (const std::exception& e) {
+        msg::error(this, e);
+    }
+}
+
+void TForm15::BitBtn3Click()
+{
+    const QString folder = paths::programFolder();
+    PlikAktualizacji = paths::inProgramFolder(QString::fromLatin1(upd::kPlikAktualizacji));
+    try {
+        std::unique_ptr<upd::Pobieranie> klient = fabryka() ? fabryka()() : nullptr;
+        if (!klient) {
+            msg::error(this, cp::w(QStringLiteral("Pobieranie aktualizacji nie jest dostępne.")));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            upd::AktualizujZSieci(*klient, folder, [this](qint64 p, qint64 r) { DecompressProgress(p, r); });
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        Uruchom(true);
+    } catch (const std::exception& e) {
+        msg::error(this, e);
+    }
+}
+
+void TForm15::Uruchom(bool kvd)
+{
+    const QString folder = paths::programFolder();
+    upd::ZapiszSkrypt(folder);
+    if (!upd::UruchomSkrypt(folder, kvd)) {
+        QFile::remove(QDir(folder).filePath(QString::fromLatin1(upd::kSkrypt)));
+        throw upd::EAktualizacja(
+            cp::w(QStringLiteral("Nie można uruchomić skryptu aktualizacji (/bin/sh). Program nie został zmieniony.")));
+    }
+    if (zakonczenie())
+        zakonczenie()(upd::kKodRestartu);
+    else
+        QCoreApplication::exit(upd::kKodRestartu);
+    accept();
+}
