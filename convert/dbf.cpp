@@ -112,6 +112,12 @@ bool readWhole(const std::string& path, std::string& out)
     return true;
 }
 
+bool goodField(std::string_view name, char type, int length, int places)
+{
+    return !name.empty() && length > 0 && length <= 255 && places >= 0 && places <= 255 && type != '\0'
+        && std::string_view("CDFLMNT").find(type) != std::string_view::npos;
+}
+
 // Days since 1899-12-30, the date numbering of the attachment store.
 double dayCount(time_t t)
 {
@@ -307,7 +313,7 @@ bool TqzDBF::Open()
                 f.Type = char(d[11]);
                 f.Length = d[16];
                 f.Places = d[17];
-                f.Req = d[18] ? TFieldReq::dbfUnique : TFieldReq::dbfNotUnique;
+                f.Req = d[18] ? TFieldReq::dbfDuplicates : TFieldReq::dbfUnique;
                 f.Sort = d[19] == 1 ? TSortByIndex::dbfDescending
                                     : (d[19] == 2 ? TSortByIndex::dbfAlternative : TSortByIndex::dbfAscending);
                 std::string idx(reinterpret_cast<const char*>(d + 21), 11);
@@ -613,8 +619,7 @@ bool TqzDBF::DefineField(int number, const std::string& name, char type, int len
                          const std::string& idxFile, TSortByIndex sort, TFieldReq req)
 {
     const char t = char(upperAscii(std::string(1, type))[0]);
-    if (name.empty() || length <= 0 || length > 255 || std::string_view("CDFLMNT").find(t) == std::string_view::npos
-        || number < 1 || number > kMaxFields) {
+    if (!goodField(name, t, length, places) || number < 1 || number > kMaxFields) {
         Error("Bad field definition");
         return false;
     }
@@ -645,9 +650,9 @@ bool TqzDBF::CreateTable(const std::string& fileName, int dataLength, int codePa
         TDbfField f;
         if (OnMakeFields) {
             std::string nm, idx;
-            char what = 'C';
+            char what = '\0';
             int len = 0, places = 0;
-            TFieldReq req = TFieldReq::dbfNotUnique;
+            TFieldReq req = TFieldReq::dbfUnique;
             TSortByIndex sort = TSortByIndex::dbfAscending;
             OnMakeFields(*this, i, nm, what, len, places, idx, req, sort);
             f.Name = upperAscii(nm.substr(0, 10));
@@ -660,16 +665,21 @@ bool TqzDBF::CreateTable(const std::string& fileName, int dataLength, int codePa
         } else if (size_t(i) <= m_defs.size()) {
             f = m_defs[size_t(i - 1)];
         }
-        if (f.Name.empty() || f.Length <= 0 || f.Length > 255) {
+        if (!goodField(f.Name, f.Type, f.Length, f.Places)) {
             Error("Bad field definition");
             return false;
         }
         sum += f.Length;
         defs.push_back(f);
     }
-    // A record shorter than its fields would overlap the next one.
+    // A record shorter than its fields would overlap the next one; a longer
+    // one than the header's two bytes can hold would be misread.
     if (dataLength < sum)
         dataLength = sum;
+    if (dataLength + 1 > 0xFFFF) {
+        Error("Bad field definition");
+        return false;
+    }
     std::string bytes(size_t(32 * fieldCount + 34), '\0');
     auto* h = reinterpret_cast<uint8_t*>(bytes.data());
     const QDate d = clk::today();
@@ -690,7 +700,7 @@ bool TqzDBF::CreateTable(const std::string& fileName, int dataLength, int codePa
         p[11] = uint8_t(f.Type);
         p[16] = uint8_t(f.Length);
         p[17] = uint8_t(f.Places);
-        p[18] = f.Req == TFieldReq::dbfUnique ? 1 : 0;
+        p[18] = f.Req == TFieldReq::dbfDuplicates ? 1 : 0;
         p[19] = uint8_t(f.Sort);
         if (!f.IdxName.empty()) {
             // "NAME    EXT": the name blank-padded to 8, the extension to 3, no dot.
@@ -721,10 +731,32 @@ bool TqzDBF::CreateTable(const std::string& fileName, int dataLength, int codePa
 
 void TqzDBF::DropMdx()
 {
-    if (writable() && m_header[28] != 0) {
-        m_header[28] = 0;
-        writeAt(28, &m_header[28], 1);
+    // A table opened only for reading keeps its index and the flag naming it.
+    if (ReadOnly || m_fileName.empty())
+        return;
+    if (FileIsOpen()) {
+        if (m_header[28] != 0) {
+            m_header[28] = 0;
+            writeAt(28, &m_header[28], 1);
+        }
+    } else if (m_exists) {
+        const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            throw DbfError(sysText());
+        uint8_t flag = 0;
+        const ssize_t got = ::pread(fd, &flag, 1, 28);
+        bool ok = got == 1;
+        std::string err = got < 0 ? sysText() : "Cannot open DBF file";
+        if (ok && flag != 0) {
+            const uint8_t zero = 0;
+            ok = ::pwrite(fd, &zero, 1, 28) == 1;
+            err = sysText();
+        }
+        ::close(fd);
+        if (!ok)
+            throw DbfError(err);
     }
+    // The index goes only once no flag asks for it any more.
     fs::path p(m_fileName);
     const std::string mdx = findInFolder(p.parent_path(), p.stem().string() + ".mdx");
     std::error_code ec;
@@ -735,15 +767,18 @@ void TqzDBF::DropMdx()
 
 std::string TqzDBF::companion(const std::string& storedIdx) const
 {
-    std::string name = storedIdx;
-    if (name.size() == 11 && name.find('.') == std::string::npos) {
-        std::string base(trimBlanks(name.substr(0, 8))), ext(trimBlanks(name.substr(8)));
-        name = ext.empty() ? base : base + "." + ext;
-    } else if (name.find('.') == std::string::npos && name.size() > 8) {
-        std::string base(trimBlanks(name.substr(0, 8))), ext(trimBlanks(name.substr(8)));
-        name = ext.empty() ? base : base + "." + ext;
+    // Stored as "NAME    EXT" or given as "name.ext"; no extension is ".IDX".
+    std::string base = storedIdx, ext;
+    if (const auto dot = base.rfind('.'); dot != std::string::npos) {
+        ext = base.substr(dot + 1);
+        base.resize(dot);
+    } else if (base.size() > 8) {
+        ext = std::string(trimBlanks(base.substr(8)));
+        base = std::string(trimBlanks(base.substr(0, 8)));
     }
-    return findInFolder(fs::path(m_fileName).parent_path(), name);
+    if (ext.empty())
+        ext = "IDX";
+    return findInFolder(fs::path(m_fileName).parent_path(), base + "." + ext);
 }
 
 std::string TqzDBF::keyOf(const TDbfField& f) const

@@ -22,7 +22,8 @@ public:
 };
 
 enum class TSortByIndex { dbfAscending = 0, dbfDescending = 1, dbfAlternative = 2 };
-enum class TFieldReq { dbfNotUnique = 0, dbfUnique = 1 };
+// As stored in the descriptor: 0 a unique index, 1 one that allows repeated keys.
+enum class TFieldReq { dbfUnique = 0, dbfDuplicates = 1 };
 enum class TPostAct { dbfNew, dbfUpdate };
 
 // One 32-byte field descriptor as stored.
@@ -32,9 +33,9 @@ struct TDbfField
     char Type = 'C'; // C D F L M N T
     int Length = 0; // 1..255
     int Places = 0;
-    TFieldReq Req = TFieldReq::dbfNotUnique;
+    TFieldReq Req = TFieldReq::dbfUnique;
     TSortByIndex Sort = TSortByIndex::dbfAscending;
-    std::string IdxName; // "NAME    EXT" as stored (blank-padded, no dot), or empty
+    std::string IdxName; // "NAME    EXT" as stored (blank-padded, no dot; no extension is "IDX"), or empty
     int Offset = 0; // position in the record, after the deletion flag
 };
 
@@ -108,7 +109,7 @@ public:
     // Creating.
     bool DefineField(int number, const std::string& name, char type, int length, int places,
                      const std::string& idxFile = {}, TSortByIndex sort = TSortByIndex::dbfAscending,
-                     TFieldReq req = TFieldReq::dbfNotUnique);
+                     TFieldReq req = TFieldReq::dbfUnique);
     // `codePage` as a number (852, 1250, ...), written as the language byte.
     bool CreateTable(const std::string& fileName, int dataLength, int codePage, int fieldCount);
 
