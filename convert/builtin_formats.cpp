@@ -2,14 +2,14 @@
 
 #include "core/brumo_tools.h"
 
-const OpisFormatuWbudowanego kOpisyFormatowWbudowanych[7] = {
-    {"UNI", "Wewn\xEAtrzny szablon konwersji (plik UNI)"},
-    {"UNZ", "Wewn\xEAtrzny szablon konwersji (plik UNZ)"},
-    {"NB0", "Wewn\xEAtrzny szablon konwersji (plik NB0)"},
-    {"ASCII", "Wewn\xEAtrzny szablon konwersji (plik ASCII)"},
-    {"ELIXIR", "Wewn\xEAtrzny szablon konwersji (plik ELIXIR)"},
-    {"DBF", "Wewn\xEAtrzny szablon konwersji (plik DBF)"},
-    {"XML", "Wewn\xEAtrzny szablon konwersji (plik XML)"},
+const OpisFormatuWbudowanego kFormatyWbudowane[kLiczbaWbudowanych] = {
+    {"UNI", "Plik UNI*", "Wewn\xEAtrzny szablon konwersji (plik UNI)"},
+    {"UNZ", "Plik UNZ*", "Wewn\xEAtrzny szablon konwersji (plik UNZ)"},
+    {"NB0", "Plik NB0*", "Wewn\xEAtrzny szablon konwersji (plik NB0)"},
+    {"ASCII", "Plik ASCII*", "Wewn\xEAtrzny szablon konwersji (plik ASCII)"},
+    {"ELIXIR", "Plik ELIXIR*", "Wewn\xEAtrzny szablon konwersji (plik ELIXIR)"},
+    {"DBF", "Plik DBF*", "Wewn\xEAtrzny szablon konwersji (plik DBF)"},
+    {"XML", "Plik XML*", "Wewn\xEAtrzny szablon konwersji (plik XML)"},
 };
 
 const char* const kRachunkiZUS[4] = {"83101010230000261395100000", "78101010230000261395200000",
@@ -147,9 +147,25 @@ bool zwykleASCII(const std::vector<std::string>& pola)
 
 std::string PozycjaListyFormatu(int format)
 {
-    if (format < 1 || format > 7)
-        return {};
-    return std::string("Plik ") + kOpisyFormatowWbudowanych[format - 1].kod + "*";
+    return NazwaWbudowanego(format);
+}
+
+const char* NazwaWbudowanego(int format)
+{
+    return format >= 1 && format <= kLiczbaWbudowanych ? kFormatyWbudowane[format - 1].pozycja : "";
+}
+
+const char* OpisWbudowanego(int format)
+{
+    return format >= 1 && format <= kLiczbaWbudowanych ? kFormatyWbudowane[format - 1].opis : "";
+}
+
+int IndeksWbudowanego(std::string_view nazwa)
+{
+    for (int i = 1; i <= kLiczbaWbudowanych; ++i)
+        if (nazwa == kFormatyWbudowane[i - 1].pozycja)
+            return i;
+    return 0;
 }
 
 bool CzyRachunekZUS(std::string_view text)

@@ -11,15 +11,24 @@
 // FormatWbudowany: the number of a built-in format.
 enum FormatWbudowany : int { fUNI = 1, fUNZ = 2, fNB0 = 3, fASCII = 4, fELIXIR = 5, fDBF = 6, fXML = 7 };
 
+// The one table of the built-in formats, also the built-in entries of the
+// template list (index 1..7 there is the format's number).
+inline constexpr int kLiczbaWbudowanych = 7;
 struct OpisFormatuWbudowanego
 {
     const char* kod; // at most 10 characters
+    const char* pozycja; // the template list's entry: "Plik " + code + "*"
     const char* opis; // Windows-1250, at most 80
 };
 // Indexed by format number - 1.
-extern const OpisFormatuWbudowanego kOpisyFormatowWbudowanych[7];
-// The entry of a format in the template list: "Plik " + code + "*".
+extern const OpisFormatuWbudowanego kFormatyWbudowane[kLiczbaWbudowanych];
+// The entry of a format in the template list: "Plik UNI*" ... "Plik XML*".
 std::string PozycjaListyFormatu(int format);
+// The same entry and the template's description; "" outside 1..7.
+const char* NazwaWbudowanego(int format);
+const char* OpisWbudowanego(int format);
+// 1..7 for a built-in entry's name, 0 otherwise.
+int IndeksWbudowanego(std::string_view nazwa);
 
 // A whole number as the converters read one: a sign, then at most 9 digits.
 std::optional<int> LiczbaCalkowita(std::string_view s);

@@ -16,16 +16,6 @@ constexpr RodzajKlucza L = RodzajKlucza::Lista;
 const char* const kPomijaj = "PomijajLinie";
 const char* const kZamiana = "ZamianaZnakow";
 
-const char* const kNazwyWbudowanych[kLiczbaWbudowanych] = {
-    "Plik UNI*", "Plik UNZ*", "Plik NB0*", "Plik ASCII*", "Plik ELIXIR*", "Plik DBF*", "Plik XML*",
-};
-const char* const kOpisyWbudowanych[kLiczbaWbudowanych] = {
-    "Wewn\xEAtrzny szablon konwersji (plik UNI)",    "Wewn\xEAtrzny szablon konwersji (plik UNZ)",
-    "Wewn\xEAtrzny szablon konwersji (plik NB0)",    "Wewn\xEAtrzny szablon konwersji (plik ASCII)",
-    "Wewn\xEAtrzny szablon konwersji (plik ELIXIR)", "Wewn\xEAtrzny szablon konwersji (plik DBF)",
-    "Wewn\xEAtrzny szablon konwersji (plik XML)",
-};
-
 std::string_view bezBialych(std::string_view t)
 {
     while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
@@ -402,22 +392,4 @@ bool ZapiszPlikSzablonow(const QString& sciezka, const ListaLinii& linie, std::s
     if (blad)
         *blad = "Nie mo\xBFna zapisa\xE6 pliku szablon\xF3w " + cp::w(sciezka) + ":\n" + cp::w(err);
     return false;
-}
-
-const char* NazwaWbudowanego(int indeks)
-{
-    return indeks >= 1 && indeks <= kLiczbaWbudowanych ? kNazwyWbudowanych[indeks - 1] : "";
-}
-
-const char* OpisWbudowanego(int indeks)
-{
-    return indeks >= 1 && indeks <= kLiczbaWbudowanych ? kOpisyWbudowanych[indeks - 1] : "";
-}
-
-int IndeksWbudowanego(std::string_view nazwa)
-{
-    for (int i = 1; i <= kLiczbaWbudowanych; ++i)
-        if (nazwa == kNazwyWbudowanych[i - 1])
-            return i;
-    return 0;
 }

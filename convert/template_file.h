@@ -3,6 +3,11 @@
 // "key=value" lines in the template window's control order, Windows-1250,
 // every line ended by CR LF. The model keeps bytes; the window converts at
 // its edge. Nothing here throws.
+
+// The seven built-in entries of the list (NazwaWbudowanego, OpisWbudowanego,
+// IndeksWbudowanego) are the built-in formats' own table.
+#include "convert/builtin_formats.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -122,10 +127,3 @@ ListaLinii WczytajPlikSzablonow(const QString& sciezka);
 // Writes the whole list (temporary file, then rename). False with a Polish
 // message (Windows-1250) in `blad` when it cannot; the old file then stays.
 bool ZapiszPlikSzablonow(const QString& sciezka, const ListaLinii& linie, std::string* blad = nullptr);
-
-// The seven built-in entries, index 1..7: "Plik UNI*" ... "Plik XML*".
-inline constexpr int kLiczbaWbudowanych = 7;
-const char* NazwaWbudowanego(int indeks);
-const char* OpisWbudowanego(int indeks);
-// 1..7 for a built-in entry's name, 0 otherwise.
-int IndeksWbudowanego(std::string_view nazwa);
