@@ -1,0 +1,99 @@
+#pragma once
+// The pictures of a flat button: a strip of up to five state images side by
+// side (up, disabled, down, exclusive, hot), turned into one image per state,
+// with the disabled look made from the up image when the strip has none.
+// Built images of equal size are kept in shared lists.
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include <stdexcept>
+#include <vector>
+
+class QPainter;
+
+enum class ButtonDrawState { Up = 0, Disabled = 1, Down = 2, Exclusive = 3, Hot = 4 };
+
+// Raised for the lists' own invalid operations, with their English texts.
+class InvalidOperation : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+// Equal-sized images in slots; a freed slot is reused.
+class GlyphList
+{
+public:
+    GlyphList(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int imageCount() const { return m_imageCount; }
+    bool empty() const { return m_imageCount == 0; }
+
+    int addImage(const QImage& image);
+    void freeSlot(int slot);
+    // Puts an image into a slot, colour `transparent` made see-through.
+    void replaceMasked(int slot, const QImage& image, QRgb transparent);
+    const QImage& image(int slot) const { return m_images[static_cast<size_t>(slot)]; }
+
+private:
+    int claimSlot();
+
+    int m_width;
+    int m_height;
+    int m_imageCount = 0;
+    std::vector<bool> m_used;
+    std::vector<QImage> m_images;
+};
+
+// The one set of lists all buttons share; gone when the last is emptied.
+namespace glyph_cache {
+GlyphList* getList(int width, int height);
+// Frees the list when no slot of it is used any more.
+void returnList(GlyphList* list);
+int listCount();
+} // namespace glyph_cache
+
+class ButtonGlyph
+{
+public:
+    ButtonGlyph() = default;
+    ~ButtonGlyph();
+    ButtonGlyph(const ButtonGlyph&) = delete;
+    ButtonGlyph& operator=(const ButtonGlyph&) = delete;
+
+    // Derives the number of images: width / height when that is 1..5 and
+    // leaves nothing over, else 1.
+    void setGlyph(const QImage& strip);
+    const QImage& glyph() const { return m_source; }
+    void setGlyphMask(const QImage& mask);
+    const QImage& glyphMask() const { return m_mask; }
+    int numGlyphs() const { return m_numGlyphs; }
+    void setNumGlyphs(int n);
+    void setOldDisabledStyle(bool old);
+    QRgb transparentColor() const { return m_transparent; }
+
+    // The size of one state image (0 x 0 without a glyph).
+    QSize glyphSize() const;
+    // The image for a state, built on first need; null without a glyph.
+    QImage stateImage(ButtonDrawState state);
+    void draw(QPainter& p, QPoint at, ButtonDrawState state);
+    // Built images are dropped (glyph, mask, style or system colours changed).
+    void clearImages();
+
+private:
+    QImage build(ButtonDrawState state);
+
+    QImage m_source;
+    QImage m_mask;
+    QRgb m_transparent = 0;
+    int m_numGlyphs = 1;
+    bool m_oldDisabledStyle = false;
+    // [disabled list?][state] slot, -1 = not built.
+    int m_slots[2][5] = {{-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}};
+    GlyphList* m_lists[2] = {nullptr, nullptr};
+};
+
+// The number of images a strip holds, from its width and height alone.
+int NumGlyphsOf(QSize strip);

@@ -1,0 +1,789 @@
+#include "toolbar_button.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+// Shared by all buttons; created by the first, freed with the last.
+ToolbarButton* hot = nullptr;
+QTimer* hotCheckTimer = nullptr;
+QImage* ditherPattern = nullptr;
+QRgb ditherFace = 0;
+QRgb ditherHighlight = 0;
+int instances = 0;
+std::function<QWidget*()> cursorProbe;
+
+QWidget* widgetUnderCursor()
+{
+    if (cursorProbe)
+        return cursorProbe();
+    return QApplication::widgetAt(QCursor::pos());
+}
+
+const QImage& dither()
+{
+    if (!ditherPattern) {
+        ditherFace = sysQColor(SysColor::BtnFace).rgb();
+        ditherHighlight = sysQColor(SysColor::BtnHighlight).rgb();
+        ditherPattern = new QImage(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ditherPattern->setPixel(x, y, (x % 2) == (y % 2) ? ditherHighlight : ditherFace);
+    }
+    return *ditherPattern;
+}
+
+} // namespace
+
+std::function<int(QWidget*)> DockPositionQuery;
+
+ToolbarButton::ToolbarButton(QWidget* parent)
+    : QWidget(parent)
+{
+    init();
+}
+
+ToolbarButton::ToolbarButton(const QString& caption, QWidget* parent)
+    : QWidget(parent)
+{
+    init();
+    setText(caption);
+}
+
+void ToolbarButton::init()
+{
+    resize(23, 22);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true); // moves without a button held make it hot
+    updateOpaqueStyle();
+    ++instances;
+    if (!hotCheckTimer) {
+        hotCheckTimer = new QTimer;
+        hotCheckTimer->setInterval(125);
+        QObject::connect(hotCheckTimer, &QTimer::timeout, &ToolbarButton::hotCheckTick);
+    }
+    AddHookProc(&ToolbarButton::hookProc, hookKind(HookKind::ActivateApp) | hookKind(HookKind::MouseMove));
+}
+
+ToolbarButton::~ToolbarButton()
+{
+    if (hot == this) {
+        hot = nullptr;
+        hotCheckTimer->stop();
+    }
+    RemoveHookProc(&ToolbarButton::hookProc);
+    if (--instances == 0) {
+        delete hotCheckTimer;
+        hotCheckTimer = nullptr;
+        delete ditherPattern;
+        ditherPattern = nullptr;
+    }
+}
+
+ToolbarButton* ToolbarButton::hotButton()
+{
+    return hot;
+}
+
+void ToolbarButton::setCursorProbe(std::function<QWidget*()> probe)
+{
+    cursorProbe = std::move(probe);
+}
+
+int ToolbarButton::instanceCount()
+{
+    return instances;
+}
+
+void ToolbarButton::hookProc(HookKind kind, QObject*, qintptr wParam, qintptr lParam)
+{
+    if (!hot)
+        return;
+    if (kind == HookKind::ActivateApp) {
+        if (wParam == 0 && !hot->m_showBorderWhenInactive)
+            hot->leaveHot();
+    } else if (kind == HookKind::MouseMove) {
+        const auto* e = reinterpret_cast<const QMouseEvent*>(lParam);
+        QWidget* under = cursorProbe ? cursorProbe() : QApplication::widgetAt(e->globalPosition().toPoint());
+        if (under != hot)
+            hot->leaveHot();
+    }
+}
+
+void ToolbarButton::hotCheckTick()
+{
+    if (hot && widgetUnderCursor() != hot)
+        hot->leaveHot();
+}
+
+// Setters: store, then repaint or resize.
+
+void ToolbarButton::setAlignment(Qt::Alignment a)
+{
+    m_alignment = a & Qt::AlignHorizontal_Mask;
+    refresh();
+}
+
+void ToolbarButton::setAllowAllUp(bool on)
+{
+    m_allowAllUp = on;
+    groupUpdate();
+}
+
+void ToolbarButton::setColor(WinColor c)
+{
+    m_color = c;
+    refresh();
+}
+
+void ToolbarButton::setGroupIndex(int index)
+{
+    m_groupIndex = index;
+    groupUpdate();
+}
+
+void ToolbarButton::setDisplayMode(ButtonDisplayMode m)
+{
+    m_displayMode = m;
+    refresh();
+}
+
+void ToolbarButton::setDown(bool on)
+{
+    if (m_groupIndex == 0)
+        on = false;
+    if (on == m_down)
+        return;
+    if (m_down && !m_allowAllUp)
+        return;
+    m_down = on;
+    if (!isEnabled())
+        m_state = ButtonDrawState::Disabled;
+    else
+        m_state = on ? ButtonDrawState::Exclusive : ButtonDrawState::Up;
+    refresh();
+    if (on)
+        groupUpdate();
+}
+
+void ToolbarButton::groupUpdate()
+{
+    if (m_groupIndex == 0 || !parentWidget())
+        return;
+    for (QObject* o : parentWidget()->children()) {
+        auto* b = qobject_cast<ToolbarButton*>(o);
+        if (!b || b == this || b->m_groupIndex != m_groupIndex)
+            continue;
+        if (b->m_down && m_down) {
+            b->m_down = false;
+            b->m_state = b->isEnabled() ? ButtonDrawState::Up : ButtonDrawState::Disabled;
+            b->refresh();
+        }
+        b->m_allowAllUp = m_allowAllUp;
+    }
+}
+
+void ToolbarButton::updateHasDropdown()
+{
+    const bool has = m_dropdownAlways || m_dropdownMenu;
+    if (has == m_hasDropdown)
+        return;
+    m_hasDropdown = has;
+    if (m_dropdownArrow || m_dropdownCombo)
+        refresh();
+}
+
+void ToolbarButton::setDropdownAlways(bool on)
+{
+    m_dropdownAlways = on;
+    updateHasDropdown();
+}
+
+void ToolbarButton::setDropdownArrow(bool on)
+{
+    m_dropdownArrow = on;
+    refresh();
+}
+
+void ToolbarButton::setDropdownArrowWidth(int w)
+{
+    w = std::max(w, 7);
+    if (w == m_dropdownArrowWidth)
+        return;
+    const int diff = w - m_dropdownArrowWidth;
+    m_dropdownArrowWidth = w;
+    if (m_dropdownCombo)
+        resize(std::max(1, width() + diff), height());
+    refresh();
+}
+
+void ToolbarButton::setDropdownCombo(bool on)
+{
+    if (on == m_dropdownCombo)
+        return;
+    m_dropdownCombo = on;
+    const int part = m_dropdownArrowWidth + 2;
+    resize(std::max(1, on ? width() + part : width() - part), height());
+    refresh();
+}
+
+void ToolbarButton::setDropdownMenu(QMenu* menu)
+{
+    m_dropdownMenu = menu; // a QPointer: a deleted menu clears itself
+    updateHasDropdown();
+}
+
+void ToolbarButton::setText(const QString& caption)
+{
+    m_caption = caption;
+    // Alt and the underlined letter click the button, as the form's
+    // accelerator handling did.
+    for (QShortcut* old : findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    if (!mnemonic.isEmpty()) {
+        auto* shortcut = new QShortcut(mnemonic, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_displayMode != ButtonDisplayMode::GlyphOnly && isEnabled() && isVisible())
+                click();
+        });
+    }
+    refresh();
+}
+
+void ToolbarButton::setFlat(bool on)
+{
+    m_flat = on;
+    updateOpaqueStyle();
+    refresh();
+}
+
+void ToolbarButton::setGlyph(const QImage& strip)
+{
+    m_glyph.setGlyph(strip);
+    refresh();
+}
+
+void ToolbarButton::setGlyphMask(const QImage& mask)
+{
+    m_glyph.setGlyphMask(mask);
+    refresh();
+}
+
+void ToolbarButton::setHighlightWhenDown(bool on)
+{
+    m_highlightWhenDown = on;
+    if (m_down)
+        refresh();
+}
+
+void ToolbarButton::setLayout(ButtonLayout l)
+{
+    m_layout = l;
+    refresh();
+}
+
+void ToolbarButton::setMargin(int m)
+{
+    if (m < -1)
+        return;
+    m_margin = m;
+    refresh();
+}
+
+void ToolbarButton::setNoBorder(bool on)
+{
+    m_noBorder = on;
+    refresh();
+}
+
+void ToolbarButton::setNumGlyphs(int n)
+{
+    n = std::clamp(n, 1, 5);
+    if (n == m_glyph.numGlyphs())
+        return;
+    m_glyph.setNumGlyphs(n);
+    refresh();
+}
+
+void ToolbarButton::setOldDisabledStyle(bool on)
+{
+    m_oldDisabledStyle = on;
+    m_glyph.setOldDisabledStyle(on);
+    refresh();
+}
+
+void ToolbarButton::setOpaque(bool on)
+{
+    m_opaque = on;
+    updateOpaqueStyle();
+    refresh();
+}
+
+void ToolbarButton::setSpacing(int s)
+{
+    m_spacing = s;
+    refresh();
+}
+
+void ToolbarButton::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    refresh();
+}
+
+void ToolbarButton::updateOpaqueStyle()
+{
+    // A transparent flat button lets Qt paint the parent behind it first.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_opaque || !m_flat);
+}
+
+void ToolbarButton::refresh()
+{
+    update();
+}
+
+QSize ToolbarButton::sizeHint() const
+{
+    return size();
+}
+
+// Hot tracking.
+
+void ToolbarButton::becomeHotIfUnderCursor(QWidget* under)
+{
+    if (hot == this || under != this)
+        return;
+    if (hot)
+        hot->leaveHot();
+    if (m_showBorderWhenInactive || IsApplicationActive()) {
+        hot = this;
+        hotCheckTimer->start();
+        enterHot();
+    }
+}
+
+void ToolbarButton::enterHot()
+{
+    if (!isEnabled() || m_isHot)
+        return;
+    m_isHot = true;
+    if (m_state == ButtonDrawState::Up)
+        m_state = ButtonDrawState::Hot;
+    if (m_flat || m_glyph.numGlyphs() == 5)
+        refresh();
+    emit mouseEnter();
+}
+
+void ToolbarButton::leaveHot()
+{
+    if (!isEnabled() || !m_isHot || m_leftButtonHeld)
+        return;
+    m_isHot = false;
+    if (hot == this) {
+        hot = nullptr;
+        hotCheckTimer->stop();
+    }
+    const ButtonDrawState before = m_state;
+    if (m_state == ButtonDrawState::Hot || (m_state == ButtonDrawState::Down && !m_clickRunning))
+        m_state = m_down ? ButtonDrawState::Exclusive : ButtonDrawState::Up;
+    if (m_flat || m_glyph.numGlyphs() == 5 || before != m_state)
+        refresh();
+    emit mouseExit();
+}
+
+void ToolbarButton::cancelMode()
+{
+    m_repeatTimer.reset();
+    if (m_leftButtonHeld) {
+        m_leftButtonHeld = false;
+        leaveHot();
+    }
+}
+
+// Mouse.
+
+bool ToolbarButton::insideButtonArea(QPoint p) const
+{
+    QRect area = rect();
+    if (m_dropdownCombo && m_hasDropdown)
+        area.setWidth(width() - (m_dropdownArrowWidth + 2));
+    return area.contains(p);
+}
+
+void ToolbarButton::mousePressEvent(QMouseEvent* e)
+{
+    if (m_swallowPress) {
+        // The press that closed this button's menu must not open it again.
+        m_swallowPress = false;
+        if (e->timestamp() == m_swallowPressTime)
+            return;
+    }
+    m_lastPos = e->position().toPoint();
+    QPointer<ToolbarButton> self(this);
+    enterHot();
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_arrowPressed
+        = m_hasDropdown && (!m_dropdownCombo || e->position().toPoint().x() >= width() - (m_dropdownArrowWidth + 2));
+    if (!m_down) {
+        if (m_state != ButtonDrawState::Down) {
+            m_state = ButtonDrawState::Down;
+            refresh();
+        }
+    } else if (m_allowAllUp) {
+        refresh();
+    }
+    if (!m_arrowPressed)
+        m_leftButtonHeld = true;
+    if (m_arrowPressed) {
+        click(); // the menu opens on the press
+        if (!self)
+            return;
+    } else if (m_repeating) {
+        click();
+        if (!self)
+            return;
+        if (!m_repeatTimer) {
+            m_repeatTimer = std::make_unique<QTimer>();
+            connect(m_repeatTimer.get(), &QTimer::timeout, this, &ToolbarButton::repeatTick);
+        }
+        m_repeatTimer->start(m_repeatDelay);
+    }
+    m_arrowPressed = false;
+}
+
+void ToolbarButton::mouseMoveEvent(QMouseEvent* e)
+{
+    m_lastPos = e->position().toPoint();
+    QPointer<ToolbarButton> self(this);
+    if (hot != this)
+        becomeHotIfUnderCursor(cursorProbe ? cursorProbe() : QApplication::widgetAt(e->globalPosition().toPoint()));
+    if (!self || !m_leftButtonHeld)
+        return;
+    const bool inside = insideButtonArea(m_lastPos);
+    if (inside && m_repeatTimer && !m_repeatTimer->isActive())
+        m_repeatTimer->start();
+    const ButtonDrawState next
+        = m_down ? ButtonDrawState::Exclusive : (inside ? ButtonDrawState::Down : ButtonDrawState::Up);
+    if (next != m_state) {
+        m_state = next;
+        refresh();
+    }
+}
+
+void ToolbarButton::repeatTick()
+{
+    if (!m_repeatTimer)
+        return;
+    m_repeatTimer->setInterval(m_repeatInterval);
+    if (m_repeating && m_leftButtonHeld && insideButtonArea(m_lastPos))
+        click();
+    else
+        m_repeatTimer->stop();
+}
+
+void ToolbarButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_repeatTimer.reset();
+    m_lastPos = e->position().toPoint();
+    if (e->button() == Qt::RightButton && isEnabled()) {
+        m_leftButtonHeld = false;
+        leaveHot();
+        return;
+    }
+    if (e->button() == Qt::LeftButton && m_leftButtonHeld) {
+        m_leftButtonHeld = false;
+        if (insideButtonArea(m_lastPos) && !m_repeating)
+            click();
+        else
+            leaveHot();
+    }
+}
+
+void ToolbarButton::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // Qt has already delivered the second press; only the double click
+    // itself is left to report, and only for a latched button.
+    if (e->button() == Qt::LeftButton && m_down)
+        emit dblClicked();
+}
+
+// Click.
+
+void ToolbarButton::click()
+{
+    QPointer<ToolbarButton> self(this);
+    if (m_repeating && !m_arrowPressed) {
+        emit clicked();
+        return;
+    }
+    m_clickRunning = true;
+    if (m_groupIndex != 0 && !m_arrowPressed)
+        setDown(!m_down);
+    const bool popup = m_hasDropdown && (!m_dropdownCombo || m_arrowPressed);
+    if (m_state == ButtonDrawState::Up || m_state == ButtonDrawState::Hot) {
+        m_state = ButtonDrawState::Down;
+        refresh();
+    }
+    leaveHot();
+    if (popup) {
+        if (!m_dropdownCombo) {
+            emit clicked();
+            if (!self)
+                return;
+        }
+        bool showMenu = m_dropdownMenu != nullptr;
+        bool removeClicks = true;
+        if (onDropdown) {
+            onDropdown(showMenu, removeClicks);
+            if (!self)
+                return;
+        }
+        if (m_dropdownMenu && showMenu) {
+            showDropdown(removeClicks);
+            if (!self)
+                return;
+        }
+    } else {
+        // The form's result is set before the handler runs, which may reset it.
+        QPointer<QDialog> form = qobject_cast<QDialog*>(window());
+        if (form)
+            form->setProperty("ModalResult", m_modalResult);
+        emit clicked();
+        if (form && form->isModal() && form->isVisible()) {
+            const int result = form->property("ModalResult").toInt();
+            if (result != 0)
+                form->done(result);
+        }
+        if (!self)
+            return;
+    }
+    m_clickRunning = false;
+    if (m_state == ButtonDrawState::Down)
+        m_state = ButtonDrawState::Up;
+    refresh();
+    becomeHotIfUnderCursor(widgetUnderCursor());
+}
+
+void ToolbarButton::showDropdown(bool removeClicks)
+{
+    QPointer<ToolbarButton> self(this);
+    QPointer<QMenu> menu = m_dropdownMenu.data();
+    const int dock = DockPositionQuery ? DockPositionQuery(this) : 4;
+    QPoint at;
+    if (dock == 2)
+        at = mapToGlobal(QPoint(width(), 0));
+    else if (dock == 3)
+        at = mapToGlobal(QPoint(0, 0)) - QPoint(menu->sizeHint().width(), 0);
+    else
+        at = mapToGlobal(QPoint(0, height()));
+    if (removeClicks)
+        menu->installEventFilter(this);
+    menu->exec(at);
+    if (self && menu)
+        menu->removeEventFilter(this);
+}
+
+bool ToolbarButton::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress && watched == m_dropdownMenu.data()) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QPoint global = me->globalPosition().toPoint();
+        if (!m_dropdownMenu->geometry().contains(global) && rect().contains(mapFromGlobal(global))) {
+            m_dropdownMenu->setAttribute(Qt::WA_NoMouseReplay);
+            m_swallowPress = true;
+            m_swallowPressTime = me->timestamp();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// Keys the form passes on.
+
+bool ToolbarButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool wanted
+        = ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_default) || (key == Qt::Key_Escape && m_cancel);
+    if (!wanted || !isEnabled() || !isVisible())
+        return false;
+    click();
+    return true;
+}
+
+bool ToolbarButton::dialogChar(QChar c)
+{
+    if (m_displayMode == ButtonDisplayMode::GlyphOnly || !isEnabled() || !isVisible())
+        return false;
+    const QKeySequence mnemonic = QKeySequence::mnemonic(m_caption);
+    if (mnemonic.isEmpty() || mnemonic != QKeySequence::mnemonic(QStringLiteral("&") + c))
+        return false;
+    click();
+    return true;
+}
+
+// State changes from outside.
+
+void ToolbarButton::changeEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::EnabledChange:
+        if (!isEnabled()) {
+            m_state = ButtonDrawState::Disabled;
+            m_isHot = false;
+            m_leftButtonHeld = false;
+            if (hot == this) {
+                hot = nullptr;
+                hotCheckTimer->stop();
+            }
+            m_repeatTimer.reset();
+        } else if (m_state == ButtonDrawState::Disabled) {
+            m_state = m_down ? ButtonDrawState::Exclusive : ButtonDrawState::Up;
+        }
+        refresh();
+        break;
+    case QEvent::FontChange:
+        refresh();
+        break;
+    case QEvent::ApplicationPaletteChange:
+        if (ditherPattern
+            && (sysQColor(SysColor::BtnFace).rgb() != ditherFace
+                || sysQColor(SysColor::BtnHighlight).rgb() != ditherHighlight)) {
+            delete ditherPattern;
+            ditherPattern = nullptr;
+        }
+        m_glyph.clearImages();
+        refresh();
+        break;
+    case QEvent::ActivationChange:
+        if (!isActiveWindow())
+            cancelMode();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(e);
+}
+
+void ToolbarButton::hideEvent(QHideEvent* e)
+{
+    cancelMode();
+    QWidget::hideEvent(e);
+}
+
+// Painting.
+
+QString ToolbarButton::shownCaption() const
+{
+    return m_displayMode == ButtonDisplayMode::GlyphOnly ? QString() : m_caption;
+}
+
+void ToolbarButton::drawArrow(QPainter& p, int x, int y, bool disabled)
+{
+    auto triangle = [&p](int cx, int top, const QColor& c) {
+        // Rows of 5, 3 and 1 pixels, as the filled platform triangle.
+        p.fillRect(QRect(cx - 2, top, 5, 1), c);
+        p.fillRect(QRect(cx - 1, top + 1, 3, 1), c);
+        p.fillRect(QRect(cx, top + 2, 1, 1), c);
+    };
+    const int c = x + m_dropdownArrowWidth / 2;
+    if (disabled) {
+        triangle(c + 1, y + 1, sysQColor(SysColor::BtnHighlight));
+        triangle(c, y, sysQColor(SysColor::BtnShadow));
+    } else {
+        triangle(c, y, palette().color(QPalette::ButtonText));
+    }
+}
+
+void ToolbarButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QRect r = rect();
+    if (m_opaque || !m_flat)
+        p.fillRect(r, toQColor(m_color));
+    p.setFont(font());
+
+    const bool isDown = m_state == ButtonDrawState::Down || m_state == ButtonDrawState::Exclusive;
+    const bool combo = m_dropdownCombo && m_hasDropdown;
+    const bool paintDown
+        = m_state == ButtonDrawState::Exclusive || (m_state == ButtonDrawState::Down && (!combo || !m_arrowPressed));
+    const bool paintFrame = !m_noBorder && (!m_flat || isDown || (m_isHot && m_state != ButtonDrawState::Disabled));
+    auto edge = [this](bool sunken) {
+        if (m_flat)
+            return sunken ? Edge::SunkenOuter : Edge::RaisedInner;
+        return sunken ? Edge::Sunken : Edge::Raised;
+    };
+
+    if (combo) {
+        if (paintFrame) {
+            const int right = width() - 2;
+            drawEdge(p, QRect(right - m_dropdownArrowWidth, 0, m_dropdownArrowWidth, height()),
+                     edge(isDown && m_arrowPressed));
+        }
+        r.setWidth(r.width() - (2 + m_dropdownArrowWidth));
+    }
+    if (paintFrame)
+        drawEdge(p, r, edge(paintDown));
+    if (!m_noBorder) {
+        const int d = m_flat ? 1 : 2;
+        r.adjust(d, d, -d, -d);
+    }
+    QPoint offset(0, 0);
+    if (paintDown) {
+        offset = QPoint(1, 1);
+        if (m_state == ButtonDrawState::Exclusive && m_highlightWhenDown && !m_arrowPressed && !(m_flat && m_isHot)) {
+            p.setBrushOrigin(0, 0);
+            p.fillRect(r, QBrush(dither()));
+        }
+    }
+
+    const bool disabled = m_state == ButtonDrawState::Disabled || !isEnabled();
+    const QString caption = shownCaption();
+    const int textFlags = Qt::TextShowMnemonic | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    ButtonLayoutInput in;
+    in.Client = r;
+    in.Offset = offset;
+    in.Layout = m_layout;
+    in.Margin = m_margin;
+    in.Spacing = m_spacing;
+    in.GlyphSize = m_displayMode == ButtonDisplayMode::TextOnly ? QSize(0, 0) : m_glyph.glyphSize();
+    in.ShowArrow = m_dropdownArrow && !m_dropdownCombo && m_hasDropdown;
+    in.ArrowWidth = m_dropdownArrowWidth;
+    in.WordWrap = m_wordWrap;
+    if (!caption.isEmpty()) {
+        const QFontMetrics fm(font());
+        in.MeasureText = [&fm, &caption, textFlags](int w) {
+            return fm.boundingRect(QRect(0, 0, std::max(w, 0), 0), textFlags, caption).size();
+        };
+    }
+    const ButtonLayoutResult lay = ComputeLayout(in);
+
+    if (!in.GlyphSize.isEmpty())
+        m_glyph.draw(p, lay.GlyphPos, disabled ? ButtonDrawState::Disabled : m_state);
+    if (!caption.isEmpty()) {
+        const int flags = textFlags | Qt::AlignVCenter | static_cast<int>(m_alignment);
+        if (disabled) {
+            p.setPen(sysQColor(SysColor::BtnHighlight));
+            p.drawText(lay.TextBounds.translated(1, 1), flags, caption);
+            p.setPen(sysQColor(SysColor::BtnShadow));
+        } else {
+            p.setPen(palette().color(QPalette::ButtonText));
+        }
+        p.drawText(lay.TextBounds, flags, caption);
+    }
+    if (in.ShowArrow)
+        drawArrow(p, lay.ArrowPos.x(), lay.ArrowPos.y(), disabled);
+    if (combo)
+        drawArrow(p, width() - m_dropdownArrowWidth - 2, height() / 2 - 1, disabled);
+}
