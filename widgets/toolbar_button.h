@@ -8,13 +8,13 @@
 #include "widgets/hook_hub.h"
 #include "widgets/win_look.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QMenu;
 class QPainter;
 class QTimer;
 

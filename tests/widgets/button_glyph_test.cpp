@@ -1,0 +1,198 @@
+// State images made from glyph strips, the generated disabled look and the
+// shared lists they live in.
+#include "widgets/button_glyph.h"
+
+#include "widgets/win_look.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPalette>
+
+#include <string>
+
+namespace {
+
+const QRgb green = qRgb(0, 255, 0); // the strips' background
+const QRgb white = qRgb(255, 255, 255);
+const QRgb grey = qRgb(128, 128, 128);
+
+QImage strip(int cells, int size = 4)
+{
+    QImage img(cells * size, size, QImage::Format_RGB32);
+    img.fill(green);
+    return img;
+}
+
+struct CountCase
+{
+    std::string name;
+    QSize size;
+    int expected;
+};
+
+class NumGlyphs : public ::testing::TestWithParam<CountCase>
+{
+};
+
+TEST_P(NumGlyphs, FollowFromTheStripsShape)
+{
+    EXPECT_EQ(NumGlyphsOf(GetParam().size), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyph, NumGlyphs,
+                         ::testing::Values(CountCase{"Two", QSize(32, 16), 2},
+                                           CountCase{"SixIsTooMany", QSize(96, 16), 1},
+                                           CountCase{"NotAMultiple", QSize(30, 16), 1},
+                                           CountCase{"Five", QSize(80, 16), 5}, CountCase{"One", QSize(16, 16), 1}),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(ButtonGlyph, StatesWithoutAnImageUseTheUpImage)
+{
+    QImage s = strip(3);
+    s.setPixel(1, 1, qRgb(10, 0, 0)); // up
+    s.setPixel(4 + 1, 1, qRgb(20, 0, 0)); // disabled
+    s.setPixel(8 + 1, 1, qRgb(30, 0, 0)); // down
+    ButtonGlyph g;
+    g.setGlyph(s);
+    ASSERT_EQ(g.numGlyphs(), 3);
+    EXPECT_EQ(g.stateImage(ButtonDrawState::Down).pixel(1, 1), qRgb(30, 0, 0));
+    EXPECT_EQ(g.stateImage(ButtonDrawState::Exclusive).pixel(1, 1), qRgb(10, 0, 0));
+    EXPECT_EQ(g.stateImage(ButtonDrawState::Hot).pixel(1, 1), qRgb(10, 0, 0));
+    // The background is see-through.
+    EXPECT_EQ(qAlpha(g.stateImage(ButtonDrawState::Up).pixel(0, 0)), 0);
+}
+
+TEST(ButtonGlyph, MaskMarksTransparentPartsInWhite)
+{
+    QImage s = strip(1);
+    QImage mask(4, 4, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    mask.setPixel(2, 2, white);
+    ButtonGlyph g;
+    g.setGlyph(s);
+    g.setGlyphMask(mask);
+    const QImage up = g.stateImage(ButtonDrawState::Up);
+    EXPECT_EQ(up.pixel(0, 0), green) << "with a mask the bottom-left colour is not transparent";
+    EXPECT_EQ(qAlpha(up.pixel(2, 2)), 0);
+}
+
+class DisabledLook : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s = strip(1);
+        s.setPixel(1, 1, qRgb(0, 0, 0));
+        s.setPixel(2, 1, white);
+        s.setPixel(1, 2, qRgb(0xC0, 0xC0, 0xC0));
+        s.setPixel(2, 2, qRgb(200, 0, 0));
+        hi = sysQColor(SysColor::BtnHighlight).rgb();
+        sh = sysQColor(SysColor::BtnShadow).rgb();
+    }
+    QImage s;
+    QRgb hi = 0, sh = 0;
+};
+
+TEST_F(DisabledLook, NewStyleKeepsAllButWhiteLightGreyAndBackground)
+{
+    ButtonGlyph g;
+    g.setGlyph(s);
+    const QImage d = g.stateImage(ButtonDrawState::Disabled);
+    ASSERT_EQ(d.size(), QSize(5, 5));
+    EXPECT_EQ(d.pixel(1, 1), sh);
+    EXPECT_EQ(d.pixel(2, 2), sh); // shadow drawn over the highlight
+    EXPECT_EQ(d.pixel(3, 3), hi);
+    EXPECT_EQ(qAlpha(d.pixel(2, 1)), 0); // white left out
+    EXPECT_EQ(qAlpha(d.pixel(1, 2)), 0); // light grey left out
+    EXPECT_EQ(qAlpha(d.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(d.pixel(4, 4)), 0);
+}
+
+TEST_F(DisabledLook, OldStyleKeepsOnlyBlack)
+{
+    ButtonGlyph g;
+    g.setOldDisabledStyle(true);
+    g.setGlyph(s);
+    const QImage d = g.stateImage(ButtonDrawState::Disabled);
+    EXPECT_EQ(d.pixel(1, 1), sh);
+    EXPECT_EQ(d.pixel(2, 2), hi);
+    EXPECT_EQ(qAlpha(d.pixel(3, 3)), 0);
+}
+
+TEST(ButtonGlyph, DrawnDisabledImageIsRecolouredAndGrown)
+{
+    QImage s = strip(2);
+    s.setPixel(4 + 1, 1, white);
+    s.setPixel(4 + 2, 1, grey);
+    s.setPixel(4 + 1, 2, qRgb(0, 0, 255));
+    ButtonGlyph g;
+    g.setGlyph(s);
+    ASSERT_EQ(g.numGlyphs(), 2);
+    const QImage d = g.stateImage(ButtonDrawState::Disabled);
+    ASSERT_EQ(d.size(), QSize(5, 5));
+    EXPECT_EQ(d.pixel(1, 1), sysQColor(SysColor::BtnHighlight).rgb());
+    EXPECT_EQ(d.pixel(2, 1), sysQColor(SysColor::BtnShadow).rgb());
+    EXPECT_EQ(d.pixel(1, 2), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(d.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(d.pixel(4, 1)), 0);
+    EXPECT_EQ(qAlpha(d.pixel(1, 4)), 0);
+}
+
+TEST_F(DisabledLook, RebuiltInTheNewSystemColours)
+{
+    ButtonGlyph g;
+    g.setGlyph(s);
+    EXPECT_EQ(g.stateImage(ButtonDrawState::Disabled).pixel(1, 1), sh);
+    const QPalette old = QApplication::palette();
+    QPalette pal = old;
+    pal.setColor(QPalette::Dark, QColor(10, 20, 30));
+    QApplication::setPalette(pal);
+    g.clearImages();
+    EXPECT_EQ(g.stateImage(ButtonDrawState::Disabled).pixel(1, 1), qRgb(10, 20, 30));
+    QApplication::setPalette(old);
+}
+
+TEST(GlyphList, ErrorsAndSlotReuse)
+{
+    GlyphList list(4, 4);
+    try {
+        list.addImage(QImage(3, 4, QImage::Format_ARGB32));
+        FAIL();
+    } catch (const InvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "Invalid image size");
+    }
+    try {
+        list.replaceMasked(5, QImage(4, 4, QImage::Format_ARGB32), 0);
+        FAIL();
+    } catch (const InvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "Unable to Replace Image");
+    }
+    QImage img(4, 4, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    const int a = list.addImage(img);
+    const int b = list.addImage(img);
+    list.freeSlot(a);
+    EXPECT_EQ(list.imageCount(), 1);
+    EXPECT_EQ(list.addImage(img), a); // the lowest free slot
+    EXPECT_NE(a, b);
+}
+
+TEST(GlyphCache, FreedWhenTheLastImageGoes)
+{
+    ASSERT_EQ(glyph_cache::listCount(), 0);
+    {
+        ButtonGlyph g;
+        g.setGlyph(strip(1));
+        g.stateImage(ButtonDrawState::Up);
+        g.stateImage(ButtonDrawState::Disabled);
+        EXPECT_EQ(glyph_cache::listCount(), 2); // 4 x 4 and 5 x 5
+        ButtonGlyph same;
+        same.setGlyph(strip(1));
+        same.stateImage(ButtonDrawState::Up);
+        EXPECT_EQ(glyph_cache::listCount(), 2);
+    }
+    EXPECT_EQ(glyph_cache::listCount(), 0);
+}
+
+} // namespace
