@@ -111,7 +111,10 @@ std::string DigestBuildAuthorization(std::string_view user, std::string_view pas
         seed += std::string(nc) + ':' + std::string(cnonce) + ':' + info.Qop + ':';
     const std::string response = Md5Hex(seed + ha2);
     std::string out = "username=" + Quoted(user) + ", realm=" + Quoted(info.Realm) + ", nonce=" + Quoted(info.Nonce)
-        + ", uri=" + Quoted(uri) + ", response=" + Quoted(response) + ", opaque=" + Quoted(info.Opaque);
+        + ", uri=" + Quoted(uri) + ", response=" + Quoted(response);
+    // An empty opaque the server never sent makes apache refuse the answer.
+    if (!info.Opaque.empty())
+        out += ", opaque=" + Quoted(info.Opaque);
     if (!info.Qop.empty())
         out += ", qop=" + info.Qop + ", nc=" + nc + ", cnonce=" + Quoted(cnonce);
     return out;

@@ -111,36 +111,31 @@ TNTLM_Msg2_Info NtlmGetMessage2(std::string_view text)
     const std::string m = Base64Decode(text);
     if (m.size() < 32 || std::memcmp(m.data(), kSignature, 8) != 0 || Get32(m, 8) != 2)
         return info;
-    std::string_view target;
-    if (!Buffer(m, 12, target))
-        return info;
     std::memcpy(info.Challenge.data(), m.data() + 24, 8);
-    info.TargetName = FromUnicode(target);
-    // Old servers end the message before the target information, or before
-    // the context; a message cut inside the target information's header is broken.
-    if (m.size() > 40 && m.size() < 48)
-        return info;
-    if (m.size() >= 48) {
-        std::string_view list;
-        if (!Buffer(m, 40, list))
-            return info;
-        size_t at = 0;
-        while (at + 4 <= list.size()) {
-            const unsigned type = Get16(list, at);
-            const size_t len = Get16(list, at + 2);
-            if (type == 0 && len == 0)
-                break;
-            if (len > list.size() - at - 4)
-                return info;
-            const std::string_view value = list.substr(at + 4, len);
-            if (type == 1)
-                info.NetBiosComputerName = FromUnicode(value);
-            else if (type == 2)
-                info.NetBiosDomainName = FromUnicode(value);
-            at += 4 + len;
-        }
-    }
     info.Valid = true;
+    // The names are not needed for the answer, and some servers (squid's
+    // helper among them) fill their buffers with junk: a buffer that points
+    // outside the message is left empty rather than spoiling the challenge.
+    std::string_view target;
+    if (Buffer(m, 12, target))
+        info.TargetName = FromUnicode(target);
+    // Old servers end the message before the target information.
+    std::string_view list;
+    if (m.size() < 48 || !Buffer(m, 40, list))
+        return info;
+    size_t at = 0;
+    while (at + 4 <= list.size()) {
+        const unsigned type = Get16(list, at);
+        const size_t len = Get16(list, at + 2);
+        if ((type == 0 && len == 0) || len > list.size() - at - 4)
+            break;
+        const std::string_view value = list.substr(at + 4, len);
+        if (type == 1)
+            info.NetBiosComputerName = FromUnicode(value);
+        else if (type == 2)
+            info.NetBiosDomainName = FromUnicode(value);
+        at += 4 + len;
+    }
     return info;
 }
 

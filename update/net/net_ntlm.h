@@ -18,8 +18,9 @@ struct TNTLM_Msg2_Info
 };
 
 std::string NtlmGetMessage1(std::string_view host, std::string_view domain);
-// Every length and offset is checked against the decoded bytes; a message
-// that breaks any of them is not Valid.
+// Valid when the signature, type and server challenge are there. Every other
+// length and offset is checked against the decoded bytes; a name whose
+// buffer lies outside the message is left empty.
 TNTLM_Msg2_Info NtlmGetMessage2(std::string_view text);
 // Names and password are 8-bit text of `codePage`.
 std::string NtlmGetMessage3(std::string_view domain, std::string_view host, std::string_view user,

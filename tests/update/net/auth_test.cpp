@@ -286,42 +286,80 @@ TEST_P(NtlmBadChallenge, IsNotValid)
     EXPECT_FALSE(NtlmGetMessage2(Base64Encode(GetParam().edit(Challenge()))).Valid);
 }
 
+INSTANTIATE_TEST_SUITE_P(Rows, NtlmBadChallenge,
+                         testing::Values(BadChallengeRow{"Empty", [](std::string) { return std::string(); }},
+                                         BadChallengeRow{"ShortOfChallenge",
+                                                         [](std::string m) { return m.substr(0, 31); }},
+                                         BadChallengeRow{"WrongSignature",
+                                                         [](std::string m) {
+                                                             m[0] = 'X';
+                                                             return m;
+                                                         }},
+                                         BadChallengeRow{"WrongType",
+                                                         [](std::string m) {
+                                                             m[8] = 3;
+                                                             return m;
+                                                         }}),
+                         [](const testing::TestParamInfo<BadChallengeRow>& i) { return std::string(i.param.name); });
+
+struct BrokenNamesRow
+{
+    const char* name;
+    std::function<std::string(std::string)> edit;
+    const char* target;
+    const char* computer;
+};
+
+class NtlmBrokenNames : public testing::TestWithParam<BrokenNamesRow>
+{
+};
+
+// Names whose buffers break the message are dropped, never read past the
+// end, and the server challenge is still answered.
+TEST_P(NtlmBrokenNames, ChallengeKeptNamesDropped)
+{
+    const TNTLM_Msg2_Info info = NtlmGetMessage2(Base64Encode(GetParam().edit(Challenge())));
+    ASSERT_TRUE(info.Valid);
+    EXPECT_EQ(Hex(info.Challenge), "0123456789abcdef");
+    EXPECT_EQ(info.TargetName, QString::fromLatin1(GetParam().target));
+    EXPECT_EQ(info.NetBiosComputerName, QString::fromLatin1(GetParam().computer));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Rows, NtlmBadChallenge,
-    testing::Values(BadChallengeRow{"Empty", [](std::string) { return std::string(); }},
-                    BadChallengeRow{"ShortOfChallenge", [](std::string m) { return m.substr(0, 31); }},
-                    BadChallengeRow{"WrongSignature",
-                                    [](std::string m) {
-                                        m[0] = 'X';
-                                        return m;
-                                    }},
-                    BadChallengeRow{"WrongType",
-                                    [](std::string m) {
-                                        m[8] = 3;
-                                        return m;
-                                    }},
-                    BadChallengeRow{"TargetNameBeyondEnd",
-                                    [](std::string m) {
-                                        m[16] = char(0xf0);
-                                        return m;
-                                    }},
-                    BadChallengeRow{"TargetNameOffsetHuge",
-                                    [](std::string m) {
-                                        m[19] = char(0xff);
-                                        return m;
-                                    }},
-                    BadChallengeRow{"TargetInfoLongerThanMessage",
-                                    [](std::string m) {
-                                        m[40] = char(0x40);
-                                        return m;
-                                    }},
-                    BadChallengeRow{"PairLongerThanList",
-                                    [](std::string m) {
-                                        m[0x36 + 2] = char(0x60);
-                                        return m;
-                                    }},
-                    BadChallengeRow{"CutInsideHeader", [](std::string m) { return m.substr(0, 44); }}),
-    [](const testing::TestParamInfo<BadChallengeRow>& i) { return std::string(i.param.name); });
+    Rows, NtlmBrokenNames,
+    testing::Values(BrokenNamesRow{"TargetNameBeyondEnd",
+                                   [](std::string m) {
+                                       m[16] = char(0xf0);
+                                       return m;
+                                   },
+                                   "", "SRV"},
+                    BrokenNamesRow{"TargetNameOffsetHuge",
+                                   [](std::string m) {
+                                       m[19] = char(0xff);
+                                       return m;
+                                   },
+                                   "", "SRV"},
+                    BrokenNamesRow{"TargetInfoLongerThanMessage",
+                                   [](std::string m) {
+                                       m[40] = char(0x40);
+                                       return m;
+                                   },
+                                   "DOM", ""},
+                    BrokenNamesRow{"PairLongerThanList",
+                                   [](std::string m) {
+                                       m[0x36 + 2] = char(0x60);
+                                       return m;
+                                   },
+                                   "DOM", ""},
+                    BrokenNamesRow{"CutInsideHeader", [](std::string m) { return m.substr(0, 44); }, "", ""},
+                    // What squid's fake helper sends: junk offsets for both buffers.
+                    BrokenNamesRow{"SquidFakeHelper",
+                                   [](std::string) {
+                                       return Base64Decode(
+                                           "TlRMTVNTUAACAAAACQAJAK6qqqoHggAAASNFZ4mrze8AAAAAAAA6AFdPUktHUk9VUA==");
+                                   },
+                                   "", ""}),
+    [](const testing::TestParamInfo<BrokenNamesRow>& i) { return std::string(i.param.name); });
 
 struct DigestRow
 {
@@ -379,6 +417,17 @@ TEST(Digest, AuthorizationValueInOrder)
     const std::string drawn = DigestBuildAuthorization("u", "p", "GET", "/", 0x1a, info);
     EXPECT_NE(drawn.find(", nc=0000001a, cnonce=\""), std::string::npos);
     EXPECT_EQ(drawn.size() - drawn.find("cnonce=\""), 8u + 9);
+}
+
+// apache refuses an answer that carries an opaque its challenge never had.
+TEST(Digest, OpaqueOnlyWhenTheChallengeHasOne)
+{
+    TAuthDigestChallengeInfo info
+        = DigestParseChallenge("realm=\"Bank\", nonce=\"6QxE=87\", algorithm=MD5, qop=\"auth\"");
+    ASSERT_TRUE(DigestCheckChallenge(info));
+    const std::string v = DigestBuildAuthorization("jan", "p", "GET", "/a", 1, info, "0a4f113b");
+    EXPECT_EQ(v.find("opaque"), std::string::npos) << v;
+    EXPECT_NE(v.find("\", qop=auth, nc=00000001, cnonce=\"0a4f113b\""), std::string::npos) << v;
 }
 
 TEST(Digest, QuotesInCredentialsEscapedAndLineBreaksRefused)
