@@ -1,0 +1,493 @@
+// The HTTP client against a scripted server: exact request bytes, answers cut
+// anywhere, bodies that end early or are reset, relocations, time-outs.
+#include "http_script_server.h"
+
+#include "update/net/net_http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+using Answer = HttpScriptServer::Answer;
+using End = HttpScriptServer::End;
+
+// A client that stores the body in memory and counts its events.
+struct Client
+{
+    Client()
+    {
+        body.open(QIODevice::ReadWrite);
+        http.RcvdStream = &body;
+        http.OnDocBegin = [this](THttpClient*) { ++docBegin; };
+        http.OnDocEnd = [this](THttpClient*) { ++docEnd; };
+        http.OnHeaderBegin = [this](THttpClient*) { ++headerBegin; };
+        http.OnRequestDone = [this](THttpClient*, THttpRequest, int e) { done.push_back(e); };
+        http.OnLocationChange = [this](THttpClient* c) { locations.push_back(c->Location); };
+    }
+    // Get, returning the code of the exception it raised (0 for none).
+    int get(const std::string& url)
+    {
+        http.URL = url;
+        try {
+            http.Get();
+        } catch (const EHttpException& e) {
+            message = e.what();
+            return e.ErrorCode;
+        }
+        return 0;
+    }
+    std::string received() const { return body.data().toStdString(); }
+
+    THttpClient http;
+    QBuffer body;
+    int docBegin = 0, docEnd = 0, headerBegin = 0;
+    std::vector<int> done;
+    std::vector<std::string> locations;
+    std::string message;
+};
+
+struct ReplyCase
+{
+    const char* name;
+    std::vector<std::string> parts;
+    End end;
+    int raised; // code of EHttpException, 0 for none
+    bool complete; // DocumentComplete
+    std::string body; // what RcvdStream holds
+    int status;
+    int doneError; // RequestDoneError
+};
+
+class HttpReply : public testing::TestWithParam<ReplyCase>
+{
+};
+
+TEST_P(HttpReply, EndsAsTheBytesSay)
+{
+    const ReplyCase& c = GetParam();
+    HttpScriptServer server({{Answer{c.parts, c.end}}});
+    Client cl;
+    cl.http.Timeout = 10;
+    EXPECT_EQ(cl.get(server.url("/dir/file.bin")), c.raised) << cl.message;
+    EXPECT_EQ(cl.http.DocumentComplete(), c.complete);
+    EXPECT_EQ(cl.received(), c.body);
+    EXPECT_EQ(cl.http.StatusCode, c.status) << cl.http.ReasonPhrase;
+    EXPECT_EQ(cl.http.State(), httpReady);
+    // The document is ended once, whatever ended it.
+    EXPECT_EQ(cl.docEnd, cl.docBegin);
+    EXPECT_LE(cl.docEnd, 1);
+    // The request-done event follows the synchronous request.
+    EXPECT_EQ(cl.http.RequestDoneError(), c.doneError);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cl.done.empty(); }, 5000));
+    EXPECT_EQ(cl.done, std::vector<int>{c.doneError});
+}
+
+const std::string kLong(70000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, HttpReply,
+    testing::Values(
+        ReplyCase{
+            "Length", {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"}, End::Close, 0, true, "hello", 200, 0},
+        ReplyCase{"HeaderCutAnywhere",
+                  {"HTT", "P/1.0 200 OK\r", "\nContent-Le", "ngth: 11\r\n\r", "\nhello", " world"},
+                  End::Close,
+                  0,
+                  true,
+                  "hello world",
+                  200,
+                  0},
+        ReplyCase{"LengthReachedServerHolds",
+                  {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc"},
+                  End::Hold,
+                  0,
+                  true,
+                  "abc",
+                  200,
+                  0},
+        ReplyCase{
+            "NoLengthEndsAtClose", {"HTTP/1.0 200 OK\r\n\r\nall ", "of it"}, End::Close, 0, true, "all of it", 200, 0},
+        ReplyCase{"BadLengthReadsToClose",
+                  {"HTTP/1.0 200 OK\r\nContent-Length: x\r\n\r\nsome"},
+                  End::Close,
+                  0,
+                  true,
+                  "some",
+                  200,
+                  0},
+        ReplyCase{"ChunkedWithExtensionAndTrailer",
+                  {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a;ext=1\r\nabcdefghij",
+                   "klmnopqrstuvwxyz\r\n3\r", "\nABC\r\n0\r\nX-Sum: 1\r\n\r\n"},
+                  End::Hold,
+                  0,
+                  true,
+                  "abcdefghijklmnopqrstuvwxyzABC",
+                  200,
+                  0},
+        ReplyCase{"HeaderlessHtml",
+                  {"<HTML><body>\r\n", "page</body>"},
+                  End::Close,
+                  0,
+                  true,
+                  "<HTML><body>\r\npage</body>",
+                  0,
+                  0},
+        ReplyCase{"NotFoundWithBody",
+                  {"HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"},
+                  End::Close,
+                  404,
+                  false,
+                  "gone",
+                  404,
+                  0},
+        ReplyCase{"NotModifiedWithLengthHasNoBody",
+                  {"HTTP/1.1 304 Not Modified\r\nContent-Length: 100\r\n\r\n"},
+                  End::Hold,
+                  0,
+                  false,
+                  "",
+                  304,
+                  0},
+        ReplyCase{"InterimContinueThenAnswer",
+                  {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+                  End::Close,
+                  0,
+                  true,
+                  "ok",
+                  200,
+                  0},
+        // A download that ends early is never a success.
+        ReplyCase{"ShortOfLength",
+                  {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"},
+                  End::Close,
+                  404,
+                  false,
+                  "hello",
+                  404,
+                  httperrIncomplete},
+        ReplyCase{"ResetInBody",
+                  {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"},
+                  End::Reset,
+                  404,
+                  false,
+                  "hello",
+                  404,
+                  10054},
+        ReplyCase{
+            "ResetInBodyWithoutLength", {"HTTP/1.0 200 OK\r\n\r\nhello"}, End::Reset, 404, false, "hello", 404, 10054},
+        ReplyCase{"ChunkedWithoutLastChunk",
+                  {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"},
+                  End::Close,
+                  404,
+                  false,
+                  "hello",
+                  404,
+                  httperrIncomplete},
+        ReplyCase{"ChunkLengthTooLong",
+                  {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000\r\n"},
+                  End::Hold,
+                  404,
+                  false,
+                  "",
+                  404,
+                  httperrBadResponse},
+        ReplyCase{"ChunkWithoutLength",
+                  {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+                  End::Hold,
+                  404,
+                  false,
+                  "",
+                  404,
+                  httperrBadResponse},
+        ReplyCase{"StatusCodeNotANumber",
+                  {"HTTP/1.0 abc\r\nContent-Length: 2\r\n\r\nok"},
+                  End::Close,
+                  404,
+                  false,
+                  "",
+                  404,
+                  httperrBadResponse},
+        ReplyCase{"NotHttp", {"SSH-2.0-OpenSSH\r\n\r\n"}, End::Close, 404, false, "", 404, httperrBadResponse},
+        ReplyCase{"NothingAtAll", {}, End::Close, 404, false, "", 404, httperrBadResponse},
+        ReplyCase{"HeaderLineWithoutEnd",
+                  {"HTTP/1.0 200 OK\r\nX-Long: " + kLong},
+                  End::Hold,
+                  404,
+                  false,
+                  "",
+                  404,
+                  httperrBadResponse}),
+    [](const testing::TestParamInfo<ReplyCase>& i) { return std::string(i.param.name); });
+
+TEST(HttpClient, UpdateRequestIsExactlyTheseBytes)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}}}});
+    Client cl;
+    cl.http.Agent = "Mozilla/3.0 (compatible)";
+    EXPECT_EQ(cl.get(server.url("/systemy/brumo/TUVO/WG2Akt.bin")), 0);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0],
+              "GET /systemy/brumo/TUVO/WG2Akt.bin HTTP/1.0\r\n"
+              "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+              "User-Agent: Mozilla/3.0 (compatible)\r\n"
+              "Host: 127.0.0.1:"
+                  + server.portText() + "\r\n\r\n");
+    EXPECT_EQ(cl.http.DocName, "WG2Akt.bin");
+    EXPECT_EQ(cl.http.RcvdHeader, (std::vector<std::string>{"HTTP/1.0 200 OK", "Content-Length: 2"}));
+    EXPECT_EQ(cl.http.ContentLength, 2);
+}
+
+struct NameCase
+{
+    const char* name;
+    std::string path;
+    std::string requested;
+    std::string docName;
+};
+
+class HttpDocName : public testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(HttpDocName, PathAndNameOfTheDocument)
+{
+    const NameCase& c = GetParam();
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}}}});
+    Client cl;
+    EXPECT_EQ(cl.get("http://127.0.0.1:" + server.portText() + c.path), 0);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find("\r\n")), "GET " + c.requested + " HTTP/1.0");
+    EXPECT_EQ(cl.http.DocName, c.docName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpDocName,
+                         testing::Values(NameCase{"NoPath", "", "/", "document.htm"},
+                                         NameCase{"Folder", "/a/b/", "/a/b/", "document.htm"},
+                                         NameCase{"Query", "/a/f.bin?q=1/2", "/a/f.bin?q=1/2", "f.bin"},
+                                         NameCase{"Plain", "/WG2Akt.bin", "/WG2Akt.bin", "WG2Akt.bin"}),
+                         [](const testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
+
+TEST(HttpClient, HtmlPageWithoutExtensionIsNamedHtm)
+{
+    HttpScriptServer server(
+        {{Answer{{"HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\n\r\nhi"}}}});
+    Client cl;
+    EXPECT_EQ(cl.get(server.url("/pages/start")), 0);
+    EXPECT_EQ(cl.http.DocName, "start.htm");
+}
+
+TEST(HttpClient, ServerThatNeverAnswersEndsOnTimeout)
+{
+    HttpScriptServer server({{Answer{{}, End::Hold}}});
+    Client cl;
+    cl.http.Timeout = 1;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(cl.get(server.url("/x")), 404);
+    EXPECT_EQ(cl.message, "Request aborted on timeout");
+    EXPECT_EQ(cl.http.RequestDoneError(), httperrTimeout);
+    EXPECT_FALSE(cl.http.DocumentComplete());
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_GE(t.elapsed(), 900);
+}
+
+TEST(HttpClient, SlowBodyKeepsTheRequestAliveBeyondTheTimeout)
+{
+    std::vector<std::string> parts{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"};
+    std::string all;
+    for (int i = 0; i < 100; ++i)
+        parts.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+    for (size_t i = 1; i < parts.size(); ++i)
+        all += parts[i];
+    // 100 pieces 20 ms apart: two seconds in all, with a time-out of one.
+    HttpScriptServer server({{Answer{parts, End::Close}}});
+    Client cl;
+    cl.http.Timeout = 1;
+    EXPECT_EQ(cl.get(server.url("/slow")), 0) << cl.message;
+    EXPECT_EQ(cl.received(), all);
+    EXPECT_TRUE(cl.http.DocumentComplete());
+}
+
+TEST(HttpClient, RefusedConnectionNamesTheError)
+{
+    int port = 0;
+    {
+        LoopbackPeer closed([](int) {});
+        port = closed.port();
+    }
+    Client cl;
+    EXPECT_EQ(cl.get("http://127.0.0.1:" + std::to_string(port) + "/x"), 404);
+    EXPECT_EQ(cl.message, "Connection refused (Error #10061)");
+    EXPECT_EQ(cl.http.RequestDoneError(), 10061);
+}
+
+TEST(HttpClient, OwnErrorsCarryTheirCodes)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n"}, End::Hold}}});
+    THttpClient c;
+    c.setObjectName("HttpClient1");
+    c.URL = server.url("/x");
+    c.RequestAsync(httpGET);
+    try {
+        c.RequestAsync(httpGET);
+        ADD_FAILURE() << "a second request while busy";
+    } catch (const EHttpException& e) {
+        EXPECT_EQ(e.ErrorCode, 1);
+        EXPECT_STREQ(e.what(), "HTTP component HttpClient1 is busy");
+    }
+    c.Close();
+    THttpClient p;
+    try {
+        p.RequestAsync(httpPOST);
+        ADD_FAILURE() << "POST without a body";
+    } catch (const EHttpException& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_STREQ(e.what(), "HTTP component has nothing to post or put");
+    }
+    try {
+        p.SetRequestVer("2.0");
+        ADD_FAILURE() << "version 2.0";
+    } catch (const EHttpException& e) {
+        EXPECT_EQ(e.ErrorCode, 5);
+        EXPECT_STREQ(e.what(), "Insupported HTTP version");
+    }
+    EXPECT_EQ(p.RequestVer(), "1.0");
+}
+
+TEST(HttpClient, RelocationsWithoutBodyCountTwiceEach)
+{
+    // Every answer moves the document; each needs a new connection.
+    HttpScriptServer server({{Answer{{"HTTP/1.0 301 Moved\r\nLocation: /next\r\n\r\n"}}}});
+    Client cl;
+    EXPECT_EQ(cl.get(server.url("/first")), 0);
+    EXPECT_EQ(cl.http.StatusCode, 301);
+    EXPECT_EQ(server.connections(), 3);
+    EXPECT_EQ(cl.http.LocationChangeCurCount(), 6);
+    EXPECT_FALSE(cl.http.DocumentComplete());
+}
+
+TEST(HttpClient, RelocationToAnotherServerFetchesThereWithBody)
+{
+    HttpScriptServer target({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nupdate"}}}});
+    HttpScriptServer first({{Answer{{"HTTP/1.0 302 Found\r\nLocation: " + target.url("/new/WG2Akt.bin#frag")
+                                     + "\r\nContent-Length: 5\r\n\r\nmoved"}}}});
+    Client cl;
+    EXPECT_EQ(cl.get(first.url("/old/WG2Akt.bin")), 0) << cl.message;
+    // The first answer's body is gone: only the document is kept.
+    EXPECT_EQ(cl.received(), "update");
+    EXPECT_TRUE(cl.http.DocumentComplete());
+    EXPECT_EQ(cl.http.DocName, "WG2Akt.bin");
+    EXPECT_EQ(cl.http.Location, target.url("/new/WG2Akt.bin"));
+    EXPECT_EQ(cl.locations, std::vector<std::string>{target.url("/new/WG2Akt.bin")});
+    ASSERT_EQ(target.requests().size(), 1u);
+    EXPECT_EQ(target.requests()[0].substr(0, 30), "GET /new/WG2Akt.bin HTTP/1.0\r\n");
+}
+
+TEST(HttpClient, RelocationNotFollowedLeavesTheNewPlaceToTheCaller)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 301 Moved\r\nLocation: other.bin\r\n\r\n"}}}});
+    Client cl;
+    cl.http.FollowRelocation = false;
+    EXPECT_EQ(cl.get(server.url("/dir/WG2Akt.bin")), 0);
+    EXPECT_EQ(cl.http.StatusCode, 301);
+    EXPECT_EQ(cl.http.Location, server.url("/dir/other.bin"));
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_FALSE(cl.http.DocumentComplete());
+}
+
+TEST(HttpClient, RelocationToHttpsIsNotImplemented)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 302 Found\r\nLocation: https://127.0.0.1/x\r\n\r\n"}}}});
+    Client cl;
+    EXPECT_EQ(cl.get(server.url("/x")), 501);
+    EXPECT_EQ(cl.message, "Protocol \"https\" not implemented");
+}
+
+TEST(HttpClient, KeptConnectionServesTheNextRequest)
+{
+    HttpScriptServer server(
+        {{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none"}, End::KeepAlive},
+          Answer{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\ntwo\r\n0\r\n\r\n"}, End::Hold}}});
+    Client cl;
+    cl.http.SetRequestVer("1.1");
+    EXPECT_EQ(cl.get(server.url("/1")), 0);
+    EXPECT_EQ(cl.get(server.url("/2")), 0) << cl.message;
+    EXPECT_EQ(cl.received(), "onetwo");
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_TRUE(cl.http.DocumentComplete());
+}
+
+TEST(HttpClient, HeadReadsNoBody)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"}, End::Hold}}});
+    Client cl;
+    cl.http.URL = server.url("/f");
+    QElapsedTimer t;
+    t.start();
+    cl.http.Head();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(cl.http.StatusCode, 200);
+    EXPECT_EQ(cl.http.ContentLength, 100);
+    EXPECT_EQ(cl.received(), "");
+    EXPECT_EQ(server.requests()[0].substr(0, 13), "HEAD /f HTTP/");
+}
+
+TEST(HttpClient, PostSendsTheWholeBody)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\ndone"}}}});
+    Client cl;
+    QByteArray payload;
+    for (int i = 0; i < 100000; ++i)
+        payload.append(static_cast<char>(i * 7));
+    QBuffer send(&payload);
+    send.open(QIODevice::ReadOnly);
+    cl.http.SendStream = &send;
+    cl.http.URL = server.url("/post");
+    cl.http.Post();
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string req = server.requests()[0];
+    EXPECT_NE(req.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);
+    EXPECT_NE(req.find("Content-Length: 100000\r\n"), std::string::npos);
+    EXPECT_EQ(req.substr(req.find("\r\n\r\n") + 4), payload.toStdString());
+    EXPECT_EQ(cl.http.SentCount, 100000);
+}
+
+TEST(HttpClient, ThroughAProxyTheRequestNamesTheWholeUrl)
+{
+    HttpScriptServer proxy({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}}}});
+    Client cl;
+    cl.http.Proxy = "127.0.0.1";
+    cl.http.ProxyPort = proxy.portText();
+    EXPECT_EQ(cl.get("http://update.example.invalid:8080/a/WG2Akt.bin"), 0);
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    const std::string req = proxy.requests()[0];
+    EXPECT_EQ(req.substr(0, req.find("\r\n")), "GET http://update.example.invalid:8080/a/WG2Akt.bin HTTP/1.0");
+    EXPECT_NE(req.find("\r\nHost: update.example.invalid:8080\r\n"), std::string::npos);
+    EXPECT_EQ(cl.http.DocName, "WG2Akt.bin");
+}
+
+TEST(HttpClient, HeaderValuesCannotAddLines)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}}}});
+    Client cl;
+    cl.http.Cookie = "a=1\r\nX-Injected: yes";
+    EXPECT_EQ(cl.get(server.url("/x")), 0);
+    EXPECT_EQ(server.requests()[0].find("\r\nX-Injected"), std::string::npos);
+}
+
+TEST(HttpClient, ModifiedSinceIsSentInUniversalTime)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 304 Not Modified\r\n\r\n"}}}});
+    Client cl;
+    // 7 December 2026 was a Monday.
+    cl.http.ModifiedSince = QDateTime(QDate(2026, 12, 7), QTime(10, 5, 9), QTimeZone(3600));
+    EXPECT_EQ(cl.get(server.url("/x")), 0);
+    EXPECT_NE(server.requests()[0].find("\r\nIf-Modified-Since: Mon, 07 Dec 2026 09:05:09 GMT\r\n"), std::string::npos);
+}
+
+} // namespace

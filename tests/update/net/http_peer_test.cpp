@@ -1,0 +1,194 @@
+// The HTTP client against nginx and tinyproxy on loopback: documents arrive
+// whole and byte-identical, slowly or fast, after relocations between two
+// addresses and through a proxy.
+#include "http_peer.h"
+
+#include "update/net/net_http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class NginxTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        nginx = new httppeer::Nginx;
+        ok = nginx->start();
+        if (!ok)
+            return;
+        files = {{"file.bin", httppeer::randomBytes(3 * 1024 * 1024 + 17, 1)},
+                 {"empty.bin", QByteArray()},
+                 {"one.bin", QByteArray("x")},
+                 {"8192.bin", httppeer::randomBytes(8192, 2)},
+                 {"8193.bin", httppeer::randomBytes(8193, 3)},
+                 {"slow/file.bin", httppeer::randomBytes(600 * 1024, 4)},
+                 {"text/page.txt", QByteArray(200000, 'q')}};
+        for (const auto& [name, data] : files)
+            ok = ok && nginx->put("www/" + name, data);
+        ok = ok && nginx->put("www2/other.bin", httppeer::randomBytes(100000, 5));
+    }
+    static void TearDownTestSuite()
+    {
+        delete nginx;
+        nginx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (httppeer::findProgram(QStringLiteral("nginx")).isEmpty())
+            GTEST_SKIP() << "nginx is not installed";
+        ASSERT_TRUE(ok) << "nginx did not start: " << nginx->output().toStdString();
+    }
+    static QByteArray served(const std::string& rel)
+    {
+        QFile f(nginx->path(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    static inline httppeer::Nginx* nginx = nullptr;
+    static inline bool ok = false;
+    static inline std::vector<std::pair<std::string, QByteArray>> files;
+};
+
+struct Fetch
+{
+    explicit Fetch(const std::string& url, const std::string& version = "1.0")
+    {
+        body.open(QIODevice::ReadWrite);
+        http.RcvdStream = &body;
+        http.URL = url;
+        http.SetRequestVer(version);
+    }
+    int run()
+    {
+        try {
+            http.Get();
+        } catch (const EHttpException& e) {
+            message = e.what();
+            return e.ErrorCode;
+        }
+        return 0;
+    }
+    THttpClient http;
+    QBuffer body;
+    std::string message;
+};
+
+class NginxFiles : public NginxTest, public testing::WithParamInterface<std::pair<const char*, const char*>>
+{
+};
+
+TEST_P(NginxFiles, ArriveWholeAndIdentical)
+{
+    const auto [name, version] = GetParam();
+    Fetch f(nginx->url(std::string("/") + name), version);
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_TRUE(f.http.DocumentComplete());
+    EXPECT_EQ(f.http.StatusCode, 200);
+    EXPECT_TRUE(f.body.data() == served(std::string("www/") + name)) << name << " size " << f.body.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, NginxFiles,
+                         testing::Values(std::pair{"file.bin", "1.0"}, std::pair{"file.bin", "1.1"},
+                                         std::pair{"empty.bin", "1.0"}, std::pair{"one.bin", "1.0"},
+                                         std::pair{"8192.bin", "1.0"}, std::pair{"8193.bin", "1.1"},
+                                         // nginx sends these chunked to an HTTP/1.1 request.
+                                         std::pair{"text/page.txt", "1.1"}, std::pair{"text/page.txt", "1.0"}),
+                         [](const auto& i) {
+                             std::string n = std::string(i.param.first) + "_" + i.param.second;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+TEST_F(NginxTest, SlowBodyOutlastsTheTimeoutAndArrivesWhole)
+{
+    // 600 KB at 256 KB/s: more than two seconds, with a time-out of one.
+    Fetch f(nginx->url("/slow/file.bin"));
+    f.http.Timeout = 1;
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_TRUE(f.http.DocumentComplete());
+    EXPECT_TRUE(f.body.data() == served("www/slow/file.bin"));
+}
+
+TEST_F(NginxTest, IntoAFileThroughDocBegin)
+{
+    QTemporaryDir dir;
+    QFile out(dir.path() + QStringLiteral("/WG2Akt.bin"));
+    Fetch f(nginx->url("/file.bin"));
+    f.http.RcvdStream = nullptr;
+    f.http.OnDocBegin = [&](THttpClient* c) {
+        out.open(QIODevice::WriteOnly);
+        c->RcvdStream = &out;
+    };
+    EXPECT_EQ(f.run(), 0) << f.message;
+    out.close();
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll() == served("www/file.bin"));
+}
+
+TEST_F(NginxTest, RelocationToTheOtherAddress)
+{
+    Fetch f(nginx->url("/moved"));
+    std::vector<std::string> seen;
+    f.http.OnLocationChange = [&](THttpClient* c) { seen.push_back(c->Location); };
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_TRUE(f.http.DocumentComplete());
+    // nginx's own page of the 301 is not kept in front of the document.
+    EXPECT_TRUE(f.body.data() == served("www2/other.bin"));
+    EXPECT_EQ(f.http.DocName, "other.bin");
+    EXPECT_EQ(seen, std::vector<std::string>{nginx->url("/other.bin", "127.0.0.2")});
+}
+
+TEST_F(NginxTest, RelocationThereAndBack)
+{
+    Fetch f(nginx->url("/around"));
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_TRUE(f.body.data() == served("www/file.bin"));
+    EXPECT_EQ(f.http.Location, nginx->url("/file.bin"));
+    EXPECT_EQ(f.http.LocationChangeCurCount(), 4);
+}
+
+TEST_F(NginxTest, TooManyRelocationsEndWithTheLastAnswer)
+{
+    Fetch f(nginx->url("/around"));
+    f.http.LocationChangeMaxCount = 1;
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_EQ(f.http.StatusCode, 302);
+    EXPECT_FALSE(f.http.DocumentComplete());
+}
+
+TEST_F(NginxTest, MissingFileRaisesNotFoundAfterItsPage)
+{
+    Fetch f(nginx->url("/nothing-here.bin"));
+    int docs = 0;
+    f.http.OnDocEnd = [&](THttpClient*) { ++docs; };
+    EXPECT_EQ(f.run(), 404);
+    EXPECT_EQ(f.message, "Not Found");
+    EXPECT_EQ(docs, 1);
+    EXPECT_TRUE(f.body.data().contains("404 Not Found"));
+}
+
+TEST_F(NginxTest, TinyproxyPassesTheDocumentWhole)
+{
+    if (httppeer::findProgram(QStringLiteral("tinyproxy")).isEmpty())
+        GTEST_SKIP() << "tinyproxy is not installed";
+    httppeer::Tinyproxy proxy;
+    ASSERT_TRUE(proxy.start()) << proxy.output().toStdString();
+    for (const char* path : {"/file.bin", "/moved"}) {
+        Fetch f(nginx->url(path));
+        f.http.Proxy = "127.0.0.1";
+        f.http.ProxyPort = std::to_string(proxy.port());
+        EXPECT_EQ(f.run(), 0) << path << ": " << f.message;
+        EXPECT_TRUE(f.http.DocumentComplete()) << path;
+        EXPECT_TRUE(f.body.data() == served(std::string(path) == "/moved" ? "www2/other.bin" : "www/file.bin")) << path;
+    }
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// Reading an HTTP response as it arrives: header lines, the status line, the
+// header fields and chunked bodies. Everything here comes from the network,
+// so every size is bounded and no input makes it fail other than by saying so.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace http {
+
+// A header line longer than this fails the response instead of growing the
+// buffer without end; so does a header of more bytes in all.
+constexpr size_t MaxHeaderLine = 65536;
+constexpr size_t MaxHeaderSize = 262144;
+// More hexadecimal digits than this in a chunk length is no length at all.
+constexpr int MaxChunkDigits = 15;
+
+// Received bytes waiting to be read as lines (header) or taken whole (body).
+class TRecvBuffer
+{
+public:
+    void Append(const char* data, size_t len);
+    // The next line without its LF and a CR before it; raw gets the bytes as
+    // they came, line end included. False when no whole line is there.
+    bool TakeLine(std::string& line, std::string* raw = nullptr);
+    // True when the bytes waiting hold no LF and are already too long for a line.
+    bool LineTooLong() const;
+    size_t Size() const { return FData.size() - FStart; }
+    const char* Data() const { return FData.data() + FStart; }
+    void Consume(size_t n);
+    void Clear();
+
+private:
+    std::string FData;
+    size_t FStart = 0;
+};
+
+// "<HTML>" or "<!DOCTYPE" (any case): a reply without a header at all.
+bool IsHeaderlessHtml(std::string_view firstLine);
+
+struct TStatusLine
+{
+    bool IsHttp = false; // starts with "HTTP/1.0" or "HTTP/1.1"
+    std::string Version; // "1.0" or "1.1"
+    int Code = 0; // 0 when there are no three digits where the code belongs
+    std::string Reason;
+};
+TStatusLine ParseStatusLine(std::string_view line);
+
+// "name: value": the name lower-cased, the value from after the colon and
+// any blanks. False for a line without a colon.
+bool SplitField(std::string_view line, std::string& name, std::string& value);
+// A decimal number of bytes; -1 for anything else (signs, letters, overflow).
+int64_t ParseContentLength(std::string_view value);
+// "bytes 0-99/1000": begin from the 7th character to the "-", end from after
+// the "-" to the "/".
+void ParseContentRange(std::string_view value, std::string& begin, std::string& end);
+// A 1xx, 204 or 304 answer never carries a body, whatever its header says.
+bool StatusForbidsBody(int code);
+
+// Undoes "Transfer-Encoding: chunked", fed any split of the bytes.
+class TChunkDecoder
+{
+public:
+    enum TResult { Running, Done, Error };
+    using Output = std::function<void(const char* data, size_t len)>;
+
+    void Reset();
+    // Decodes from data, passing chunk bytes to out; returns the bytes used.
+    // Bytes after the end of the body are left unused.
+    size_t Feed(const char* data, size_t len, const Output& out);
+    TResult Result() const { return FResult; }
+    // The last chunk (length 0) has come, trailer or not.
+    bool LastChunkSeen() const { return FLastChunk; }
+    uint64_t ChunkLength() const { return FChunkLength; }
+
+private:
+    enum TState { stSize, stSizeLine, stData, stDataEnd, stTrailerStart, stTrailerLine, stDone };
+    TState FState = stSize;
+    TResult FResult = Running;
+    uint64_t FChunkLength = 0;
+    uint64_t FChunkRcvd = 0;
+    int FDigits = 0;
+    bool FLastChunk = false;
+};
+
+} // namespace http

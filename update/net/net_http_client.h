@@ -1,0 +1,345 @@
+#pragma once
+// An HTTP/1.0 and HTTP/1.1 client on one TNetSocket, driven by the socket's
+// events and by events it posts itself: asynchronous requests that end in
+// OnRequestDone, and synchronous ones that keep the thread's event loop
+// running until the request has ended.
+#include "update/net/http_response.h"
+#include "update/net/net_coding.h"
+#include "update/net/net_digest.h"
+#include "update/net/net_line_socket.h"
+#include "update/net/net_ntlm.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum THttpRequest { httpABORT, httpGET, httpPOST, httpPUT, httpHEAD, httpCLOSE };
+
+enum THttpState {
+    httpReady,
+    httpNotConnected,
+    httpConnected,
+    httpDnsLookup,
+    httpDnsLookupDone,
+    httpWaitingHeader,
+    httpWaitingBody,
+    httpBodyReceived,
+    httpWaitingProxyConnect,
+    httpClosing,
+    httpAborting
+};
+
+enum THttpAuthType { httpAuthNone, httpAuthBasic, httpAuthNtlm, httpAuthDigest };
+
+// Options bits.
+enum THttpClientOption : unsigned {
+    httpoNoBasicAuth = 1,
+    httpoNoNTLMAuth = 2,
+    httpoBandwidthControl = 4,
+    httpoEnableContentCoding = 8,
+    httpoUseQuality = 16,
+    httpoNoDigestAuth = 32
+};
+using THttpClientOptions = unsigned;
+
+// Request errors (RequestDoneError) of the client's own; socket failures
+// carry the socket's error number.
+enum : int {
+    httperrAborted = 3,
+    httperrTimeout = 8,
+    // The connection ended before the whole document had come.
+    httperrIncomplete = 20,
+    // What came back was no HTTP response, or its header was too long.
+    httperrBadResponse = 21
+};
+
+class EHttpException : public std::runtime_error
+{
+public:
+    EHttpException(const std::string& msg, int code)
+        : std::runtime_error(msg)
+        , ErrorCode(code)
+    {
+    }
+    int ErrorCode;
+};
+
+class THttpClient : public TNetWndControl
+{
+    Q_OBJECT
+public:
+    enum { msgRequestDone = msgFirstFree, msgSetReady, msgLogin };
+
+    using NotifyEvent = std::function<void(THttpClient* sender)>;
+    using DataEvent = std::function<void(THttpClient* sender, const char* data, int len)>;
+    using ErrEvent = std::function<void(THttpClient* sender, int errCode)>;
+
+    explicit THttpClient(QObject* owner = nullptr);
+    ~THttpClient() override;
+
+    // ---- settings
+    std::string URL;
+    std::string LocalAddr = "0.0.0.0";
+    std::string Proxy;
+    std::string ProxyPort = "80";
+    std::string Sender; // "From"
+    std::string Reference; // "Referer"
+    std::string Agent = "Mozilla/4.0 (compatible; NetHttp)";
+    std::string Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+    std::string AcceptLanguage;
+    std::string Connection;
+    std::string ProxyConnection;
+    std::string Username;
+    std::string Password;
+    std::string ProxyUsername;
+    std::string ProxyPassword;
+    bool NoCache = false;
+    QDateTime ModifiedSince; // not sent while invalid
+    std::string Cookie;
+    std::string ContentTypePost = "application/x-www-form-urlencoded";
+    std::string ContentRangeBegin;
+    std::string ContentRangeEnd;
+    const std::string& AcceptRanges() const { return FAcceptRanges; }
+    void SetMultiThreaded(bool v);
+    const std::string& RequestVer() const { return FRequestVer; }
+    // "1.0" or "1.1"; anything else raises code 5.
+    void SetRequestVer(const std::string& v);
+    bool FollowRelocation = true;
+    int LocationChangeMaxCount = 5;
+    int LocationChangeCurCount() const { return FLocationChangeCurCount; }
+    THttpAuthType ServerAuth = httpAuthNone;
+    THttpAuthType ProxyAuth = httpAuthNone;
+    int BandwidthLimit = 10000; // bytes per second
+    int BandwidthSampling = 1000; // milliseconds
+    THttpClientOptions Options() const { return FOptions; }
+    void SetOptions(THttpClientOptions o);
+    TNetLogger* NetLogger() const { return FNetLogger; }
+    void SetNetLogger(TNetLogger* logger);
+    unsigned Timeout = 30; // seconds, for synchronous requests
+    std::string SocksServer;
+    std::string SocksLevel = "5";
+    std::string SocksPort;
+    std::string SocksUsercode;
+    std::string SocksPassword;
+    TSocksAuthentication SocksAuthentication = socksNoAuthentication;
+
+    // ---- response and request state
+    int StatusCode = 0;
+    std::string ReasonPhrase;
+    std::string DocName;
+    QIODevice* RcvdStream = nullptr; // not owned; set before the request or in OnDocBegin
+    QIODevice* SendStream = nullptr; // not owned; the body of POST and PUT
+    int64_t ContentLength = -1;
+    std::string ContentType;
+    std::string TransferEncoding;
+    std::string ContentEncoding;
+    int64_t RcvdCount = 0;
+    int64_t SentCount = 0;
+    std::vector<std::string> RcvdHeader;
+    std::string Location;
+    bool Connected() const { return FConnected; }
+    THttpState State() const { return FState; }
+    int RequestDoneError() const { return FRequestDoneError; }
+    THttpRequest RequestType() const { return FRequestType; }
+    TNetSocket* CtrlSocket() const { return FCtrlSocket; }
+    THttpCodingHandler& ContentCoding() { return *FContentCoding; }
+    // The request ended without error on a 2xx answer (or one without a
+    // header) and its document arrived whole: its Content-Length reached, its
+    // last chunk read, or (without either) the server's orderly close.
+    bool DocumentComplete() const;
+
+    // ---- requests
+    void Get();
+    void Post();
+    void Put();
+    void Head();
+    void Close();
+    void GetAsync();
+    void PostAsync();
+    void PutAsync();
+    void HeadAsync();
+    void CloseAsync();
+    virtual void RequestAsync(THttpRequest rq);
+    // Returns when the request has ended; a final status of 400 or more,
+    // other than 401 and 407, raises EHttpException with it as the code.
+    virtual void RequestSync(THttpRequest rq);
+
+    // ---- events
+    NotifyEvent OnTrace;
+    ErrEvent OnSessionConnected;
+    NotifyEvent OnSessionClosed;
+    NotifyEvent OnHeaderData;
+    std::function<void(THttpClient* sender, std::string& s)> OnCommand;
+    NotifyEvent OnHeaderBegin;
+    NotifyEvent OnHeaderEnd;
+    NotifyEvent OnRequestHeaderBegin;
+    NotifyEvent OnRequestHeaderEnd;
+    NotifyEvent OnDocBegin;
+    DataEvent OnDocData;
+    NotifyEvent OnDocEnd;
+    NotifyEvent OnSendBegin;
+    DataEvent OnSendData;
+    NotifyEvent OnSendEnd;
+    NotifyEvent OnStateChange;
+    std::function<void(THttpClient* sender, THttpRequest rqType, int errCode)> OnRequestDone;
+    NotifyEvent OnLocationChange;
+    std::function<void(THttpClient* sender, int relocationCount, bool& allowMore)> OnLocationChangeExceeded;
+    std::function<void(THttpClient* sender, const std::string& data, bool& accept)> OnCookie;
+    ErrEvent OnDataPush;
+    NotifyEvent OnDataPush2;
+    std::function<void(THttpClient* sender, int errCode)> OnSocksConnected;
+    std::function<void(THttpClient* sender, TSocksAuthState state)> OnSocksAuthState;
+    std::function<void(THttpClient* sender, int error, const std::string& msg)> OnSocksError;
+    NotifyEvent OnSocketError;
+    std::function<void(THttpClient* sender, const std::string& method, std::vector<std::string>& headers)>
+        OnBeforeHeaderSend;
+    std::function<void(THttpClient* sender, THttpAuthType authType, bool proxyAuth, const std::string& authHdr,
+                       bool& allow)>
+        OnBeforeAuth;
+
+    // "Mon, 07 Dec 2026 10:00:00" for a time in universal time.
+    static std::string RFC1123Date(const QDateTime& utc);
+    // The local name of a document path: what follows the last "/", without
+    // a query; "document.htm" for a folder.
+    static std::string ExtractDocName(const std::string& path);
+
+protected:
+    using LineHandler = void (THttpClient::*)();
+
+    void WndProc(NetEvent& msg) override;
+    void ThreadAttach() override;
+    void ThreadDetach() override;
+
+    bool CheckLogOptions(TLogOption o) const;
+    void DebugLog(TLogOption o, const std::string& msg);
+    virtual TNetSocket* CreateSocket();
+    virtual void PrepareSocket();
+    virtual void SendRequest(const std::string& method, const std::string& version);
+    virtual void GetHeaderLineNext();
+    virtual void GetBodyLineNext();
+    virtual void SendCommand(const std::string& cmd);
+    virtual void Login();
+    virtual void ResetResponse();
+    virtual void StartRelocation();
+    virtual void ResumeRelocation();
+    virtual void DnsLookupDone(int error);
+    virtual void SessionClosed(int error);
+    virtual void SessionConnected(int error);
+    virtual void DataSent(int error);
+    virtual void DataAvailable(int error);
+    virtual void StateChange(THttpState newState);
+    virtual void TriggerStateChange();
+    virtual void SetReady();
+
+    // ---- authentication, filled in by its own unit
+    // Sets this request's states from the settings, after they were cleared.
+    void AuthPrepareRequest();
+    // Appends the server's and the proxy's authorization lines.
+    void AuthAddHeaderLines(const std::string& method, std::vector<std::string>& lines);
+    // At the end of a response: true when authentication takes it and has
+    // posted msgLogin to send the request again; false ends the request.
+    bool AuthTakesResponse();
+    virtual void StartAuthNTLM();
+    virtual void StartProxyAuthNTLM();
+    virtual void StartAuthDigest();
+    virtual void StartProxyAuthDigest();
+    virtual void StartAuthBasic();
+    virtual void StartProxyAuthBasic();
+    // Per request, server and proxy: NTLM 0 none, 1 send negotiate, 3 send
+    // authenticate, 4 done; Digest and Basic 0 none, 1 send, 2 accepted.
+    int FAuthNTLMState = 0;
+    int FProxyAuthNTLMState = 0;
+    int FAuthDigestState = 0;
+    int FProxyAuthDigestState = 0;
+    int FAuthBasicState = 0;
+    int FProxyAuthBasicState = 0;
+    // Every WWW-Authenticate and Proxy-Authenticate value of the last
+    // response, in arrival order.
+    std::vector<std::string> FAuthChallenges;
+    TNTLM_Msg2_Info FNTLMMsg2Info;
+    TNTLM_Msg2_Info FProxyNTLMMsg2Info;
+    TAuthDigestChallengeInfo FAuthDigestInfo;
+    TAuthDigestChallengeInfo FProxyAuthDigestInfo;
+    unsigned FAuthDigestNonceCount = 0;
+    unsigned FProxyAuthDigestNonceCount = 0;
+
+    // ---- this request
+    THttpRequest FRequestType = httpGET;
+    THttpState FState = httpReady;
+    std::string FHostName; // where the connection goes (the proxy's with a proxy)
+    std::string FPort;
+    std::string FProtocol;
+    std::string FTargetHost; // named in the URL
+    std::string FTargetPort;
+    std::string FPath; // the request path; the whole URL with a proxy
+    std::string FDocPath; // the URL's own path
+    std::string FCurrentHost; // of the connection now open
+    std::string FCurrentPort;
+    std::string FCurrentProtocol;
+    std::string FCurrUsername;
+    std::string FCurrPassword;
+    std::string FCurrConnection;
+    std::string FCurrProxyConnection;
+    std::string FResponseVer;
+    bool FCloseReq = false;
+    bool FLocationFlag = false;
+    bool FConnected = false;
+    int FRequestDoneError = 0;
+    TNetSocket* FCtrlSocket = nullptr;
+
+private:
+    void Abandon(int error, const std::string& reason);
+    void HeaderEnded();
+    void NoBodyFollows();
+    void DocumentEnded();
+    void FailResponse(int error, const std::string& reason);
+    void CheckResponseEnd();
+    void TruncateRcvdStream();
+    void RewindSendStream();
+    void NewLocation(const std::string& value);
+    void TakeBody(const char* data, size_t len);
+    bool NtlmNegotiating() const;
+    void BandwidthTick();
+    bool SameConnection() const;
+
+    std::string FRequestVer = "1.0";
+    THttpClientOptions FOptions = 0;
+    QPointer<TNetLogger> FNetLogger;
+    std::string FAcceptRanges;
+    int FLocationChangeCurCount = 0;
+    http::TRecvBuffer FRcvBuf;
+    std::string FLine; // the header line being handled
+    std::string FRawLine; // the same as received
+    int FHeaderLineCount = 0;
+    int FBodyLineCount = 0;
+    bool FNextIsInterim = false; // a new header after a "100" answer
+    LineHandler FNext = nullptr;
+    const char* FBodyData = nullptr;
+    size_t FBodyDataLen = 0;
+    size_t FHeaderBytes = 0;
+    http::TChunkDecoder FChunk;
+    bool FChunked = false;
+    bool FHeaderless = false;
+    bool FBodyExpected = false;
+    bool FDocComplete = false;
+    bool FBodyLost = false;
+    qint64 FRcvdStreamStartSize = -1;
+    bool FAllowedToSend = false;
+    bool FDelaySetReady = false;
+    bool FRelocationClosing = false; // the socket's close resumes a relocation
+    THttpState FStateBeforeReady = httpReady;
+    std::unique_ptr<THttpCodingHandler> FContentCoding;
+    std::unique_ptr<TNetTimer> FBandwidthTimer;
+    int64_t FBandwidthCount = 0;
+    int64_t FBandwidthMaxCount = 0;
+    bool FBandwidthPaused = false;
+    std::vector<char> FSendBuffer;
+    std::vector<char> FRecvChunk;
+};
