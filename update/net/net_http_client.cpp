@@ -175,7 +175,9 @@ void THttpClient::ThreadAttach()
 
 bool THttpClient::DocumentComplete() const
 {
-    const bool success = (StatusCode >= 200 && StatusCode < 300) || (StatusCode == 0 && FHeaderless);
+    // A part of the document (206) is not the document.
+    const bool success
+        = (StatusCode >= 200 && StatusCode < 300 && StatusCode != 206) || (StatusCode == 0 && FHeaderless);
     return FState == httpReady && FRequestDoneError == 0 && FDocComplete && success;
 }
 
@@ -387,7 +389,11 @@ void THttpClient::Login()
         DebugLog(loProtSpecInfo, "Login " + FHostName);
     FRelocationClosing = false;
     RemovePosted(msgSetReady);
+    // Bytes left from an earlier answer on a kept connection are no part of this one.
+    FRcvBuf.Clear();
     if (FCtrlSocket->State() == wsConnected) {
+        char scratch[4096];
+        while (FCtrlSocket->GetRcvdCount() > 0 && FCtrlSocket->Receive(scratch, sizeof scratch) > 0) { }
         SessionConnected(0);
         return;
     }
@@ -636,7 +642,10 @@ void THttpClient::BandwidthTick()
 
 void THttpClient::DataAvailable(int error)
 {
-    const int want = FState == httpWaitingBody && FRcvBuf.Size() == 0 ? kBodyRecv : kRecvStep;
+    // Under a bandwidth limit the small step keeps the overshoot small.
+    const int want = FState == httpWaitingBody && FRcvBuf.Size() == 0 && !(FOptions & httpoBandwidthControl)
+        ? kBodyRecv
+        : kRecvStep;
     if (FRecvChunk.size() < static_cast<size_t>(want))
         FRecvChunk.resize(static_cast<size_t>(want));
     char* const chunk = FRecvChunk.data();
@@ -886,7 +895,7 @@ void THttpClient::GetBodyLineNext()
     if (!FChunked) {
         RcvdCount += static_cast<int64_t>(FBodyDataLen);
         FContentCoding->WriteBuffer(FBodyData, static_cast<int>(FBodyDataLen));
-        if (!alive)
+        if (!alive || StreamFailed())
             return;
         if (ContentLength >= 0 && RcvdCount >= ContentLength)
             DocumentEnded();
@@ -895,7 +904,7 @@ void THttpClient::GetBodyLineNext()
             RcvdCount += static_cast<int64_t>(n);
             FContentCoding->WriteBuffer(p, static_cast<int>(n));
         });
-        if (!alive)
+        if (!alive || StreamFailed())
             return;
         FBodyDataLen = used;
         if (FChunk.Result() == http::TChunkDecoder::Done) {
@@ -922,6 +931,10 @@ void THttpClient::DocumentEnded()
     if (FBandwidthTimer)
         FBandwidthTimer->SetEnabled(false);
     FContentCoding->Complete();
+    if (auto* file = qobject_cast<QFileDevice*>(RcvdStream))
+        file->flush();
+    if (StreamFailed())
+        return;
     if (!ContentEncoding.empty() && CheckLogOptions(loProtSpecInfo))
         DebugLog(loProtSpecInfo,
                  ContentEncoding + " content uncompressed from " + std::to_string(ContentLength) + " bytes to "
@@ -948,10 +961,26 @@ void THttpClient::FailResponse(int error, const std::string& reason)
     FRequestDoneError = error;
     StatusCode = 404;
     ReasonPhrase = reason;
-    FBodyLost = true;
     FCtrlSocket->Abort();
     if (FState != httpReady)
         SetReady();
+}
+
+// A document that could not be stored whole (a full disk, a stream not open
+// for writing) ends the request as failed.
+bool THttpClient::StreamFailed()
+{
+    if (!RcvdStream)
+        return false;
+    const auto* file = qobject_cast<QFileDevice*>(RcvdStream);
+    const bool failed = !RcvdStream->isWritable() || (file && file->error() != QFileDevice::NoError);
+    if (!failed)
+        return false;
+    FailResponse(httperrWriteFailed,
+                 "Cannot write the document"
+                     + (file && file->error() != QFileDevice::NoError ? ": " + file->errorString().toStdString()
+                                                                      : std::string()));
+    return true;
 }
 
 void THttpClient::SessionClosed(int error)
@@ -1117,7 +1146,6 @@ void THttpClient::ResetResponse()
     FHeaderless = false;
     FBodyExpected = false;
     FDocComplete = false;
-    FBodyLost = false;
     FRcvdStreamStartSize = RcvdStream ? RcvdStream->size() : -1;
 }
 

@@ -57,7 +57,9 @@ enum : int {
     // The connection ended before the whole document had come.
     httperrIncomplete = 20,
     // What came back was no HTTP response, or its header was too long.
-    httperrBadResponse = 21
+    httperrBadResponse = 21,
+    // The document could not be written to RcvdStream.
+    httperrWriteFailed = 22
 };
 
 class EHttpException : public std::runtime_error
@@ -150,8 +152,8 @@ public:
     THttpRequest RequestType() const { return FRequestType; }
     TNetSocket* CtrlSocket() const { return FCtrlSocket; }
     THttpCodingHandler& ContentCoding() { return *FContentCoding; }
-    // The request ended without error on a 2xx answer (or one without a
-    // header) and its document arrived whole: its Content-Length reached, its
+    // The request ended without error on a 2xx answer other than 206 (or
+    // one without a header) and its document arrived whole: its Content-Length reached, its
     // last chunk read, or (without either) the server's orderly close.
     bool DocumentComplete() const;
 
@@ -301,6 +303,7 @@ private:
     void DocumentEnded();
     void FailResponse(int error, const std::string& reason);
     void CheckResponseEnd();
+    bool StreamFailed();
     void TruncateRcvdStream();
     void RewindSendStream();
     void NewLocation(const std::string& value);
@@ -329,7 +332,6 @@ private:
     bool FHeaderless = false;
     bool FBodyExpected = false;
     bool FDocComplete = false;
-    bool FBodyLost = false;
     qint64 FRcvdStreamStartSize = -1;
     bool FAllowedToSend = false;
     bool FDelaySetReady = false;

@@ -3,13 +3,16 @@
 #include "http_script_server.h"
 
 #include "update/net/net_http_client.h"
+#include "update/net/net_resolve.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace {
 
@@ -214,6 +217,24 @@ INSTANTIATE_TEST_SUITE_P(
                   httperrBadResponse},
         ReplyCase{"NotHttp", {"SSH-2.0-OpenSSH\r\n\r\n"}, End::Close, 404, false, "", 404, httperrBadResponse},
         ReplyCase{"NothingAtAll", {}, End::Close, 404, false, "", 404, httperrBadResponse},
+        // Without authentication set up, the caller sees the challenge's status.
+        ReplyCase{"UnauthorizedIsNoException",
+                  {"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n"},
+                  End::Close,
+                  0,
+                  false,
+                  "",
+                  401,
+                  0},
+        // A range the server chose to send is not the whole document.
+        ReplyCase{"PartialContentIsNotTheDocument",
+                  {"HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 0-3/10\r\nContent-Length: 4\r\n\r\npart"},
+                  End::Close,
+                  0,
+                  false,
+                  "part",
+                  206,
+                  0},
         ReplyCase{"HeaderLineWithoutEnd",
                   {"HTTP/1.0 200 OK\r\nX-Long: " + kLong},
                   End::Hold,
@@ -410,8 +431,10 @@ TEST(HttpClient, RelocationToHttpsIsNotImplemented)
 
 TEST(HttpClient, KeptConnectionServesTheNextRequest)
 {
+    // Stray bytes after the first answer must not pass for the second one.
     HttpScriptServer server(
-        {{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none"}, End::KeepAlive},
+        {{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\noneHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstale"},
+                 End::KeepAlive},
           Answer{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\ntwo\r\n0\r\n\r\n"}, End::Hold}}});
     Client cl;
     cl.http.SetRequestVer("1.1");
@@ -489,5 +512,85 @@ TEST(HttpClient, ModifiedSinceIsSentInUniversalTime)
     EXPECT_EQ(cl.get(server.url("/x")), 0);
     EXPECT_NE(server.requests()[0].find("\r\nIf-Modified-Since: Mon, 07 Dec 2026 09:05:09 GMT\r\n"), std::string::npos);
 }
+
+int unknownHost(const std::string&, std::vector<uint32_t>&)
+{
+    return 11001;
+}
+
+TEST(HttpClient, UnresolvedNameEndsTheRequest)
+{
+    SetNetHostResolver(&unknownHost);
+    Client cl;
+    const int code = cl.get("http://update.example.invalid/WG2Akt.bin");
+    SetNetHostResolver(nullptr);
+    EXPECT_EQ(code, 404);
+    EXPECT_EQ(cl.message, "can't resolve hostname to IP address");
+    EXPECT_EQ(cl.http.RequestDoneError(), 11001);
+}
+
+TEST(HttpClient, TerminatedComponentAbortsTheRequest)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhalf"}, End::Hold}}});
+    Client cl;
+    QTimer::singleShot(300, &cl.http, [&] { cl.http.Terminated = true; });
+    EXPECT_EQ(cl.get(server.url("/x")), 404);
+    EXPECT_EQ(cl.message, "Request aborted");
+    EXPECT_EQ(cl.http.RequestDoneError(), httperrAborted);
+    EXPECT_FALSE(cl.http.DocumentComplete());
+    EXPECT_EQ(cl.docEnd, 1);
+}
+
+TEST(HttpClient, BandwidthLimitSlowsTheBodyWithoutLosingAByte)
+{
+    std::string body(300000, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13 + i / 256);
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 300000\r\n\r\n" + body}}}});
+    Client cl;
+    cl.http.SetOptions(httpoBandwidthControl);
+    cl.http.BandwidthLimit = 200000;
+    cl.http.BandwidthSampling = 100;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(cl.get(server.url("/x")), 0) << cl.message;
+    // 300 KB at 200 KB/s: the first 20 KB come at once, the rest over 1.4 s.
+    EXPECT_GE(t.elapsed(), 1000);
+    EXPECT_EQ(cl.received(), body);
+    EXPECT_TRUE(cl.http.DocumentComplete());
+}
+
+struct StoreCase
+{
+    const char* name;
+    const char* file; // where the document goes
+    QIODevice::OpenMode mode;
+};
+
+class HttpStore : public testing::TestWithParam<StoreCase>
+{
+};
+
+// A document that cannot be stored whole is no success, however well it came.
+TEST_P(HttpStore, FailedWriteEndsTheRequest)
+{
+    const StoreCase& c = GetParam();
+    const std::string body(200000, 'b');
+    HttpScriptServer server(
+        {{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n", body}}}});
+    QFile out(QString::fromLatin1(c.file));
+    ASSERT_TRUE(out.open(c.mode));
+    Client cl;
+    cl.http.RcvdStream = &out;
+    EXPECT_EQ(cl.get(server.url("/f")), 404);
+    EXPECT_EQ(cl.http.RequestDoneError(), httperrWriteFailed);
+    EXPECT_EQ(cl.message.rfind("Cannot write the document", 0), 0u) << cl.message;
+    EXPECT_FALSE(cl.http.DocumentComplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, HttpStore,
+                         testing::Values(StoreCase{"DiskFull", "/dev/full", QIODevice::WriteOnly},
+                                         StoreCase{"NotOpenForWriting", "/dev/zero", QIODevice::ReadOnly}),
+                         [](const testing::TestParamInfo<StoreCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -217,4 +217,28 @@ private:
     Process proc_;
 };
 
+// microsocks: SOCKS 5 with a user and password.
+class Microsocks
+{
+public:
+    bool start(const std::string& user, const std::string& password)
+    {
+        const QString program = findProgram(QStringLiteral("microsocks"));
+        if (program.isEmpty())
+            return false;
+        port_ = freePort();
+        return proc_.start(program,
+                           {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                            QString::number(port_), QStringLiteral("-u"), QString::fromStdString(user),
+                            QStringLiteral("-P"), QString::fromStdString(password)},
+                           "127.0.0.1", port_);
+    }
+    int port() const { return port_; }
+    QString output() { return proc_.output(); }
+
+private:
+    int port_ = 0;
+    Process proc_;
+};
+
 } // namespace httppeer

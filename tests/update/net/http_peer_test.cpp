@@ -191,4 +191,43 @@ TEST_F(NginxTest, TinyproxyPassesTheDocumentWhole)
     }
 }
 
+TEST_F(NginxTest, ThroughSocks5WithUserAndPassword)
+{
+    if (httppeer::findProgram(QStringLiteral("microsocks")).isEmpty())
+        GTEST_SKIP() << "microsocks is not installed";
+    httppeer::Microsocks socks;
+    ASSERT_TRUE(socks.start("jan", "tajne")) << socks.output().toStdString();
+    Fetch f(nginx->url("/file.bin"));
+    f.http.SocksServer = "127.0.0.1";
+    f.http.SocksPort = std::to_string(socks.port());
+    f.http.SocksLevel = "5";
+    f.http.SocksAuthentication = socksAuthenticateUsercode;
+    f.http.SocksUsercode = "jan";
+    f.http.SocksPassword = "tajne";
+    int socksConnected = -1;
+    f.http.OnSocksConnected = [&](THttpClient*, int e) { socksConnected = e; };
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_EQ(socksConnected, 0);
+    EXPECT_TRUE(f.http.DocumentComplete());
+    EXPECT_TRUE(f.body.data() == served("www/file.bin"));
+}
+
+TEST_F(NginxTest, WrongSocksPasswordFailsTheRequest)
+{
+    if (httppeer::findProgram(QStringLiteral("microsocks")).isEmpty())
+        GTEST_SKIP() << "microsocks is not installed";
+    httppeer::Microsocks socks;
+    ASSERT_TRUE(socks.start("jan", "tajne")) << socks.output().toStdString();
+    Fetch f(nginx->url("/file.bin"));
+    f.http.Timeout = 5;
+    f.http.SocksServer = "127.0.0.1";
+    f.http.SocksPort = std::to_string(socks.port());
+    f.http.SocksAuthentication = socksAuthenticateUsercode;
+    f.http.SocksUsercode = "jan";
+    f.http.SocksPassword = "zle";
+    EXPECT_EQ(f.run(), 404);
+    EXPECT_FALSE(f.http.DocumentComplete());
+    EXPECT_EQ(f.body.size(), 0);
+}
+
 } // namespace
