@@ -107,9 +107,16 @@ THttpClient::THttpClient(QObject* owner)
 
 THttpClient::~THttpClient()
 {
+    // The socket's last events must not reach a client half gone.
     FCtrlSocket->OnSessionClosed = nullptr;
     FCtrlSocket->OnDataAvailable = nullptr;
+    FCtrlSocket->OnSessionConnected = nullptr;
+    FCtrlSocket->OnDataSent = nullptr;
     FCtrlSocket->OnDnsLookupDone = nullptr;
+    FCtrlSocket->OnSocksConnected = nullptr;
+    FCtrlSocket->OnSocksError = nullptr;
+    FCtrlSocket->OnSocksAuthState = nullptr;
+    FCtrlSocket->OnError = nullptr;
     delete FCtrlSocket;
 }
 

@@ -246,8 +246,13 @@ protected:
     // Appends the server's and the proxy's authorization lines.
     void AuthAddHeaderLines(const std::string& method, std::vector<std::string>& lines);
     // At the end of a response: true when authentication takes it and has
-    // posted msgLogin to send the request again; false ends the request.
+    // posted msgLogin to send the request again; false ends the request (the
+    // client then posts msgRequestDone itself).
     bool AuthTakesResponse();
+    // The socket is open to the host, port and protocol of this request.
+    bool SameConnection() const;
+    // A negotiate message goes out now, for the server or the proxy.
+    bool NtlmNegotiating() const;
     virtual void StartAuthNTLM();
     virtual void StartProxyAuthNTLM();
     virtual void StartAuthDigest();
@@ -308,9 +313,7 @@ private:
     void RewindSendStream();
     void NewLocation(const std::string& value);
     void TakeBody(const char* data, size_t len);
-    bool NtlmNegotiating() const;
     void BandwidthTick();
-    bool SameConnection() const;
 
     std::string FRequestVer = "1.0";
     THttpClientOptions FOptions = 0;

@@ -560,6 +560,20 @@ TEST(HttpClient, BandwidthLimitSlowsTheBodyWithoutLosingAByte)
     EXPECT_TRUE(cl.http.DocumentComplete());
 }
 
+TEST(HttpClient, DestroyedInTheMiddleOfABody)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhalf"}, End::Hold}}});
+    auto* c = new THttpClient;
+    int docData = 0;
+    c->OnDocData = [&](THttpClient*, const char*, int) { ++docData; };
+    c->URL = server.url("/x");
+    c->RequestAsync(httpGET);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return docData > 0; }, 10000));
+    delete c;
+    // Whatever the socket still had queued goes nowhere.
+    QTest::qWait(100);
+}
+
 struct StoreCase
 {
     const char* name;
