@@ -445,6 +445,21 @@ TEST(HttpClient, KeptConnectionServesTheNextRequest)
     EXPECT_TRUE(cl.http.DocumentComplete());
 }
 
+TEST(HttpClient, RelocationOnAKeptConnectionStaysOnIt)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.1 302 Found\r\nLocation: /new.bin\r\n\r\n"}, End::KeepAlive},
+                              Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew"}, End::Hold}}});
+    Client cl;
+    cl.http.SetRequestVer("1.1");
+    EXPECT_EQ(cl.get(server.url("/old.bin")), 0) << cl.message;
+    EXPECT_EQ(cl.received(), "new");
+    EXPECT_EQ(cl.http.DocName, "new.bin");
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(cl.http.LocationChangeCurCount(), 1);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].substr(0, 22), "GET /new.bin HTTP/1.1\r");
+}
+
 TEST(HttpClient, HeadReadsNoBody)
 {
     HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"}, End::Hold}}});
