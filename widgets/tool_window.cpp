@@ -390,7 +390,12 @@ bool TCustomToolWindow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
             // After the form's own handling, so its state is the new one.
-            QTimer::singleShot(0, this, [this] { UpdateVisibility(); });
+            // A floating bar stays above its form, as an owned window.
+            QTimer::singleShot(0, this, [this] {
+                UpdateVisibility();
+                if (m_floatParent && isVisible())
+                    raise();
+            });
             break;
         default:
             break;
@@ -838,11 +843,12 @@ void TCustomToolWindow::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (m_floatParent) {
-        raise();
         if (m_activateParent && m_floatingMode == fmOnTopOfParentForm && Form()) {
             Form()->raise();
             Form()->activateWindow();
         }
+        // Above its form, which has just come to the top.
+        raise();
         if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
             beginResizing(hit - 10, event->globalPosition().toPoint());
             return;

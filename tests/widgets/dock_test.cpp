@@ -629,3 +629,72 @@ TEST_F(ToolWindowTest, DockBackgroundContinuesIntoItsBars)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolWindowTest, DockedFrameShowsTheHandleLinesAndBoundLines)
+{
+    Gallery g;
+    g.top->setBoundLines(blTop | blBottom);
+    auto* bar = new TestBar(g.top, 60, 20);
+    bar->setColor(QColor(10, 20, 30));
+    bar->FinishLoading();
+    g.show();
+    const QPalette pal = QApplication::palette();
+    const QRgb light = pal.color(QPalette::Light).rgb();
+    const QRgb dark = pal.color(QPalette::Dark).rgb();
+    const QRgb face = pal.color(QPalette::Button).rgb();
+    const QRgb own = qRgb(10, 20, 30);
+    const QImage img = bar->grab().toImage();
+    const int h = bar->height();
+    ASSERT_EQ(h, 24);
+    // The thin raised edge, its top-right and bottom-left corners dark.
+    EXPECT_EQ(img.pixel(0, 0), light);
+    EXPECT_EQ(img.pixel(0, h - 2), light);
+    EXPECT_EQ(img.pixel(bar->width() - 1, 0), dark);
+    EXPECT_EQ(img.pixel(0, h - 1), dark);
+    // The strip around the lines in the bar's colour.
+    EXPECT_EQ(img.pixel(1, 1), own);
+    EXPECT_EQ(img.pixel(2, 10), own);
+    EXPECT_EQ(img.pixel(3, 10), own);
+    EXPECT_EQ(img.pixel(10, 10), own);
+    // Two lines three wide at 4 and 7, from 2 down to the client's bottom.
+    for (int x : {4, 7}) {
+        EXPECT_EQ(img.pixel(x, 2), light) << x;
+        EXPECT_EQ(img.pixel(x, 10), light) << x;
+        EXPECT_EQ(img.pixel(x + 1, 10), face) << x;
+        EXPECT_EQ(img.pixel(x + 2, 2), dark) << x;
+        EXPECT_EQ(img.pixel(x + 1, h - 3), dark) << x;
+        // The highlight pixel at the line's bottom-left.
+        EXPECT_EQ(img.pixel(x, h - 3), light) << x;
+        EXPECT_EQ(img.pixel(x, h - 2), own) << x;
+    }
+    const QImage dock = g.top->grab().toImage();
+    EXPECT_EQ(dock.pixel(200, 0), dark);
+    EXPECT_EQ(dock.pixel(200, g.top->height() - 1), light);
+}
+
+TEST_F(ToolWindowTest, TransparentBackgroundShowsTheDockColour)
+{
+    Gallery g;
+    QImage tile(2, 2, QImage::Format_RGB32);
+    tile.setPixel(0, 0, qRgb(1, 2, 3));
+    tile.setPixel(1, 0, qRgb(9, 9, 9));
+    tile.setPixel(0, 1, qRgb(9, 9, 9)); // bottom-left: the transparent colour
+    tile.setPixel(1, 1, qRgb(1, 2, 3));
+    g.top->setBackground(QPixmap::fromImage(tile));
+    g.top->setColor(QColor(200, 100, 50));
+    auto* bar = new TestBar(g.top);
+    bar->FinishLoading();
+    g.show();
+    QImage shot = g.top->grab().toImage();
+    const QPoint at(300, 10);
+    const bool even = (at.x() + at.y()) % 2 == 0;
+    EXPECT_EQ(shot.pixel(at), even ? qRgb(1, 2, 3) : qRgb(9, 9, 9));
+    g.top->setBackgroundTransparent(true);
+    shot = g.top->grab().toImage();
+    EXPECT_EQ(shot.pixel(at), even ? qRgb(1, 2, 3) : qRgb(200, 100, 50));
+    EXPECT_EQ(shot.pixel(at + QPoint(1, 0)), even ? qRgb(200, 100, 50) : qRgb(1, 2, 3));
+}
+
+} // namespace
