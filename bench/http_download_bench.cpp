@@ -73,8 +73,9 @@ void BM_CurlDownload(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         QProcess p;
-        p.start(curl, {QStringLiteral("-s"), QStringLiteral("-0"), QStringLiteral("-o"), target,
-                       QString::fromStdString(nginx->url("/big.bin"))});
+        p.start(curl,
+                {QStringLiteral("-s"), QStringLiteral("-0"), QStringLiteral("-o"), target,
+                 QString::fromStdString(nginx->url("/big.bin"))});
         p.waitForFinished(-1);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (QFile(target).size() != kTotal)
