@@ -77,6 +77,36 @@ std::vector<OpenCase> openCases()
                  {},
                  true,
                  {"\xA3\xF3\x64\x9F\xB9|0"}});
+    // The other code pages' letters: 852 (language byte 0x64) and ISO-8859-2.
+    c.push_back({"PolishLettersOf852KeptAsStored",
+                 with(twoFields(),
+                      [](DbfLayout& s) {
+                          s.language = 0x64;
+                          s.records = {" \x9D\xA2\x64\xAB\xA5     0", "*\x97\x8D\xBD\xE3\xA9    -1"};
+                      }),
+                 {},
+                 true,
+                 {"\x9D\xA2\x64\xAB\xA5|0", "*\x97\x8D\xBD\xE3\xA9|-1"}});
+    c.push_back({"PolishLettersOfIso88592KeptAsStored",
+                 with(twoFields(),
+                      [](DbfLayout& s) {
+                          s.language = 0;
+                          s.records = {" \xA3\xF3\x64\xBC\xB1     0", " \xA6\xAC\xAF\xD1\xCA     2"};
+                      }),
+                 {},
+                 true,
+                 {"\xA3\xF3\x64\xBC\xB1|0", "\xA6\xAC\xAF\xD1\xCA|2"}});
+    // A memo field of another writer holds the number of its block in the
+    // memo file: read as the stored text, the memo file is not needed.
+    c.push_back({"MemoFieldGivesItsStoredText",
+                 with(twoFields(),
+                      [](DbfLayout& s) {
+                          s.fields[1] = {"KWOTA", 'M', 10};
+                          s.records = {" memo" + std::string(10, ' ') + "12", "*usun." + std::string(11, ' ')};
+                      }),
+                 {},
+                 true,
+                 {"memo|12", "*usun.|"}});
     c.push_back({"LongerHeaderPositionsRecordsByItsLength",
                  with(twoFields(),
                       [](DbfLayout& s) {
