@@ -112,10 +112,15 @@ bool readWhole(const std::string& path, std::string& out)
     return true;
 }
 
-bool goodField(std::string_view name, char type, int length, int places)
+bool plainFileName(std::string_view s)
 {
-    return !name.empty() && length > 0 && length <= 255 && places >= 0 && places <= 255 && type != '\0'
-        && std::string_view("CDFLMNT").find(type) != std::string_view::npos;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '/' && c != '\\'; });
+}
+
+bool goodField(std::string_view name, char type, int length, int places, std::string_view idx)
+{
+    return plainFileName(idx) && !name.empty() && length > 0 && length <= 255 && places >= 0 && places <= 255
+        && type != '\0' && std::string_view("CDFLMNT").find(type) != std::string_view::npos;
 }
 
 // Days since 1899-12-30, the date numbering of the attachment store.
@@ -318,7 +323,10 @@ bool TqzDBF::Open()
                                     : (d[19] == 2 ? TSortByIndex::dbfAlternative : TSortByIndex::dbfAscending);
                 std::string idx(reinterpret_cast<const char*>(d + 21), 11);
                 idx = std::string(trimBlanks(idx));
-                f.IdxName = idx;
+                // Only a plain file name beside the table is an index: other
+                // writers keep flags there, and a path would let a table from
+                // outside have files written anywhere.
+                f.IdxName = plainFileName(idx) ? idx : std::string();
                 f.Offset = offset;
                 offset += f.Length;
                 m_fields.push_back(f);
@@ -619,7 +627,7 @@ bool TqzDBF::DefineField(int number, const std::string& name, char type, int len
                          const std::string& idxFile, TSortByIndex sort, TFieldReq req)
 {
     const char t = char(upperAscii(std::string(1, type))[0]);
-    if (!goodField(name, t, length, places) || number < 1 || number > kMaxFields) {
+    if (!goodField(name, t, length, places, idxFile) || number < 1 || number > kMaxFields) {
         Error("Bad field definition");
         return false;
     }
@@ -665,7 +673,7 @@ bool TqzDBF::CreateTable(const std::string& fileName, int dataLength, int codePa
         } else if (size_t(i) <= m_defs.size()) {
             f = m_defs[size_t(i - 1)];
         }
-        if (!goodField(f.Name, f.Type, f.Length, f.Places)) {
+        if (!goodField(f.Name, f.Type, f.Length, f.Places, f.IdxName)) {
             Error("Bad field definition");
             return false;
         }

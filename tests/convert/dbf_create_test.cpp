@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCreate{"UnknownType", {changed([](MadeField& f) { f.type = 'X'; })}, 5, 1},
                       BadCreate{"TypeLeftUnset", {changed([](MadeField& f) { f.type = '\0'; })}, 5, 1},
                       BadCreate{"DecimalsOver255", {changed([](MadeField& f) { f.places = 300; })}, 5, 1},
+                      BadCreate{"IndexInAnotherFolder", {changed([](MadeField& f) { f.idx = "../kod.idx"; })}, 5, 1},
                       BadCreate{"RecordOver65535Bytes", {kGood}, 70000, 1}, BadCreate{"NoField", {}, 0, 0},
                       BadCreate{"MoreThan128Fields", std::vector<MadeField>(129, kGood), 645, 129}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -2,6 +2,7 @@
 #include "dbf_fixture.h"
 #include "platform/clock.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -444,6 +445,58 @@ TEST_F(DbfWrite, IndexesKeepKeysInOrderAndRefuseDuplicatesInUnique)
     t.Close();
     EXPECT_EQ(uint8_t(readBytes(path)[29]), 0x64);
 }
+
+struct IndexBytesCase
+{
+    const char* name;
+    std::string idx; // the descriptor's 11 bytes naming the index file
+};
+
+class DbfIndexName : public ::testing::TestWithParam<IndexBytesCase>
+{
+};
+
+// A table from outside names no index that is not a plain file beside it:
+// writing and packing it then leave every other file alone.
+TEST_P(DbfIndexName, NoFileIsWrittenOutsideTheTablesFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a/b")));
+    const std::string path = dir.filePath(QStringLiteral("a/b/t.dbf")).toStdString();
+    DbfLayout s;
+    s.fields = {{"KOD", 'C', 3}};
+    s.records = {" abc"};
+    std::string bytes = dbfBytes(s);
+    bytes.replace(32 + 21, 11, GetParam().idx);
+    writeBytes(path, bytes);
+
+    TqzDBF t;
+    std::vector<std::string> errors;
+    t.OnError = [&](TqzDBF&, const std::string& m) { errors.push_back(m); };
+    t.StoreByIndex = true;
+    t.SetFileName(path);
+    ASSERT_TRUE(t.Open());
+    TDbfField f;
+    ASSERT_TRUE(t.GetFieldDescriptor(1, f));
+    EXPECT_EQ(f.IdxName, "");
+    t.SetFieldByName("KOD", "xyz");
+    EXPECT_TRUE(t.Append());
+    EXPECT_EQ(t.Delete(0), 0);
+    EXPECT_TRUE(t.Pack());
+    t.Close();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("a"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("b")});
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("a/b"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("t.dbf")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, DbfIndexName,
+                         ::testing::Values(IndexBytesCase{"PathUpwards", "../../x IDX"},
+                                           // Another writer's flag of an indexed field.
+                                           IndexBytesCase{"FlagOfAnotherWriter", std::string(10, '\0') + "\x01"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(DbfWrite, LockedTableRefusesWrites)
 {
