@@ -17,7 +17,9 @@
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 QString PlikAktualizacji;
 
@@ -128,6 +130,12 @@ void TForm15::setZakonczenieForTests(std::function<void(int)> f)
     zakonczenie() = std::move(f);
 }
 
+void TForm15::reject()
+{
+    if (BitBtn2->isEnabled())
+        QDialog::reject();
+}
+
 void TForm15::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -172,9 +180,33 @@ void TForm15::DecompressProgress(qint64 pozycja, qint64 rozmiar)
     }
 }
 
+namespace {
+// Keeps the buttons from starting a second update, or closing the window,
+// while one runs (the download keeps the event loop turning).
+class Zajety
+{
+public:
+    explicit Zajety(std::initializer_list<QWidget*> w)
+        : m_w(w)
+    {
+        for (QWidget* x : m_w)
+            x->setEnabled(false);
+    }
+    ~Zajety()
+    {
+        for (QWidget* x : m_w)
+            x->setEnabled(true);
+    }
+
+private:
+    std::vector<QWidget*> m_w;
+};
+} // namespace
+
 void TForm15::BitBtn1Click()
 {
     const QString folder = paths::programFolder();
+    Zajety z{BitBtn1, BitBtn2, BitBtn3};
     try {
         PlikAktualizacji = upd::ZnajdzNaNosnikach(upd::KorzenieNosnikow());
         if (PlikAktualizacji.isEmpty()) {
@@ -194,6 +226,7 @@ void TForm15::BitBtn3Click()
 {
     const QString folder = paths::programFolder();
     PlikAktualizacji = paths::inProgramFolder(QString::fromLatin1(upd::kPlikAktualizacji));
+    Zajety z{BitBtn1, BitBtn2, BitBtn3};
     try {
         std::unique_ptr<upd::Pobieranie> klient = fabryka() ? fabryka()() : nullptr;
         if (!klient) {

@@ -35,6 +35,10 @@ public:
     // Tests: what ends the program (default: leave the event loops with the code).
     static void setZakonczenieForTests(std::function<void(int)> f);
 
+public slots:
+    // Not while an update runs.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
