@@ -294,7 +294,7 @@ QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QStrin
         odmow(powod);
     };
     if (!w.blad.isEmpty())
-        porzuc(u("Błąd połączenia: %1.").arg(w.blad));
+        porzuc(u("Pobieranie aktualizacji nie powiodło się: %1.").arg(w.blad));
     if (w.status != 200)
         porzuc(u("Serwer aktualizacji odpowiedział: %1 %2.").arg(w.status).arg(w.powod));
     // Whatever relocations happened, only the update file itself is taken.

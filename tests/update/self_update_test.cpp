@@ -377,9 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"ShortOfItsLength", 200, -2, kUrl, "", false, "odebrano"},
         DownloadCase{"CutWithoutLength", 200, -1, kUrl, "", false, "niekompletny"},
         DownloadCase{"Reset", 200, -2, kUrl, "Connection reset by peer", false,
-                     "B\xB3\xB9"
-                     "d po\xB3\xB9"
-                     "czenia"},
+                     "nie powiod\xB3o si\xEA: Connection reset by peer."},
         DownloadCase{"NotFound", 404, -2, kUrl, "", true, "404"},
         DownloadCase{"RelocationNotFollowed", 302, 0, kUrl, "", true, "302"},
         DownloadCase{"RelocatedToAnotherFile", 200, -2, "http://127.0.0.1:8080/wirgo.ini", "", true, "innego pliku"},

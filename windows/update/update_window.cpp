@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "update/http_download.h"
 #include "update/self_update.h"
 #include "windows/forms.h"
 
@@ -228,11 +229,7 @@ void TForm15::BitBtn3Click()
     PlikAktualizacji = paths::inProgramFolder(QString::fromLatin1(upd::kPlikAktualizacji));
     Zajety z{BitBtn1, BitBtn2, BitBtn3};
     try {
-        std::unique_ptr<upd::Pobieranie> klient = fabryka() ? fabryka()() : nullptr;
-        if (!klient) {
-            msg::error(this, cp::w(QStringLiteral("Pobieranie aktualizacji nie jest dostępne.")));
-            return;
-        }
+        std::unique_ptr<upd::Pobieranie> klient = fabryka() ? fabryka()() : std::make_unique<upd::PobieranieHttp>();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             upd::AktualizujZSieci(*klient, folder, [this](qint64 p, qint64 r) { DecompressProgress(p, r); });

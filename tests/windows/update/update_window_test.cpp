@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
 #include "update/self_update.h"
+#include "update/update_server.h"
 #include "windows/forms.h"
 #include "windows/update/update_window.h"
 
@@ -253,6 +254,40 @@ TEST_F(UpdateWindowKvd, CutDownloadNeitherInstallsNorFallsBackOnAnEarlierOne)
                   .arg(update.size()));
     ExpectUntouched();
     EXPECT_EQ(ReadFile(inProgram("WG2Akt.bin")), update);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpdateWindowKvd, DownloadsFromTheBanksServerOnlyAWholeUpdate)
+{
+    const QByteArray update = Bzip2(NativeProgram());
+    updtest::UpdateServer nginx;
+    ASSERT_TRUE(nginx.start(update));
+    const auto click = [&] {
+        Open([&](QWidget* w) {
+            QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn3"), Qt::LeftButton);
+            if (w->isVisible())
+                QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn2"), Qt::LeftButton);
+        });
+    };
+
+    qputenv("WIRGO_SERWER_AKTUALIZACJI", nginx.base("uciety").toUtf8());
+    click();
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_TRUE(msg::shownForTests()[0].text.contains(QStringLiteral("jest niekompletny")))
+        << drv::u8(msg::shownForTests()[0].text);
+    ExpectUntouched();
+
+    qputenv("WIRGO_SERWER_AKTUALIZACJI", nginx.base("lustro").toUtf8());
+    click();
+    qunsetenv("WIRGO_SERWER_AKTUALIZACJI");
+    EXPECT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(ReadFile(inProgram("TMP/wirgo")), NativeProgram());
+    EXPECT_EQ(ReadFile(inProgram("WG2Akt.bin")), update);
+    EXPECT_EQ(started.value(5), QStringLiteral("kvd"));
+    EXPECT_EQ(exitCode, 9);
 }
 
 } // namespace

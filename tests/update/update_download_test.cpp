@@ -1,0 +1,182 @@
+// The update fetched over HTTP from real servers on loopback: nginx serving
+// a good, a cut, a wrong and a relocated update file, and a scripted server
+// that ends the connection short of its length or resets it. Only the good
+// ones leave a new version beside the program; every other one leaves the
+// program folder as it was.
+#include "update/http_download.h"
+#include "update/net/http_peer.h"
+#include "update/self_update.h"
+#include "update/update_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kOldProgram = "#!/bin/sh\necho stary\n";
+
+// One answer, then the connection ends: cut short of its length, or reset.
+class ScriptedServer
+{
+public:
+    bool start(const QByteArray& body, bool reset)
+    {
+        port_ = httppeer::freePort();
+        const QString script
+            = QStringLiteral(
+                  "import socket, struct, sys\n"
+                  "s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                  "s.bind(('127.0.0.1', %1)); s.listen(1)\n"
+                  "body = sys.stdin.buffer.read()\n"
+                  "while True:\n"
+                  "    c, _ = s.accept()\n"
+                  "    req = b''\n"
+                  "    while b'\\r\\n\\r\\n' not in req:\n"
+                  "        more = c.recv(4096)\n"
+                  "        if not more:\n"
+                  "            break\n"
+                  "        req += more\n"
+                  "    if b'\\r\\n\\r\\n' in req:\n"
+                  "        break\n"
+                  "    c.close()  # the test's check that the port listens\n"
+                  "c.sendall(b'HTTP/1.0 200 OK\\r\\nContent-Length: %d\\r\\n\\r\\n' % (2 * len(body)) + body)\n"
+                  "if %2:\n"
+                  "    c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
+                  "c.close()\n")
+                  .arg(port_)
+                  .arg(reset ? 1 : 0);
+        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc_.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+        if (!proc_.waitForStarted())
+            return false;
+        proc_.write(body);
+        proc_.closeWriteChannel();
+        for (int i = 0; i < 200 && !httppeer::listening("127.0.0.1", port_); ++i)
+            QThread::msleep(25);
+        return true;
+    }
+    ~ScriptedServer()
+    {
+        proc_.kill();
+        proc_.waitForFinished();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+private:
+    int port_ = 0;
+    QProcess proc_;
+};
+
+class UpdateOverHttp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        good = updtest::Bzip2(ReadFile(QStringLiteral("/bin/true")));
+        write("wirgo", kOldProgram);
+        write("wirgo.ini", "[ustawienia]\n");
+        write("WG2Akt.bin", good.left(10)); // an earlier download, never used
+    }
+    void TearDown() override { qunsetenv("WIRGO_SERWER_AKTUALIZACJI"); }
+    void write(const char* name, const QByteArray& data)
+    {
+        QFile f(program.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QByteArray read(const char* name) { return ReadFile(program.filePath(QString::fromLatin1(name))); }
+    // The update from `server`; empty when it went through, else the message.
+    std::string Update(const QString& server)
+    {
+        qputenv("WIRGO_SERWER_AKTUALIZACJI", server.toUtf8());
+        upd::PobieranieHttp http;
+        try {
+            upd::AktualizujZSieci(http, program.path());
+            return {};
+        } catch (const upd::EAktualizacja& e) {
+            return e.what();
+        }
+    }
+    void ExpectUntouched()
+    {
+        EXPECT_EQ(read("wirgo"), kOldProgram);
+        EXPECT_EQ(read("wirgo.ini"), QByteArray("[ustawienia]\n"));
+        EXPECT_EQ(read("WG2Akt.bin"), good.left(10));
+        EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("WG2Akt.bin"), QStringLiteral("wirgo"), QStringLiteral("wirgo.ini")}));
+    }
+
+    QTemporaryDir program;
+    QByteArray good;
+};
+
+TEST_F(UpdateOverHttp, FromNginx)
+{
+    updtest::UpdateServer nginx;
+    ASSERT_TRUE(nginx.start(good));
+    struct Case
+    {
+        const char* prefix;
+        const char* message; // empty: the update goes through
+    };
+    for (const Case& c : {Case{"uciety", "jest niekompletny"}, Case{"zly", "nie zawiera programu"}, Case{"brak", "404"},
+                          Case{"inny", "innego pliku"}, Case{"petla", "302"}}) {
+        const std::string m = Update(nginx.base(c.prefix));
+        EXPECT_NE(m.find(c.message), std::string::npos) << c.prefix << ": " << m;
+        EXPECT_NE(m.find("Program nie zosta\xB3 zmieniony."), std::string::npos) << c.prefix << ": " << m;
+        ExpectUntouched();
+    }
+    for (const char* prefix : {"dobry", "lustro"}) {
+        EXPECT_EQ(Update(nginx.base(prefix)), "") << prefix;
+        EXPECT_EQ(read("TMP/wirgo"), ReadFile(QStringLiteral("/bin/true"))) << prefix;
+        EXPECT_EQ(read("WG2Akt.bin"), good) << prefix;
+        EXPECT_EQ(read("wirgo"), kOldProgram);
+        EXPECT_EQ(read("wirgo.ini"), QByteArray("[ustawienia]\n"));
+        EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("WG2Akt.bin.part"))));
+        QDir(program.filePath(QStringLiteral("TMP"))).removeRecursively();
+        write("WG2Akt.bin", good.left(10));
+    }
+}
+
+class UpdateOverHttpCut : public UpdateOverHttp, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(UpdateOverHttpCut, ConnectionEndingShortOfItsLengthInstallsNothing)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(good, GetParam()));
+    const std::string m = Update(server.base());
+    EXPECT_NE(m.find(GetParam() ? "Pobieranie aktualizacji nie powiod\xB3o si\xEA: " : "przerwane po "),
+              std::string::npos)
+        << m;
+    ExpectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UpdateOverHttpCut, ::testing::Values(false, true),
+                         [](const auto& i) { return std::string(i.param ? "Reset" : "Closed"); });
+
+} // namespace
+
+namespace {
+
+TEST_F(UpdateOverHttp, NoServerListening)
+{
+    const std::string m = Update(QStringLiteral("http://127.0.0.1:%1").arg(httppeer::freePort()));
+    EXPECT_NE(m.find("Pobieranie aktualizacji nie powiod\xB3o si\xEA: Connection refused"), std::string::npos) << m;
+    ExpectUntouched();
+}
+
+} // namespace

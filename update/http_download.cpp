@@ -1,0 +1,76 @@
+#include "update/http_download.h"
+
+#include "update/net/net_errors.h"
+#include "update/net/net_http_client.h"
+
+#include <QFileDevice>
+
+namespace upd {
+
+WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
+{
+    THttpClient http;
+    http.LocalAddr = "0.0.0.0";
+    http.ProxyPort = "80";
+    http.Agent = "Mozilla/3.0 (compatible)";
+    http.Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+    http.NoCache = false;
+    http.ContentTypePost = "application/x-www-form-urlencoded";
+    http.SetRequestVer("1.0");
+    http.FollowRelocation = true;
+    http.LocationChangeMaxCount = 5;
+    http.Timeout = 30;
+    http.URL = url.toStdString();
+    // Every document of the exchange (a relocation's page too) starts the
+    // target afresh, so only the last one is left in it.
+    http.OnDocBegin = [&cel](THttpClient* h) {
+        if (auto* f = qobject_cast<QFileDevice*>(&cel)) {
+            f->flush();
+            f->resize(0);
+        }
+        cel.seek(0);
+        h->RcvdStream = &cel;
+    };
+    http.OnDocEnd = [](THttpClient* h) { h->RcvdStream = nullptr; };
+
+    WynikPobrania w;
+    try {
+        http.Get();
+    } catch (const EHttpException&) {
+        // A final status of 400 or more, or a failed request: told below.
+    } catch (const std::exception& e) {
+        w.blad = QString::fromUtf8(e.what());
+    }
+    w.status = http.StatusCode;
+    w.powod = QString::fromStdString(http.ReasonPhrase);
+    w.dlugosc = http.ContentLength;
+    w.odebrane = http.RcvdCount;
+    w.adres = http.LocationChangeCurCount() > 0 ? QString::fromStdString(http.Location) : url;
+    // A failed request carries a status of the client's own making; the
+    // error says what happened.
+    switch (const int err = http.RequestDoneError()) {
+    case 0:
+        break;
+    case httperrTimeout:
+        w.blad = QStringLiteral("serwer nie odpowiada od %1 s").arg(http.Timeout);
+        break;
+    case httperrIncomplete:
+        w.blad = w.dlugosc >= 0
+            ? QStringLiteral("połączenie zostało przerwane po %1 z %2 bajtów").arg(w.odebrane).arg(w.dlugosc)
+            : QStringLiteral("połączenie zostało przerwane przed końcem pliku");
+        break;
+    case httperrBadResponse:
+        w.blad = QStringLiteral("serwer nie odpowiedział poprawnie");
+        break;
+    case httperrWriteFailed:
+        w.blad = QStringLiteral("nie można zapisać pobieranego pliku");
+        break;
+    default:
+        w.blad = QString::fromStdString(NetSocketErrorMsgFromCode(err));
+    }
+    if (w.blad.isEmpty() && w.status == 200 && !http.DocumentComplete())
+        w.blad = QStringLiteral("plik nie dotarł w całości");
+    return w;
+}
+
+} // namespace upd
