@@ -135,7 +135,7 @@ public:
             return false;
         port_ = freePort();
         const std::string d = dir_.path().toStdString();
-        for (const char* sub : {"/www/slow", "/www/text", "/www2", "/tmp"})
+        for (const char* sub : {"/www/slow", "/www/text", "/www/gz", "/www2", "/tmp"})
             QDir().mkpath(QString::fromStdString(d + sub));
         const std::string p = std::to_string(port_);
         const std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\n"
@@ -152,6 +152,7 @@ public:
             + "/www;\n"
               "    location /slow/ { limit_rate 256k; }\n"
               "    location /text/ { sub_filter 'never-there' 'x'; sub_filter_types *; }\n"
+              "    location /gz/ { gzip on; gzip_types *; gzip_min_length 1; gzip_http_version 1.0; }\n"
               "    location = /moved { return 301 http://127.0.0.2:"
             + p
             + "/other.bin; }\n"

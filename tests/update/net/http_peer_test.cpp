@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -28,7 +30,8 @@ protected:
                  {"8192.bin", httppeer::randomBytes(8192, 2)},
                  {"8193.bin", httppeer::randomBytes(8193, 3)},
                  {"slow/file.bin", httppeer::randomBytes(600 * 1024, 4)},
-                 {"text/page.txt", QByteArray(200000, 'q')}};
+                 {"text/page.txt", QByteArray(200000, 'q')},
+                 {"gz/page.txt", QByteArray(100000, 'z')}};
         for (const auto& [name, data] : files)
             ok = ok && nginx->put("www/" + name, data);
         ok = ok && nginx->put("www2/other.bin", httppeer::randomBytes(100000, 5));
@@ -189,6 +192,49 @@ TEST_F(NginxTest, TinyproxyPassesTheDocumentWhole)
         EXPECT_TRUE(f.http.DocumentComplete()) << path;
         EXPECT_TRUE(f.body.data() == served(std::string(path) == "/moved" ? "www2/other.bin" : "www/file.bin")) << path;
     }
+}
+
+// Only "identity" is known: a coding the server chose anyway is stored as it came.
+TEST_F(NginxTest, UnknownContentCodingIsStoredAsReceived)
+{
+    Fetch f(nginx->url("/gz/page.txt"));
+    f.http.SetOptions(httpoEnableContentCoding);
+    f.http.OnBeforeHeaderSend = [](THttpClient*, const std::string&, std::vector<std::string>& lines) {
+        lines.push_back("Accept-Encoding: gzip");
+    };
+    EXPECT_EQ(f.run(), 0) << f.message;
+    EXPECT_EQ(f.http.ContentEncoding, "gzip");
+    EXPECT_TRUE(f.http.DocumentComplete());
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc")});
+    ASSERT_TRUE(gunzip.waitForStarted());
+    gunzip.write(f.body.data());
+    gunzip.closeWriteChannel();
+    ASSERT_TRUE(gunzip.waitForFinished());
+    EXPECT_TRUE(gunzip.readAllStandardOutput() == served("www/gz/page.txt"));
+}
+
+TEST_F(NginxTest, NextRequestStartedWhenTheLastEnds)
+{
+    THttpClient http;
+    QBuffer body;
+    body.open(QIODevice::ReadWrite);
+    http.RcvdStream = &body;
+    std::vector<int> done;
+    http.OnRequestDone = [&](THttpClient* c, THttpRequest, int e) {
+        done.push_back(e);
+        if (done.size() == 1) {
+            c->URL = nginx->url("/8193.bin");
+            c->GetAsync();
+        }
+    };
+    http.URL = nginx->url("/8192.bin");
+    http.GetAsync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(done, (std::vector<int>{0, 0}));
+    EXPECT_EQ(http.State(), httpReady);
+    EXPECT_TRUE(body.data() == served("www/8192.bin") + served("www/8193.bin"));
 }
 
 TEST_F(NginxTest, ThroughSocks5WithUserAndPassword)
