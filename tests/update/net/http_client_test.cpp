@@ -445,6 +445,23 @@ TEST(HttpClient, KeptConnectionServesTheNextRequest)
     EXPECT_TRUE(cl.http.DocumentComplete());
 }
 
+TEST(HttpClient, KeptConnectionToAnotherServerGoesQuietly)
+{
+    HttpScriptServer a({{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na"}, End::Hold}}});
+    HttpScriptServer b({{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb"}, End::Hold}}});
+    Client cl;
+    cl.http.SetRequestVer("1.1");
+    int closed = 0;
+    cl.http.OnSessionClosed = [&](THttpClient*) { ++closed; };
+    EXPECT_EQ(cl.get(a.url("/a")), 0);
+    EXPECT_EQ(cl.get(b.url("/b")), 0) << cl.message;
+    QTest::qWait(50);
+    EXPECT_EQ(cl.received(), "ab");
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(cl.done, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(cl.http.DocumentComplete());
+}
+
 TEST(HttpClient, RelocationOnAKeptConnectionStaysOnIt)
 {
     HttpScriptServer server({{Answer{{"HTTP/1.1 302 Found\r\nLocation: /new.bin\r\n\r\n"}, End::KeepAlive},
