@@ -337,10 +337,17 @@ void TDock::BackgroundChanged()
 void TDock::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintFrame(p);
     const QRect client = contentsRect();
-    p.fillRect(rect(), Color());
+    p.fillRect(client, Color());
     if (UsingBackground())
         DrawBackground(p, client, this);
+}
+
+void TDock::paintFrame(QPainter& p)
+{
+    for (const QRect& part : QRegion(rect()).subtracted(contentsRect()))
+        p.fillRect(part, Color());
     if (m_visibleBars.empty())
         return;
     const QPalette pal = QApplication::palette();

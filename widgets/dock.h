@@ -4,6 +4,7 @@
 // dock they are columns side by side. The dock sizes itself to its rows.
 #include "widgets/dock_layout.h"
 #include "widgets/invalid_operation.h"
+#include "widgets/print_window.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,7 +20,7 @@ enum TDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 
 enum TDockBoundLine { blTop = 1, blBottom = 2, blLeft = 4, blRight = 8 };
 
-class TDock : public QWidget
+class TDock : public QWidget, public FramePrintable
 {
     Q_OBJECT
 
@@ -80,6 +81,9 @@ public:
     QMargins NonClient() const;
     const std::vector<TCustomToolWindow*>& DockList() const { return m_dockList; }
     const std::vector<TCustomToolWindow*>& VisibleBars() const { return m_visibleBars; }
+
+    // The bound lines and the margin around the client area.
+    void paintFrame(QPainter& p) override;
 
 signals:
     void InsertRemoveBar(bool Inserting, TCustomToolWindow* Bar);

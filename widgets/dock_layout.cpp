@@ -1,41 +1,12 @@
 #include "widgets/dock_layout.h"
 
+#include "widgets/sort_list.h"
+
 #include <algorithm>
-
-namespace {
-
-void quickSort(std::vector<int>& list, int L, int R, const std::function<int(int, int)>& Compare)
-{
-    int I;
-    do {
-        I = L;
-        int J = R;
-        // The pivot is taken once per pass; swaps below must not change it.
-        const int pivot = list[static_cast<unsigned>(L + R) >> 1];
-        do {
-            while (Compare(list[I], pivot) < 0)
-                ++I;
-            while (Compare(list[J], pivot) > 0)
-                --J;
-            if (I <= J) {
-                std::swap(list[I], list[J]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J)
-            quickSort(list, L, J, Compare);
-        L = I;
-    } while (I < R);
-}
-
-} // namespace
 
 void SortIndexes(std::vector<int>& list, const std::function<int(int, int)>& Compare)
 {
-    if (list.size() < 2)
-        return;
-    quickSort(list, 0, static_cast<int>(list.size()) - 1, Compare);
+    SortList(list, Compare);
 }
 
 std::vector<int> RemoveBlankRows(const std::vector<int>& rows)

@@ -1,5 +1,8 @@
 #include "widgets/tool_window.h"
 
+#include "widgets/hook_hub.h"
+#include "widgets/toolbar_button.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -81,8 +84,6 @@ struct TCustomToolWindow::SizingState
     DragOutline outlineWindow;
 };
 
-std::function<bool()> TCustomToolWindow::ApplicationActiveProbe;
-
 namespace {
 
 struct SysColors
@@ -140,6 +141,33 @@ std::vector<TCustomToolWindow*>& floatingToolWindows()
     return list;
 }
 
+// Floating bars follow the program's activation and their forms' showing,
+// hiding and minimising.
+void toolWindowHook(HookKind kind, QObject* window, qintptr, qintptr)
+{
+    const std::vector<TCustomToolWindow*> bars = floatingToolWindows();
+    for (TCustomToolWindow* bar : bars) {
+        if (kind == HookKind::ActivateApp || (kind == HookKind::WindowPosChanged && bar->Form() == window))
+            bar->UpdateVisibility();
+    }
+}
+
+constexpr HookKinds toolWindowHookKinds
+    = hookKind(HookKind::ActivateApp) | hookKind(HookKind::WindowPosChanged) | hookKind(HookKind::DestroyingWindow);
+
+// Buttons ask where the bar around them is docked, to open their menus on
+// the side away from the dock's edge.
+int dockPositionOf(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        if (auto* bar = qobject_cast<TCustomToolWindow*>(w))
+            return bar->DockedTo() ? static_cast<int>(bar->DockedTo()->Position()) : 4;
+        if (w->isWindow() && !qobject_cast<TCustomToolWindow*>(w))
+            break;
+    }
+    return 4;
+}
+
 // Docks of a form in search order: at each level the docks first (top,
 // bottom, left, right), then the docks inside the other shown controls.
 void collectDocks(QWidget* w, std::vector<TDock*>& out)
@@ -195,6 +223,8 @@ TCustomToolWindow::TCustomToolWindow(QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(1, 1);
     setMaximumSize(32767, 32767);
+    AddHookProc(toolWindowHook, toolWindowHookKinds);
+    DockPositionQuery = dockPositionOf;
     ++m_reparenting;
     if (auto* dock = qobject_cast<TDock*>(parent)) {
         QWidget::setParent(dock);
@@ -222,6 +252,7 @@ TCustomToolWindow::~TCustomToolWindow()
     auto& floating = floatingToolWindows();
     floating.erase(std::remove(floating.begin(), floating.end(), this), floating.end());
     delete m_floatParent;
+    RemoveHookProc(toolWindowHook);
 }
 
 void TCustomToolWindow::FinishLoading()
@@ -370,52 +401,27 @@ void TCustomToolWindow::watchForm(QWidget* form)
     m_watchedForm = form;
     if (form)
         form->installEventFilter(this);
-    static bool connected = false;
-    if (!connected) {
-        connected = true;
-        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [] {
-            for (TCustomToolWindow* bar : floatingToolWindows())
-                bar->UpdateVisibility();
-        });
-    }
 }
 
 bool TCustomToolWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedForm) {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-            // After the form's own handling, so its state is the new one.
-            // A floating bar stays above its form, as an owned window.
+        // A floating bar stays above its form, as an owned window does.
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
             QTimer::singleShot(0, this, [this] {
-                UpdateVisibility();
                 if (m_floatParent && isVisible())
                     raise();
             });
-            break;
-        default:
-            break;
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool TCustomToolWindow::IsApplicationActive()
-{
-    if (ApplicationActiveProbe)
-        return ApplicationActiveProbe();
-    return QApplication::activeWindow() != nullptr;
 }
 
 void TCustomToolWindow::UpdateVisibility()
 {
     if (!m_floatParent)
         return;
-    const bool active = IsApplicationActive();
+    const bool active = ::IsApplicationActive();
     bool show = m_visibleProp && m_reparenting == 0;
     if (m_floatingMode == fmOnTopOfParentForm) {
         QWidget* form = Form();
@@ -708,11 +714,16 @@ void TCustomToolWindow::setFloatingPosition(QPoint position)
 void TCustomToolWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintFrame(p);
+    paintClient(p);
+}
+
+void TCustomToolWindow::paintFrame(QPainter& p)
+{
     if (m_floatParent)
         paintFloatingFrame(p);
     else
         paintDockedFrame(p);
-    paintClient(p);
 }
 
 void TCustomToolWindow::paintDockedFrame(QPainter& p)
@@ -767,7 +778,8 @@ void TCustomToolWindow::paintFloatingFrame(QPainter& p)
 {
     const SysColors c = sysColors();
     const QRect r = rect();
-    p.fillRect(QRegion(r).subtracted(QRegion(contentsRect())).boundingRect(), c.face);
+    for (const QRect& part : QRegion(r).subtracted(QRegion(contentsRect())))
+        p.fillRect(part, c.face);
     ring(p, r, c.light, c.dkShadow);
     ring(p, r.adjusted(1, 1, -1, -1), c.highlight, c.shadow);
     const FrameParams fp = FrameFor(nullptr);

@@ -7,6 +7,7 @@
 // Children sit in the client area: their coordinates start at
 // ClientOrigin(), the frame taking the margins around it.
 #include "widgets/dock.h"
+#include "widgets/print_window.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,7 +41,7 @@ private:
     QPointer<QWidget> m_ownerForm;
 };
 
-class TCustomToolWindow : public QWidget
+class TCustomToolWindow : public QWidget, public FramePrintable
 {
     Q_OBJECT
 
@@ -119,11 +120,6 @@ public:
     // Notifications with a veto or a var parameter.
     std::function<void(TCustomToolWindow* sender, bool& CanClose)> OnCloseQuery;
 
-    // Tests and the program replace this where the platform cannot say
-    // whether the application is active.
-    static std::function<bool()> ApplicationActiveProbe;
-    static bool IsApplicationActive();
-
     // State of a drag in progress, for tests and the outline.
     bool Dragging() const { return m_drag != nullptr; }
     bool Resizing() const { return m_sizing != nullptr; }
@@ -132,6 +128,9 @@ public:
 
     // Re-evaluates whether a floating bar is on screen.
     void UpdateVisibility();
+
+    // The frame alone: handle and close button, or border and caption.
+    void paintFrame(QPainter& p) override;
 
 signals:
     void Close();
@@ -150,7 +149,8 @@ protected:
     virtual int GetBaseSize(BarOrientation Orientation) = 0;
     virtual void GetMinimumSize(int& Width, int& Height);
     // Measures the children for DockingTo (nullptr = floating) and places
-    // them when CanMoveControls; answers the client size.
+    // them when CanMoveControls; answers the client size. SortOrientation
+    // only orders them: the placement follows DockingTo.
     virtual QSize ArrangeControls(bool CanMoveControls, BarOrientation SortOrientation, TDock* DockingTo) = 0;
     // Called before the bar's size changes.
     virtual void SizeChanging(int NewWidth, int NewHeight);

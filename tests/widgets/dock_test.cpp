@@ -3,6 +3,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "widgets/tool_window.h"
 
+#include "widgets/hook_hub.h"
+#include "widgets/toolbar_button.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,8 +39,9 @@ public:
 
 protected:
     int GetBaseSize(BarOrientation) override { return Across; }
-    QSize ArrangeControls(bool, BarOrientation o, TDock*) override
+    QSize ArrangeControls(bool, BarOrientation, TDock* DockingTo) override
     {
+        const BarOrientation o = DockingTo ? DockingTo->Orientation() : BarOrientation::Floating;
         if (o == BarOrientation::Vertical)
             return QSize(Across, Along);
         if (o == BarOrientation::Floating && FloatAlong > 0)
@@ -114,9 +118,9 @@ class ToolWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        TCustomToolWindow::ApplicationActiveProbe = [this] { return active; };
+        SetApplicationActiveProbe([this] { return active; });
     }
-    void TearDown() override { TCustomToolWindow::ApplicationActiveProbe = nullptr; }
+    void TearDown() override { SetApplicationActiveProbe(nullptr); }
 
     bool active = true;
 };
@@ -575,13 +579,13 @@ TEST_F(ToolWindowTest, FloatingBarFollowsItsFormAndTheApplication)
     EXPECT_TRUE(bar->isVisible());
     // Inactive application: hidden, or shown with an inactive caption.
     active = false;
-    bar->UpdateVisibility();
+    NotifyApplicationActivation(false);
     EXPECT_FALSE(bar->isVisible());
     bar->setHideWhenInactive(false);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->InactiveCaption());
     active = true;
-    bar->UpdateVisibility();
+    NotifyApplicationActivation(true);
     EXPECT_FALSE(bar->InactiveCaption());
 }
 
@@ -695,6 +699,27 @@ TEST_F(ToolWindowTest, TransparentBackgroundShowsTheDockColour)
     shot = g.top->grab().toImage();
     EXPECT_EQ(shot.pixel(at), even ? qRgb(1, 2, 3) : qRgb(200, 100, 50));
     EXPECT_EQ(shot.pixel(at + QPoint(1, 0)), even ? qRgb(200, 100, 50) : qRgb(1, 2, 3));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolWindowTest, ButtonsLearnWhereTheirBarIsDocked)
+{
+    Gallery g;
+    auto* bar = new TestBar(g.left);
+    auto* button = new ToolbarButton(bar);
+    bar->FinishLoading();
+    g.show();
+    ASSERT_TRUE(DockPositionQuery);
+    EXPECT_EQ(DockPositionQuery(button), 2);
+    bar->setDockedTo(g.bottom);
+    EXPECT_EQ(DockPositionQuery(button), 1);
+    bar->setDockedTo(nullptr);
+    EXPECT_EQ(DockPositionQuery(button), 4);
+    QWidget loose;
+    EXPECT_EQ(DockPositionQuery(&loose), 4);
 }
 
 } // namespace
