@@ -121,15 +121,16 @@ QString ZnajdzNaNosnikach(const QStringList& korzenie)
     return {};
 }
 
-void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& postep)
+void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& postep, const QString& nazwa)
 {
+    const QString opis = cudzyslow(nazwa.isEmpty() ? zrodlo : nazwa);
     QFile wej(zrodlo);
     // Unbuffered, so the position the progress reads is what was consumed.
     if (!wej.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        odmow(u("Nie można otworzyć pliku aktualizacji %1: %2.").arg(cudzyslow(zrodlo), wej.errorString()));
+        odmow(u("Nie można otworzyć pliku aktualizacji %1: %2.").arg(opis, wej.errorString()));
     const qint64 rozmiar = wej.size();
     if (rozmiar == 0)
-        odmow(u("Plik aktualizacji %1 jest pusty.").arg(cudzyslow(zrodlo)));
+        odmow(u("Plik aktualizacji %1 jest pusty.").arg(opis));
     QFile wyj(cel);
     if (!wyj.open(QIODevice::WriteOnly | QIODevice::Truncate))
         odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
@@ -153,9 +154,9 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
         if (!bz.StreamEnded())
             porzuc(u("Plik aktualizacji %1 jest niekompletny: dane kończą się przed końcem skompresowanego "
                      "programu.")
-                       .arg(cudzyslow(zrodlo)));
+                       .arg(opis));
     } catch (const EBZip2Error& e) {
-        porzuc(u("Plik aktualizacji %1 jest uszkodzony (%2).").arg(cudzyslow(zrodlo), QString::fromLatin1(e.what())));
+        porzuc(u("Plik aktualizacji %1 jest uszkodzony (%2).").arg(opis, QString::fromLatin1(e.what())));
     }
     if (!wyj.flush() || ::fsync(wyj.handle()) != 0)
         porzuc(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
@@ -175,7 +176,8 @@ void SprawdzProgram(const QString& plik)
         odmow(u("Plik aktualizacji zawiera program dla innego rodzaju komputera."));
 }
 
-QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep)
+QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep,
+                           const QString& nazwa)
 {
     const QString tmp = QDir(folder).filePath(QString::fromLatin1(kFolderTymczasowy));
     QDir().mkdir(tmp); // left by an earlier attempt is fine
@@ -184,7 +186,7 @@ QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folde
     const QString cel = QDir(tmp).filePath(QString::fromLatin1(kProgram));
     const QString czesc = cel + QStringLiteral(".part");
     try {
-        DecompressFile(plikAktualizacji, czesc, postep);
+        DecompressFile(plikAktualizacji, czesc, postep, nazwa);
         SprawdzProgram(czesc);
         if (!QFile::setPermissions(czesc,
                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
@@ -312,10 +314,12 @@ QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QStrin
 
 QString AktualizujZSieci(Pobieranie& klient, const QString& folder, const Postep& postep)
 {
-    const QString czesc = PobierzAktualizacje(klient, AdresAktualizacji(), folder);
+    const QString adres = AdresAktualizacji();
+    const QString czesc = PobierzAktualizacje(klient, adres, folder);
     QString program;
     try {
-        program = RozpakujNowaWersje(czesc, folder, postep);
+        // The user knows the download by its address, not by our scratch name.
+        program = RozpakujNowaWersje(czesc, folder, postep, adres);
     } catch (...) {
         QFile::remove(czesc);
         throw;

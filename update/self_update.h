@@ -46,13 +46,15 @@ QString ZnajdzNaNosnikach(const QStringList& korzenie);
 // Unpacks `zrodlo` into `cel`, which is written only when the bzip2 stream
 // is whole: an empty file, a stream cut short, corrupt data or anything
 // after its end throws, and `cel` is then removed.
-void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& postep = {});
+// `nazwa` names the source in messages (its path when empty).
+void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& postep = {}, const QString& nazwa = {});
 // Throws unless `plik` is an executable for the machine this program runs on
 // (ELF of the same class, byte order and machine).
 void SprawdzProgram(const QString& plik);
 // Unpacks the update into TMP/wirgo in `folder` and checks it; returns its
 // path. On failure nothing but TMP's own leftovers of this attempt changes.
-QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep = {});
+QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep = {},
+                           const QString& nazwa = {});
 
 // ---- restart ----
 // The script's text: arguments are the program folder, the old process's id,

@@ -208,6 +208,7 @@ void TForm15::BitBtn1Click()
 {
     const QString folder = paths::programFolder();
     Zajety z{BitBtn1, BitBtn2, BitBtn3};
+    ProgressBar1->setValue(0);
     try {
         PlikAktualizacji = upd::ZnajdzNaNosnikach(upd::KorzenieNosnikow());
         if (PlikAktualizacji.isEmpty()) {
@@ -228,6 +229,7 @@ void TForm15::BitBtn3Click()
     const QString folder = paths::programFolder();
     PlikAktualizacji = paths::inProgramFolder(QString::fromLatin1(upd::kPlikAktualizacji));
     Zajety z{BitBtn1, BitBtn2, BitBtn3};
+    ProgressBar1->setValue(0);
     try {
         std::unique_ptr<upd::Pobieranie> klient = fabryka() ? fabryka()() : std::make_unique<upd::PobieranieHttp>();
         QApplication::setOverrideCursor(Qt::WaitCursor);
