@@ -46,6 +46,15 @@ std::string readAll(TqzDBF& t, const std::vector<std::string>& names)
     return out;
 }
 
+// soffice in the locale the expected numbers and dates are written for.
+void officeLocale(QProcess& p)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+}
+
 // ---- LibreOffice writes, we read ----
 
 // Spreadsheets as CSV (UTF-8, first row the field names). Numbers become
@@ -86,6 +95,7 @@ protected:
         const QString out = s_dir->filePath(QString::fromLatin1(cp.name));
         QProcess p;
         p.setWorkingDirectory(s_dir->path());
+        officeLocale(p);
         p.start(s_soffice,
                 {QStringLiteral("-env:UserInstallation=")
                      + QUrl::fromLocalFile(s_dir->filePath(QStringLiteral("profile"))).toString(),
@@ -159,6 +169,72 @@ TEST_P(DbfLibreOffice, ExportedEmptySheetOpensWithNoRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, DbfLibreOffice, ::testing::Values(kCp1250, kCp852, kIso88592),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// ---- we write, LibreOffice reads ----
+
+class DbfLibreOfficeReads : public ::testing::TestWithParam<PolishLetters>
+{
+protected:
+    void SetUp() override
+    {
+        m_soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (m_soffice.isEmpty())
+            GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed";
+        clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    }
+    void TearDown() override { clk::setForTests(std::nullopt); }
+
+    QString m_soffice;
+    QTemporaryDir m_dir;
+};
+
+TEST_P(DbfLibreOfficeReads, WrittenTableIsReadFieldForField)
+{
+    const PolishLetters& cp = GetParam();
+    const std::string path = m_dir.filePath(QStringLiteral("przelew.dbf")).toStdString();
+    {
+        TqzDBF t;
+        ASSERT_TRUE(t.DefineField(1, "NAZWA", 'C', 20, 0));
+        ASSERT_TRUE(t.DefineField(2, "KWOTA", 'N', 10, 2));
+        ASSERT_TRUE(t.DefineField(3, "DATA", 'D', 8, 0));
+        ASSERT_TRUE(t.DefineField(4, "ZNAK", 'L', 1, 0));
+        ASSERT_TRUE(t.CreateTable(path, 39, cp.codePage, 4));
+        t.SetFileName(path);
+        ASSERT_TRUE(t.Open());
+        const char* const rows[][4]
+            = {{"", "12.50", "20260305", "T"}, {"usuni\xEAty", "1.00", "19991231", "F"}, {"zzz", "-3.25", "", "F"}};
+        for (const auto& r : rows) {
+            t.SetFieldByName("NAZWA", *r[0] ? std::string(r[0]) : cp.letters);
+            t.SetFieldByName("KWOTA", r[1]);
+            t.SetFieldByName("DATA", *r[2] ? std::string(r[2]) : std::string(8, ' '));
+            t.SetFieldByName("ZNAK", r[3]);
+            ASSERT_TRUE(t.Append());
+        }
+        ASSERT_EQ(t.Delete(1), 0);
+        t.Close();
+    }
+
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    officeLocale(p);
+    p.start(m_soffice,
+            {QStringLiteral("-env:UserInstallation=")
+                 + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--infilter=dBase:%1").arg(cp.officeEncoding),
+             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+             QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("csv")), QStringLiteral("przelew.dbf")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    // The deleted record is left out; the letters come back as UTF-8.
+    EXPECT_EQ(readBytes(m_dir.filePath(QStringLiteral("csv/przelew.csv")).toStdString()),
+              "\"NAZWA,C,20\",\"KWOTA,N,10,2\",\"DATA,D\",\"ZNAK,L\"\n"
+              "\xC4\x85\xC4\x87\xC4\x99\xC5\x82\xC5\x84\xC3\xB3\xC5\x9B\xC5\xBA\xC5\xBC "
+              "\xC4\x84\xC4\x86\xC4\x98\xC5\x81\xC5\x83\xC3\x93\xC5\x9A\xC5\xB9\xC5\xBB,12.50,03/05/26,TRUE\n"
+              "zzz,-3.25,,FALSE\n")
+        << p.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, DbfLibreOfficeReads, ::testing::Values(kCp1250, kCp852, kIso88592),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // ---- we write, dbview reads ----
