@@ -396,3 +396,38 @@ TEST_F(UpdateFolder, EmptyDownloadIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// What stands in the way of the update's own files stops it before anything
+// is fetched or unpacked.
+TEST_F(UpdateFolder, DownloadTargetThatCannotBeCreatedStopsBeforeDownloading)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("WG2Akt.bin.part")));
+    FakeDownload fake;
+    try {
+        upd::AktualizujZSieci(fake, dir.path());
+        FAIL();
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(std::string(e.what()).find("Nie mo\xBFna utworzy\xE6 pliku"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fake.asked.isEmpty());
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+    EXPECT_FALSE(QFileInfo::exists(path("TMP")));
+}
+
+TEST_F(UpdateFolder, TmpTakenByAFileIsNamed)
+{
+    WriteFile(path("TMP"), "plik");
+    WriteFile(path("WG2Akt.bin"), Bzip2(NativeProgram()));
+    try {
+        upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
+        FAIL();
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(std::string(e.what()).find("Nie mo\xBFna utworzy\xE6 katalogu"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(path("TMP")), QByteArray("plik"));
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+}
+
+} // namespace
