@@ -409,6 +409,47 @@ TEST(HttpClient, RelocationToAnotherServerFetchesThereWithBody)
     EXPECT_EQ(target.requests()[0].substr(0, 30), "GET /new/WG2Akt.bin HTTP/1.0\r\n");
 }
 
+TEST(HttpClient, MoreRelocationsWhenTheHandlerAllowsThem)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 302 Found\r\nLocation: /2\r\n\r\n"}}},
+                             {Answer{{"HTTP/1.0 302 Found\r\nLocation: /3\r\n\r\n"}}},
+                             {Answer{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nlast"}}}});
+    Client cl;
+    cl.http.LocationChangeMaxCount = 1;
+    std::vector<int> asked;
+    cl.http.OnLocationChangeExceeded = [&](THttpClient*, int count, bool& allow) {
+        asked.push_back(count);
+        allow = true;
+    };
+    EXPECT_EQ(cl.get(server.url("/1")), 0) << cl.message;
+    EXPECT_EQ(cl.received(), "last");
+    EXPECT_EQ(asked, (std::vector<int>{2, 3, 4}));
+    EXPECT_TRUE(cl.http.DocumentComplete());
+}
+
+TEST(HttpClient, HeaderFieldsReachTheirProperties)
+{
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\nSet-Cookie: a=1\r\nset-cookie:   b=2\r\n"
+                                      "Accept-Ranges: bytes\r\nContent-Range: bytes 0-3/10\r\n"
+                                      "Content-Type: Text/Plain\r\nContent-Encoding: identity\r\n"
+                                      "X-Other: kept\r\nContent-Length: 4\r\n\r\nbody"}}}});
+    Client cl;
+    std::vector<std::string> cookies;
+    int headerData = 0;
+    cl.http.OnCookie = [&](THttpClient*, const std::string& v, bool&) { cookies.push_back(v); };
+    cl.http.OnHeaderData = [&](THttpClient*) { ++headerData; };
+    EXPECT_EQ(cl.get(server.url("/x")), 0);
+    EXPECT_EQ(cookies, (std::vector<std::string>{"a=1", "b=2"}));
+    EXPECT_EQ(headerData, 9);
+    EXPECT_EQ(cl.http.AcceptRanges(), "bytes");
+    EXPECT_EQ(cl.http.ContentRangeBegin, "0");
+    EXPECT_EQ(cl.http.ContentRangeEnd, "3");
+    EXPECT_EQ(cl.http.ContentType, "text/plain");
+    EXPECT_EQ(cl.http.ContentEncoding, "identity");
+    EXPECT_EQ(cl.http.RcvdHeader.size(), 9u);
+    EXPECT_EQ(cl.http.RcvdHeader[7], "X-Other: kept");
+}
+
 TEST(HttpClient, RelocationNotFollowedLeavesTheNewPlaceToTheCaller)
 {
     HttpScriptServer server({{Answer{{"HTTP/1.0 301 Moved\r\nLocation: other.bin\r\n\r\n"}}}});
