@@ -1015,6 +1015,9 @@ void THttpClient::SessionClosed(int error)
         if (FState == httpWaitingBody && !FChunked && ContentLength < 0 && error == 0) {
             FDocComplete = true;
             FContentCoding->Complete();
+            if (auto* file = qobject_cast<QFileDevice*>(RcvdStream))
+                file->flush();
+            StreamFailed();
         }
         FNext = nullptr;
         FBodyLineCount = 0;

@@ -652,6 +652,7 @@ struct StoreCase
     const char* name;
     const char* file; // where the document goes
     QIODevice::OpenMode mode;
+    bool length; // the answer gives its Content-Length, or ends by closing
 };
 
 class HttpStore : public testing::TestWithParam<StoreCase>
@@ -662,9 +663,9 @@ class HttpStore : public testing::TestWithParam<StoreCase>
 TEST_P(HttpStore, FailedWriteEndsTheRequest)
 {
     const StoreCase& c = GetParam();
-    const std::string body(200000, 'b');
-    HttpScriptServer server(
-        {{Answer{{"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n", body}}}});
+    const std::string body(c.length ? 200000 : 100, 'b');
+    const std::string length = c.length ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "";
+    HttpScriptServer server({{Answer{{"HTTP/1.0 200 OK\r\n" + length + "\r\n", body}}}});
     QFile out(QString::fromLatin1(c.file));
     ASSERT_TRUE(out.open(c.mode));
     Client cl;
@@ -676,8 +677,10 @@ TEST_P(HttpStore, FailedWriteEndsTheRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Http, HttpStore,
-                         testing::Values(StoreCase{"DiskFull", "/dev/full", QIODevice::WriteOnly},
-                                         StoreCase{"NotOpenForWriting", "/dev/zero", QIODevice::ReadOnly}),
+                         testing::Values(StoreCase{"DiskFull", "/dev/full", QIODevice::WriteOnly, true},
+                                         StoreCase{"DiskFullSmallBodyEndedByClose", "/dev/full", QIODevice::WriteOnly,
+                                                   false},
+                                         StoreCase{"NotOpenForWriting", "/dev/zero", QIODevice::ReadOnly, true}),
                          [](const testing::TestParamInfo<StoreCase>& i) { return std::string(i.param.name); });
 
 } // namespace
