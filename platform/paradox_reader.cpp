@@ -70,42 +70,57 @@ struct Dokument
     }
 };
 
+enum class Naglowek { Dobry, Uszkodzony, Zaszyfrowany };
+
 // The library follows the header's block numbers and the chain of data
 // blocks without checking them, so a damaged file can keep it seeking for
-// ever. Both are checked against the file first; false means damaged. An
-// encrypted table's blocks cannot be read here; the library names it.
-bool blokiWPorzadku(FILE* fp)
+// ever. Both are checked against the file first. An encrypted table's chain
+// can only be read through the library's decryption, which loops the same
+// way on a damaged one (or on a plain table whose header claims a key), so
+// such a table is never handed to the library: it is refused anyway.
+Naglowek sprawdzNaglowek(FILE* fp)
 {
     if (std::fseek(fp, 0, SEEK_END) != 0)
-        return false;
+        return Naglowek::Uszkodzony;
     const long rozmiar = std::ftell(fp);
-    unsigned char h[0x60];
+    unsigned char h[0x78];
     if (rozmiar < static_cast<long>(sizeof h) || std::fseek(fp, 0, SEEK_SET) != 0
         || std::fread(h, 1, sizeof h, fp) != sizeof h)
-        return false;
+        return Naglowek::Uszkodzony;
     const auto slowo = [](const unsigned char* b) { return static_cast<long>(b[0] | (b[1] << 8)); };
+    const auto dlugie = [&](const unsigned char* b) {
+        return static_cast<uint32_t>(slowo(b)) | (static_cast<uint32_t>(slowo(b + 2)) << 16);
+    };
+    // Only data tables (keyed or not) of the known format versions.
+    const unsigned typPliku = h[0x04];
+    const unsigned wersja = h[0x39];
+    if ((typPliku != 0 && typPliku != 2) || wersja < 3 || wersja > 12)
+        return Naglowek::Uszkodzony;
     const long naglowek = slowo(h + 0x02);
     const long blok = static_cast<long>(h[0x05]) * 1024;
     const long blokow = slowo(h + 0x0C);
-    if (naglowek <= 0 || blok <= 0 || naglowek > rozmiar || blokow > (rozmiar - naglowek) / blok)
-        return false;
-    const bool zaszyfrowana = std::any_of(h + 0x25, h + 0x29, [](unsigned char c) { return c != 0; })
-        || std::any_of(h + 0x5C, h + 0x60, [](unsigned char c) { return c != 0; });
-    if (!zaszyfrowana) {
-        // Walk the chain from the first block: every link within the file, no loop.
-        std::vector<bool> odwiedzony(static_cast<size_t>(blokow) + 1, false);
-        long nr = slowo(h + 0x0E);
-        while (nr != 0) {
-            if (nr > blokow || odwiedzony[static_cast<size_t>(nr)])
-                return false;
-            odwiedzony[static_cast<size_t>(nr)] = true;
-            unsigned char b[2];
-            if (std::fseek(fp, naglowek + (nr - 1) * blok, SEEK_SET) != 0 || std::fread(b, 1, 2, fp) != 2)
-                return false;
-            nr = slowo(b);
-        }
+    if (naglowek < static_cast<long>(sizeof h) || blok <= 0 || naglowek > rozmiar
+        || blokow > (rozmiar - naglowek) / blok)
+        return Naglowek::Uszkodzony;
+    // The older versions keep the key at 0x25; the newer ones mark that
+    // field and keep it at 0x5C.
+    const uint32_t klucz1 = dlugie(h + 0x25);
+    const uint32_t klucz2 = wersja >= 5 ? dlugie(h + 0x5C) : 0;
+    if ((klucz1 != 0 && klucz1 != 0xFF00FF00u) || klucz2 != 0)
+        return Naglowek::Zaszyfrowany;
+    // Walk the chain from the first block: every link within the file, no loop.
+    std::vector<bool> odwiedzony(static_cast<size_t>(blokow) + 1, false);
+    long nr = slowo(h + 0x0E);
+    while (nr != 0) {
+        if (nr > blokow || odwiedzony[static_cast<size_t>(nr)])
+            return Naglowek::Uszkodzony;
+        odwiedzony[static_cast<size_t>(nr)] = true;
+        unsigned char b[2];
+        if (std::fseek(fp, naglowek + (nr - 1) * blok, SEEK_SET) != 0 || std::fread(b, 1, 2, fp) != 2)
+            return Naglowek::Uszkodzony;
+        nr = slowo(b);
     }
-    return std::fseek(fp, 0, SEEK_SET) == 0;
+    return std::fseek(fp, 0, SEEK_SET) == 0 ? Naglowek::Dobry : Naglowek::Uszkodzony;
 }
 
 Wynik czytajPlik(FILE* fp)
@@ -114,8 +129,14 @@ Wynik czytajPlik(FILE* fp)
     Bledy bledy;
     Dokument d;
     d.fp = fp;
-    if (!blokiWPorzadku(fp)) {
+    switch (sprawdzNaglowek(fp)) {
+    case Naglowek::Dobry:
+        break;
+    case Naglowek::Uszkodzony:
         w.blad = Blad::Uszkodzona;
+        return w;
+    case Naglowek::Zaszyfrowany:
+        w.blad = Blad::Zaszyfrowana;
         return w;
     }
     d.px = PX_new3(obsluzBlad, nullptr, nullptr, nullptr, &bledy);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +92,77 @@ TEST_F(ParadoxReader, EncryptedMissingAndBrokenTablesSaySo)
             EXPECT_LE(w.tabela.wiersze.size(), 1u);
         }
     }
+}
+
+// The library loops for ever on some damaged headers and chains. Each case
+// runs in a child that an alarm ends, so a hang fails the case instead of
+// the whole run; the child's exit code is the error the reader gave.
+void czytajWDziecku(const std::string& bajty, paradox::Blad oczekiwany)
+{
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            const paradox::Wynik w = paradox::czytaj(std::string_view(bajty));
+            std::_Exit(static_cast<int>(w.blad));
+        },
+        ::testing::ExitedWithCode(static_cast<int>(oczekiwany)), "");
+}
+
+struct Uszkodzenie
+{
+    const char* nazwa;
+    std::vector<std::pair<size_t, std::string>> zmiany; // offset, new bytes
+    paradox::Blad blad;
+};
+
+class ParadoxDamagedHeader : public ParadoxReader, public ::testing::WithParamInterface<Uszkodzenie>
+{
+};
+
+TEST_P(ParadoxDamagedHeader, IsRefusedWithoutHanging)
+{
+    ASSERT_TRUE(pxfix::zapisz(plik("t.db"), kPola,
+                              {{1L, std::string("a"), 1L, 1L, 1.0, 1.0, 1L, std::string("T")},
+                               {2L, std::string("b"), 1L, 1L, 2.0, 1.0, 1L, std::string("T")}}));
+    QFile f(QString::fromStdString(plik("t.db")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::string b = f.readAll().toStdString();
+    // The table as written reads; the header's first data block is number 1.
+    ASSERT_EQ(paradox::czytaj(std::string_view(b)).tabela.wiersze.size(), 2u);
+    ASSERT_EQ(b.substr(0x0E, 2), std::string("\x01\x00", 2));
+    const size_t pierwszyBlok
+        = static_cast<size_t>(static_cast<unsigned char>(b[2]) | (static_cast<unsigned char>(b[3]) << 8));
+    for (auto [gdzie, co] : GetParam().zmiany) {
+        if (gdzie == SIZE_MAX) // the first data block's link to the next
+            gdzie = pierwszyBlok;
+        ASSERT_LE(gdzie + co.size(), b.size());
+        b.replace(gdzie, co.size(), co);
+    }
+    czytajWDziecku(b, GetParam().blad);
+}
+
+const Uszkodzenie kUszkodzenia[] = {
+    {"KeyInOldHeaderField", {{0x25, std::string("\x44\x33\x22\x11", 4)}}, paradox::Blad::Zaszyfrowana},
+    {"KeyInNewHeaderField", {{0x5C, std::string("\x01\x00\x00\x00", 4)}}, paradox::Blad::Zaszyfrowana},
+    {"BlockLinkedToItself", {{SIZE_MAX, std::string("\x01\x00", 2)}}, paradox::Blad::Uszkodzona},
+    {"BlockLinkedPastTheFile", {{SIZE_MAX, std::string("\x00\x40", 2)}}, paradox::Blad::Uszkodzona},
+    {"FirstBlockPastTheFile", {{0x0E, std::string("\xFF\x7F", 2)}}, paradox::Blad::Uszkodzona},
+    {"MoreBlocksThanTheFileHolds", {{0x0C, std::string("\x00\x10", 2)}}, paradox::Blad::Uszkodzona},
+    {"IndexFileType", {{0x04, std::string("\x01", 1)}}, paradox::Blad::Uszkodzona},
+    {"UnknownVersion", {{0x39, std::string("\x0D", 1)}}, paradox::Blad::Uszkodzona},
+    {"HeaderSizeTooSmall", {{0x02, std::string("\x10\x00", 2)}}, paradox::Blad::Uszkodzona},
+};
+
+INSTANTIATE_TEST_SUITE_P(Headers, ParadoxDamagedHeader, ::testing::ValuesIn(kUszkodzenia),
+                         [](const auto& i) { return std::string(i.param.nazwa); });
+
+TEST(ParadoxDamagedFile, EncryptedTableWithDamagedBlocksIsRefusedWithoutHanging)
+{
+    // An input the fuzzer found on which the library's open kept seeking.
+    QFile f(QStringLiteral(WIRGO_SOURCE_DIR "/tests/fuzz/crashes/paradox_table/"
+                                            "timeout-11ebf461da09541c3830895b01bba07f7bf313e8"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    czytajWDziecku(f.readAll().toStdString(), paradox::Blad::Zaszyfrowana);
 }
 
 TEST(ParadoxDate, DaysToText)
