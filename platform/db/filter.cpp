@@ -247,7 +247,11 @@ void emitNode(const Filter::Node& n, const FieldList& fields, FilterSql& out)
         auto v = numberFor(n.literal, def);
         if (!v || (n.quoted && n.literal.empty()))
             throw FilterError("Błąd w filtrze tabeli: '" + n.literal + "' nie jest liczbą dla pola " + def.name);
-        if (const auto* s = std::get_if<std::string>(&*v)) {
+        if (def.type == FieldType::Currency) {
+            // Amounts on the program's scale whatever form another tool stored.
+            out.where += "IFNULL(pl_amount(" + col + "),0) " + n.op + " ?";
+            out.params.push_back(*v);
+        } else if (const auto* s = std::get_if<std::string>(&*v)) {
             out.where += "IFNULL(" + col + ",0) " + n.op + " CAST(? AS REAL)";
             out.params.emplace_back(*s);
         } else {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -63,6 +64,37 @@ void plKeyOkFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, plSortKeyMatchesUtf8(text, std::string_view(key ? key : "", keyLen)) ? 1 : 0);
 }
 
+// An amount as stored: whole numbers are the program's ten-thousandths;
+// another tool's REAL or decimal text ("12.5", "12,50") is in złoty.
+// nullopt for anything else (NULL, a blob, text that is no number).
+std::optional<Amount> storedAmount(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Amount::fromUnits(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return Amount::fromDoubleUp(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return p ? Amount::parse(std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// pl_amount(x): an amount field's value in ten-thousandths as the program
+// reads it, so the filter compares every stored form on one scale; NULL
+// where the program reads no value or an invalid one.
+void plAmountFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const std::optional<Amount> a = storedAmount(argv[0]);
+    if (a && a->isValid())
+        sqlite3_result_int64(ctx, a->units());
+    else
+        sqlite3_result_null(ctx);
+}
+
 std::string two(int v)
 {
     char b[8];
@@ -96,6 +128,8 @@ Connection Connection::open(const QString& path, bool create)
     c.check(sqlite3_create_function_v2(raw, "pl_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plKeyFn, nullptr,
                                        nullptr, nullptr));
     c.check(sqlite3_create_function_v2(raw, "pl_key_ok", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plKeyOkFn,
+                                       nullptr, nullptr, nullptr));
+    c.check(sqlite3_create_function_v2(raw, "pl_amount", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, plAmountFn,
                                        nullptr, nullptr, nullptr));
     return c;
 }
@@ -294,10 +328,8 @@ Value Statement::columnValue(int col, const FieldDef& def) const
             return {};
         }
     case FieldType::Currency:
-        if (type == SQLITE_INTEGER)
-            return Amount::fromUnits(sqlite3_column_int64(s, col));
-        if (type == SQLITE_FLOAT) // written by another tool in złoty
-            return Amount::fromDoubleUp(sqlite3_column_double(s, col));
+        if (const std::optional<Amount> a = storedAmount(sqlite3_column_value(s, col)))
+            return *a;
         return {};
     case FieldType::Date:
     case FieldType::Time:

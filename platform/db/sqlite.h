@@ -17,7 +17,8 @@ class Connection
 public:
     Connection() = default;
     // Opens read-write (and creates when `create`); registers PL_NOCASE (to
-    // read and convert older files), pl_fold() and pl_key(). Throws DbError.
+    // read and convert older files), pl_fold(), pl_key() and pl_amount().
+    // Throws DbError.
     static Connection open(const QString& path, bool create);
 
     bool valid() const { return m_db != nullptr; }

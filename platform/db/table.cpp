@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -59,6 +60,8 @@ template <class List, class... Args> void callAll(const List& l, Args... args)
         p.second(args...);
 }
 
+constexpr const char* kCurrencyType = "CURRENCY BLOB";
+
 std::string sqlType(const FieldDef& f)
 {
     switch (f.type) {
@@ -71,7 +74,10 @@ std::string sqlType(const FieldDef& f)
     case FieldType::AutoInc:
         return "INTEGER PRIMARY KEY AUTOINCREMENT";
     case FieldType::Currency:
-        return "CURRENCY";
+        // "BLOB" in the name keeps what is written as written: the program's
+        // whole ten-thousandths, and another tool's 12.0 as a REAL in złoty
+        // (CURRENCY alone has numeric affinity, which stores 12.0 as 12).
+        return kCurrencyType;
     case FieldType::Date:
         return "DATE";
     case FieldType::Time:
@@ -100,7 +106,7 @@ FieldDef fieldFromDecl(const std::string& name, const std::string& declared, boo
         f.type = FieldType::SmallInt;
     } else if (t.find("INT") != std::string::npos) {
         f.type = FieldType::Integer;
-    } else if (t == "CURRENCY" || t == "MONEY") {
+    } else if (t == "CURRENCY" || t == "MONEY" || t == kCurrencyType) {
         f.type = FieldType::Currency;
     } else if (t == "DATE") {
         f.type = FieldType::Date;
@@ -317,6 +323,112 @@ void convertCollationIndexes(const Connection& c, const std::string& table)
             c.exec("DROP INDEX " + quoteId(o.name));
             c.exec(std::string("CREATE ") + (o.unique ? "UNIQUE " : "") + "INDEX " + quoteId(o.name) + " ON "
                    + quoteId(table) + " (" + cols + ")");
+        }
+        c.exec("COMMIT");
+    } catch (...) {
+        try {
+            c.exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+// Files of earlier versions declare amounts CURRENCY, which SQLite gives
+// numeric affinity: another tool's whole 12.0 złoty would be stored as 12
+// and read as ten-thousandths. Such a table is rebuilt in one transaction
+// with the amounts' present type; values, row keys, the key counter,
+// indexes and column order stay as they were.
+void convertCurrencyColumns(const Connection& c, const std::string& table)
+{
+    std::string createSql;
+    {
+        Statement s(c, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        s.bindUtf8(1, table);
+        if (!s.step())
+            return;
+        createSql = s.columnUtf8(0);
+    }
+    const bool autoinc = upperAscii(createSql).find("AUTOINCREMENT") != std::string::npos;
+    struct Column
+    {
+        std::string name, type, dflt;
+        bool notNull = false;
+        int key = 0; // place in the primary key, 0 when not in it
+    };
+    std::vector<Column> columns;
+    bool old = false;
+    {
+        Statement s(c, "PRAGMA table_info(" + quoteId(table) + ")");
+        while (s.step()) {
+            Column col{s.columnUtf8(1), s.columnUtf8(2), s.isNull(4) ? std::string() : s.columnUtf8(4),
+                       s.columnInt(3) != 0, static_cast<int>(s.columnInt(5))};
+            if (const std::string t = upperAscii(col.type); t == "CURRENCY" || t == "MONEY") {
+                col.type = kCurrencyType;
+                old = true;
+            }
+            columns.push_back(std::move(col));
+        }
+    }
+    if (!old)
+        return;
+    const auto keys = std::count_if(columns.begin(), columns.end(), [](const Column& col) { return col.key > 0; });
+    std::string cols, names;
+    bool rowidAlias = false;
+    std::vector<std::string> pk(static_cast<size_t>(keys));
+    for (const auto& col : columns) {
+        cols += (cols.empty() ? "" : ", ") + quoteId(col.name) + " " + col.type;
+        names += (names.empty() ? "" : ", ") + quoteId(col.name);
+        if (keys == 1 && col.key == 1) {
+            cols += autoinc ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
+            rowidAlias = upperAscii(col.type) == "INTEGER";
+        } else if (col.key > 0 && col.key <= keys) {
+            pk[static_cast<size_t>(col.key - 1)] = quoteId(col.name);
+        }
+        if (col.notNull)
+            cols += " NOT NULL";
+        if (!col.dflt.empty())
+            cols += " DEFAULT " + col.dflt;
+    }
+    if (keys > 1) {
+        std::string list;
+        for (const auto& k : pk)
+            list += (list.empty() ? "" : ", ") + k;
+        cols += ", PRIMARY KEY (" + list + ")";
+    }
+    // Without a key column the row numbers are kept by hand.
+    if (!rowidAlias)
+        names = "rowid, " + names;
+    std::vector<std::string> extras; // indexes and triggers, made again afterwards
+    {
+        Statement s(c,
+                    "SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ? "
+                    "AND sql IS NOT NULL");
+        s.bindUtf8(1, table);
+        while (s.step())
+            extras.push_back(s.columnUtf8(0));
+    }
+    const std::string fresh = table + "_amounts";
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        std::optional<int64_t> counter;
+        if (autoinc) {
+            Statement s(c, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+            s.bindUtf8(1, table);
+            if (s.step())
+                counter = s.columnInt(0);
+        }
+        c.exec("CREATE TABLE " + quoteId(fresh) + " (" + cols + ")");
+        c.exec("INSERT INTO " + quoteId(fresh) + " (" + names + ") SELECT " + names + " FROM " + quoteId(table));
+        c.exec("DROP TABLE " + quoteId(table));
+        c.exec("ALTER TABLE " + quoteId(fresh) + " RENAME TO " + quoteId(table));
+        for (const auto& sql : extras)
+            c.exec(sql);
+        if (counter) {
+            Statement s(c, "UPDATE sqlite_sequence SET seq = ? WHERE name = ?");
+            s.bindInt(1, *counter);
+            s.bindUtf8(2, table);
+            s.step();
         }
         c.exec("COMMIT");
     } catch (...) {
@@ -1106,6 +1218,7 @@ void Table::open()
                             "Table " + d->name + " not found in " + d->path().toUtf8().toStdString());
         d->sqlName = names[0];
         convertCollationIndexes(d->conn, d->sqlName);
+        convertCurrencyColumns(d->conn, d->sqlName);
         d->readFields();
         repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
         d->prepare();

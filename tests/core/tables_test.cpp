@@ -82,7 +82,7 @@ TEST_F(TablesTest, EmptyFolderCreatesTheThreeTablesWithTheirLayouts)
                     QStringLiteral("select group_concat(name||' '||type, ',') from "
                                    "pragma_table_info('bazagl')")),
               QStringLiteral("Nr INTEGER,Nr_r INTEGER,ID VARCHAR(50),NA VARCHAR(70),UL VARCHAR(35),PT VARCHAR(35),"
-                             "TO VARCHAR(140),SO INTEGER,KO CURRENCY,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),"
+                             "TO VARCHAR(140),SO INTEGER,KO CURRENCY BLOB,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),"
                              "TD VARCHAR(1),ND VARCHAR(14),NP VARCHAR(10),TW VARCHAR(1),D1 VARCHAR(6),D2 VARCHAR(2),"
                              "OK VARCHAR(7),SY VARCHAR(7),Data DATE,Czas TIME,Usuniety SMALLINT,Zapis VARCHAR(1),"
                              "D3 VARCHAR(15),RF VARCHAR(35),sk_ID BLOB,sk_NA BLOB,sk_UL BLOB,sk_PT BLOB"));
@@ -95,7 +95,7 @@ TEST_F(TablesTest, EmptyFolderCreatesTheThreeTablesWithTheirLayouts)
                     QStringLiteral("select group_concat(name||' '||type, ',') from "
                                    "pragma_table_info('kontrah')")),
               QStringLiteral("Nr INTEGER,ID VARCHAR(50),NA VARCHAR(70),UL VARCHAR(35),PT VARCHAR(35),TO VARCHAR(140),"
-                             "SO INTEGER,KO CURRENCY,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),TD VARCHAR(1),"
+                             "SO INTEGER,KO CURRENCY BLOB,PA VARCHAR(16),DK VARCHAR(30),ZS VARCHAR(1),TD VARCHAR(1),"
                              "ND VARCHAR(14),NP VARCHAR(10),TW VARCHAR(1),D1 VARCHAR(6),D2 VARCHAR(2),D3 VARCHAR(15),"
                              "OK VARCHAR(7),SY VARCHAR(6),sk_ID BLOB,sk_NA BLOB,sk_UL BLOB,sk_PT BLOB"));
     // Secondary indexes with their key columns: the Polish order of text

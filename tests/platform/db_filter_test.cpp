@@ -174,7 +174,7 @@ TEST(DbFilterSql, ValuesAreBoundNeverPasted)
 {
     const db::FieldList fields{{"NA", db::FieldType::String, 70}, {"KO", db::FieldType::Currency, 0}};
     const auto sql = db::Filter::parse("NA = 'x''); DROP TABLE t; --' and KO <> 1.25").toSql(fields);
-    EXPECT_EQ(sql.where, "(IFNULL(\"NA\",'') = ? AND IFNULL(\"KO\",0) <> ?)");
+    EXPECT_EQ(sql.where, "(IFNULL(\"NA\",'') = ? AND IFNULL(pl_amount(\"KO\"),0) <> ?)");
     ASSERT_EQ(sql.params.size(), 2u);
     EXPECT_EQ(std::get<std::string>(sql.params[0]), "x'); DROP TABLE t; --");
     EXPECT_EQ(std::get<Amount>(sql.params[1]).units(), 12500);

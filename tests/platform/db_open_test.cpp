@@ -251,7 +251,7 @@ TEST_F(DbOpen, ShellSeesDeclaredSizesKeysAndValues)
         lines,
         (QStringList{QStringLiteral("Nr INTEGER"), QStringLiteral("Nr_r INTEGER"), QStringLiteral("ID VARCHAR(50)"),
                      QStringLiteral("NA VARCHAR(70)"), QStringLiteral("TO VARCHAR(140)"), QStringLiteral("SO INTEGER"),
-                     QStringLiteral("KO CURRENCY"), QStringLiteral("SY VARCHAR(7)"), QStringLiteral("Data DATE"),
+                     QStringLiteral("KO CURRENCY BLOB"), QStringLiteral("SY VARCHAR(7)"), QStringLiteral("Data DATE"),
                      QStringLiteral("Czas TIME"), QStringLiteral("Usuniety SMALLINT"),
                      QStringLiteral("Zapis VARCHAR(1)"), QStringLiteral("sk_ID BLOB"), QStringLiteral("sk_NA BLOB")}));
     const auto row = shell(t->filePath(), QStringLiteral("SELECT Nr, NA, KO, typeof(KO), quote(\"TO\") FROM kontrah;"));

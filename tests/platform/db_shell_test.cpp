@@ -7,6 +7,8 @@
 #include "platform/db/sqlite.h"
 
 #include <QFile>
+#include <cstdio>
+#include <optional>
 
 using namespace dbtest;
 
@@ -117,6 +119,107 @@ TEST_F(DbShell, CollationIndexesOfOlderFilesAreConverted)
                                         "DELETE FROM bazagl WHERE NA = 'lew'; SELECT count(*) FROM bazagl;"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("ok\n5\n0\n4"));
+}
+
+// Amounts written by the shell read as the user meant them: a REAL or
+// decimal text is in złoty, a whole INTEGER is the program's own
+// ten-thousandths. The filter compares every form on the program's scale.
+struct OutsideAmount
+{
+    const char* name;
+    const char* value; // SQL literal the shell writes
+    std::optional<int64_t> units; // as read; nullopt: no value
+    bool invalid = false;
+};
+
+class DbShellAmount : public DbShell, public ::testing::WithParamInterface<OutsideAmount>
+{
+};
+
+TEST_P(DbShellAmount, ReadsAndFiltersAsTheUserMeantIt)
+{
+    auto t = closedTable();
+    const OutsideAmount& c = GetParam();
+    run(*t, ("UPDATE bazagl SET KO = " + std::string(c.value) + " WHERE NA = 'lew';").c_str());
+    t->open();
+    ASSERT_TRUE(t->locate("NA", {db::Value(std::string("lew"))}));
+    const db::Value v = t->field("KO").value();
+    if (!c.units && !c.invalid) {
+        EXPECT_TRUE(db::isNull(v));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<Amount>(v));
+    const Amount a = std::get<Amount>(v);
+    if (c.invalid) {
+        EXPECT_FALSE(a.isValid());
+        return;
+    }
+    EXPECT_EQ(a.units(), *c.units);
+    // Found by the filter by the amount as shown; the other rows hold 1,00.
+    const int64_t u = *c.units < 0 ? -*c.units : *c.units;
+    char literal[64];
+    std::snprintf(literal, sizeof literal, "%s%lld.%04lld", *c.units < 0 ? "-" : "", static_cast<long long>(u / 10000),
+                  static_cast<long long>(u % 10000));
+    t->setFilter(std::string("KO = ") + literal);
+    t->setFiltered(true);
+    EXPECT_EQ(names(*t), std::vector<std::string>{"lew"}) << literal;
+    t->setFilter("KO > 1");
+    EXPECT_EQ(names(*t).size(), *c.units > 10000 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DbShellAmount,
+                         ::testing::Values(OutsideAmount{"WholeReal", "12.0", 120000},
+                                           OutsideAmount{"FractionReal", "12.5", 125000},
+                                           OutsideAmount{"NegativeReal", "-3.25", -32500},
+                                           OutsideAmount{"TextWithDot", "'12.50'", 125000},
+                                           OutsideAmount{"TextWithComma", "'7,5'", 75000},
+                                           OutsideAmount{"IntegerIsTenThousandths", "120000", 120000},
+                                           OutsideAmount{"TextThatIsNoNumber", "'abc'", std::nullopt},
+                                           OutsideAmount{"RealBeyondRange", "1e300", std::nullopt, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Files of the earlier layout declare amounts CURRENCY (numeric affinity).
+// They are converted at open: amounts, row keys, the key counter and the
+// indexes stay, and afterwards the shell's 12.0 is 12 złoty.
+TEST_F(DbShell, AmountColumnsOfOlderFilesAreConverted)
+{
+    const QString path = folder() + QStringLiteral("/bazagl.sqlite");
+    {
+        db::Connection c = db::Connection::open(path, true);
+        c.exec("CREATE TABLE \"bazagl\" (\"Nr\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Nr_r\" INTEGER, \"ID\" "
+               "VARCHAR(50), \"NA\" VARCHAR(70), \"TO\" VARCHAR(140), \"SO\" INTEGER, \"KO\" CURRENCY, \"SY\" "
+               "VARCHAR(7), \"Data\" DATE, \"Czas\" TIME, \"Usuniety\" SMALLINT, \"Zapis\" VARCHAR(1), \"sk_ID\" "
+               "BLOB, \"sk_NA\" BLOB)");
+        c.exec("CREATE INDEX ix_nazw ON bazagl (sk_NA, sk_ID)");
+        c.exec("INSERT INTO bazagl (NA, KO) VALUES ('a', 12345), ('b', 10000), ('c', -5), ('d', NULL), ('e', 7)");
+        c.exec("DELETE FROM bazagl WHERE NA = 'e'"); // the counter stays at 5
+        c.exec("PRAGMA application_id=1465009999");
+        c.exec("PRAGMA user_version=1");
+    }
+    db::Table t(folder(), "bazagl");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 4);
+    t.setIndexName("nazw");
+    std::vector<std::pair<int64_t, std::optional<int64_t>>> rows;
+    t.scan(1, [&](const db::Row& r) {
+        rows.emplace_back(r.key(), r.isNull("KO") ? std::nullopt : std::optional(r.asAmount("KO").units()));
+        return true;
+    });
+    EXPECT_EQ(
+        rows,
+        (std::vector<std::pair<int64_t, std::optional<int64_t>>>{{1, 12345}, {2, 10000}, {3, -5}, {4, std::nullopt}}));
+    add(t, "f");
+    EXPECT_EQ(t.bookmark(), 6) << "a deleted row key is not given again";
+    t.close();
+    EXPECT_EQ(run(t,
+                  "PRAGMA integrity_check; SELECT type FROM pragma_table_info('bazagl') WHERE name = 'KO';"
+                  "SELECT count(*) FROM sqlite_master WHERE name = 'ix_nazw';"
+                  "UPDATE bazagl SET KO = 12.0 WHERE NA = 'a'; SELECT typeof(KO) FROM bazagl WHERE NA = 'a';")
+                  .out.trimmed(),
+              QStringLiteral("ok\nCURRENCY BLOB\n1\nreal"));
+    t.open();
+    ASSERT_TRUE(t.locate("NA", {db::Value(std::string("a"))}));
+    EXPECT_EQ(t.field("KO").asAmount().units(), 120000);
 }
 
 } // namespace
