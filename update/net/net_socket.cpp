@@ -849,20 +849,52 @@ void TCustomNetSocket::FailOpen(const std::string& op, int code)
         SocketError(op, code);
 }
 
-void TCustomNetSocket::Connect()
+// A fresh non-blocking handle for Connect and Listen, the buffers emptied.
+bool TCustomNetSocket::OpenHandle(const std::string& op)
+{
+    FSin.sin_family = AF_INET;
+    FBufHandler.DeleteAllData();
+    FBufferedByteCount = 0;
+    FHSocket = ::socket(AF_INET, FType | SOCK_NONBLOCK | SOCK_CLOEXEC, FType == SOCK_RAW ? FProto : 0);
+    if (FHSocket < 0) {
+        SocketError(op, lastNetError());
+        return false;
+    }
+    FCloseInvoked = false;
+    return true;
+}
+
+bool TCustomNetSocket::ApplyReuseAddr()
+{
+    const int on = 1;
+    if (setsockopt(FHSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+        FailOpen("setsockopt(SO_REUSEADDR)", lastNetError());
+        return false;
+    }
+    return true;
+}
+
+bool TCustomNetSocket::ReadyToConnect()
 {
     if (FHSocket >= 0 && FState != wsClosed) {
         RaiseException("Connect: Socket already in use");
-        return;
+        return false;
     }
     if (!FPortAssigned) {
         RaiseException("Connect: No Port Specified");
-        return;
+        return false;
     }
     if (!FAddrAssigned) {
         RaiseException("Connect: No IP Address Specified");
-        return;
+        return false;
     }
+    return true;
+}
+
+void TCustomNetSocket::Connect()
+{
+    if (!ReadyToConnect())
+        return;
     if (!FProtoAssigned) {
         RaiseException("Connect: No Protocol Specified");
         return;
@@ -889,17 +921,9 @@ void TCustomNetSocket::Connect()
         RaiseException(e.what());
         return;
     }
-    FSin.sin_family = AF_INET;
-
-    FBufHandler.DeleteAllData();
-    FBufferedByteCount = 0;
     FAllSent = true;
-    FHSocket = ::socket(AF_INET, FType | SOCK_NONBLOCK | SOCK_CLOEXEC, FType == SOCK_RAW ? FProto : 0);
-    if (FHSocket < 0) {
-        SocketError("Connect (socket)", lastNetError());
+    if (!OpenHandle("Connect (socket)"))
         return;
-    }
-    FCloseInvoked = false;
     ReadBufSizes();
     ChangeState(wsOpened);
     if (FState != wsOpened) {
@@ -907,11 +931,8 @@ void TCustomNetSocket::Connect()
         return;
     }
     if (FType == SOCK_STREAM || FType == SOCK_RAW) {
-        const int on = 1;
-        if (setsockopt(FHSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-            FailOpen("setsockopt(SO_REUSEADDR)", lastNetError());
+        if (!ApplyReuseAddr())
             return;
-        }
         if (FType == SOCK_STREAM && (ComponentOptions & wsoTcpNoDelay) && !ApplyNoDelay())
             return;
         if (!ApplyLinger() || !ApplyKeepAlive())
@@ -1009,21 +1030,11 @@ void TCustomNetSocket::Listen()
         RaiseException(e.what());
         return;
     }
-    FSin.sin_family = AF_INET;
-    FBufHandler.DeleteAllData();
-    FBufferedByteCount = 0;
-    FHSocket = ::socket(AF_INET, FType | SOCK_NONBLOCK | SOCK_CLOEXEC, FType == SOCK_RAW ? FProto : 0);
-    if (FHSocket < 0) {
-        SocketError("socket", lastNetError());
+    if (!OpenHandle("socket"))
         return;
-    }
-    FCloseInvoked = false;
     if (FType == SOCK_DGRAM && ReuseAddr) {
-        const int on = 1;
-        if (setsockopt(FHSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-            FailOpen("setsockopt(SO_REUSEADDR)", lastNetError());
+        if (!ApplyReuseAddr())
             return;
-        }
     }
     if (bind(FHSocket, reinterpret_cast<const sockaddr*>(&FSin), sizeof FSin) != 0) {
         FailOpen("Bind", lastNetError());

@@ -199,6 +199,9 @@ protected:
     int RawRecv(char* buffer, int size, int flags);
     int RawRcvdCount();
     void PumpWait(int ms);
+    // Connect's checks of the socket's state, port and address; false after
+    // raising.
+    bool ReadyToConnect();
 
     std::string FAddrStr, FPortStr, FProtoStr = "tcp", FLocalAddr = "0.0.0.0", FLocalPortStr = "0";
     bool FAddrAssigned = false, FPortAssigned = false, FProtoAssigned = true, FLocalPortAssigned = false;
@@ -240,6 +243,8 @@ private:
     bool ApplyKeepAlive();
     bool ApplyNoDelay();
     bool BindSocket();
+    bool OpenHandle(const std::string& op);
+    bool ApplyReuseAddr();
     void ReadBufSizes();
     // Closes the socket of a Connect or Listen that failed halfway, then reports.
     void FailOpen(const std::string& op, int code);

@@ -79,18 +79,8 @@ void TCustomSocksNetSocket::Connect()
         RaiseException("TCP is the only protocol supported thru socks server");
         return;
     }
-    if (FHSocket >= 0 && FState != wsClosed) {
-        RaiseException("Connect: Socket already in use");
+    if (!ReadyToConnect())
         return;
-    }
-    if (!FPortAssigned) {
-        RaiseException("Connect: No Port Specified");
-        return;
-    }
-    if (!FAddrAssigned) {
-        RaiseException("Connect: No IP Address Specified");
-        return;
-    }
     // The lengths go in single bytes: a longer value would wrap.
     if (FAddrStr.size() > 255 || SocksUsercode.size() > 255 || SocksPassword.size() > 255) {
         RaiseException("Socks user code, password or host name longer than 255 characters");
