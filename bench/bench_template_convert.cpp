@@ -3,6 +3,7 @@
 // so a growth with the file's size shows. Size in MiB from
 // WIRGO_BENCH_MIB (100 by default).
 #include "convert/generic_converter.h"
+#include "tests/convert/semicolon_template.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,19 +41,8 @@ struct Dane
             f.write(blok.data(), static_cast<qint64>(blok.size()));
             bajty += static_cast<int64_t>(blok.size());
         }
-        NowySzablon(s);
+        s = convfix::sredniki();
         s.SNazwa = "Bench";
-        s.zaznacz("CzySeparator", true);
-        s.ustaw("Separator", ";");
-        s.ustaw("Cudzyslow", "\"");
-        s.zaznacz("CzyRachW1Polu", true);
-        s.ustaw("NP_ID", "1");
-        s.zaznacz("CzyKwotaW1Polu", true);
-        s.ustaw("NP_KO", "2");
-        s.ustaw("SEP_KO", ",");
-        s.ustaw("NP_NA", "3");
-        s.ustaw("NP_TO", "4");
-        s.ustaw("RachunekWinien", "03187000060000000012345678");
         s.ZamianaZnakow = {{"", "", "4", "us\xB3ugi", "uslugi"}};
     }
 };

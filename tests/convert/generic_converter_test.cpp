@@ -3,6 +3,7 @@
 // byte with outputs and reports worked out by hand, then checked by the
 // bank-file verifier.
 #include "convert/generic_converter.h"
+#include "semicolon_template.h"
 
 #include "bankfiles/md5.h"
 #include "bankfiles/verifier.h"
@@ -86,25 +87,7 @@ const AmountCase kAmountCases[] = {
 INSTANTIATE_TEST_SUITE_P(Kwoty, KwotaZSzablonu, ::testing::ValuesIn(kAmountCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A separated template with one-field account and amount.
-Szablon sredniki()
-{
-    Szablon s;
-    NowySzablon(s);
-    s.SNazwa = "T";
-    s.zaznacz("CzySeparator", true);
-    s.ustaw("Separator", ";");
-    s.ustaw("Cudzyslow", "\"");
-    s.zaznacz("CzyRachW1Polu", true);
-    s.ustaw("NP_ID", "1");
-    s.zaznacz("CzyKwotaW1Polu", true);
-    s.ustaw("NP_KO", "2");
-    s.ustaw("SEP_KO", ",");
-    s.ustaw("NP_NA", "3");
-    s.ustaw("NP_TO", "4");
-    s.ustaw("RachunekWinien", "03187000060000000012345678");
-    return s;
-}
+using convfix::sredniki;
 
 const char* const kDobry = "48109010140000000123456789";
 

@@ -15,13 +15,49 @@
 
 #include "core/app_state.h"
 #include "core/bulk_fixture.h"
+#include "core/tables.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/ui/msgbox.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/main_window.h"
+#include "windows/register/main_window_startup.h"
+
+#include <QTemporaryDir>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 namespace mwtest {
+
+// The program started as a user would, on an empty temporary program folder
+// of its own: nothing left from another test, message boxes scripted.
+class ProgramFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        resetAppStateForTests();
+        ResetujStartDlaTestow();
+        ustawTabele(nullptr);
+        paths::setProgramFolder(dir.path());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        msg::scriptForTests({});
+    }
+    void TearDown() override
+    {
+        msg::endScriptForTests();
+        ResetujStartDlaTestow();
+        resetAppStateForTests();
+        ustawTabele(nullptr);
+        clk::setForTests(std::nullopt);
+        paths::setProgramFolder(QString());
+    }
+    QString file(const char* n) const { return dir.filePath(QString::fromLatin1(n)); }
+
+    QTemporaryDir dir;
+};
 
 using bulktest::W;
 

@@ -2,6 +2,7 @@
 // decides whether start-up goes on; its first showing and close question.
 #include "core/app_state.h"
 #include "core/tables.h"
+#include "main_window_fixture.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -26,30 +27,7 @@ QByteArray hashOf(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-class StartupWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        resetAppStateForTests();
-        ResetujStartDlaTestow();
-        ustawTabele(nullptr);
-        paths::setProgramFolder(dir.path());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        msg::scriptForTests({});
-    }
-    void TearDown() override
-    {
-        msg::endScriptForTests();
-        ResetujStartDlaTestow();
-        resetAppStateForTests();
-        clk::setForTests(std::nullopt);
-    }
-    QString file(const char* n) const { return dir.filePath(QString::fromLatin1(n)); }
-
-    QTemporaryDir dir;
-};
+using StartupWindow = mwtest::ProgramFolder;
 
 TEST_F(StartupWindow, EmptyFolderGetsItsTablesAndStartUpGoesOn)
 {

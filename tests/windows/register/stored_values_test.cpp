@@ -3,6 +3,7 @@
 // what is wrong with it.
 #include "core/app_state.h"
 #include "core/tables.h"
+#include "main_window_fixture.h"
 #include "platform/codepage.h"
 #include "platform/db/sqlite.h"
 #include "platform/paths.h"
@@ -23,24 +24,20 @@ struct StoredCase
 {
     const char* name;
     const char* column;
-    // As the sqlite3 shell would write it. A whole REAL turns INTEGER in the
-    // column (ten-thousandths to the program), so the REALs here have fractions.
+    // As the sqlite3 shell would write it: a REAL or decimal text in złoty,
+    // a whole INTEGER in the program's ten-thousandths.
     const char* sqlValue;
     const char* shown; // the KO cell of the row, Windows-1250
 };
 
-class StoredValues : public ::testing::TestWithParam<StoredCase>
+class StoredValues : public mwtest::ProgramFolder, public ::testing::WithParamInterface<StoredCase>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        resetAppStateForTests();
-        ResetujStartDlaTestow();
-        ustawTabele(nullptr);
-        paths::setProgramFolder(dir.path());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        msg::scriptForTests({});
+        ProgramFolder::SetUp();
+        if (HasFatalFailure())
+            return;
         {
             Tabele t(dir.path());
             UtworzTabeleRach(t);
@@ -64,15 +61,6 @@ protected:
         c.exec(std::string("UPDATE bazagl SET ") + GetParam().column + " = " + GetParam().sqlValue
                + " WHERE NA = 'Bielski'");
     }
-    void TearDown() override
-    {
-        msg::endScriptForTests();
-        ResetujStartDlaTestow();
-        resetAppStateForTests();
-        ustawTabele(nullptr);
-    }
-
-    QTemporaryDir dir;
 };
 
 TEST_P(StoredValues, StartUpAndPaintingSurviveAndTheCellShowsTheError)
@@ -139,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredValues,
                                                       "999\xA0"
                                                       "999,99 z\xB3"},
                                            StoredCase{"RealInZloty", "KO", "12.5", "12,50 z\xB3"},
+                                           StoredCase{"WholeRealInZloty", "KO", "12.0", "12,00 z\xB3"},
+                                           StoredCase{"TextInZloty", "KO", "'7,5'", "7,50 z\xB3"},
                                            StoredCase{"OwnAccountRealHuge", "Nr_r", "1e30", "12,34 z\xB3"},
                                            StoredCase{"OwnAccountRealNegativeHuge", "Nr_r", "-1e30", "12,34 z\xB3"},
                                            StoredCase{"OwnAccountIntegerHighest", "Nr_r", "9223372036854775807",

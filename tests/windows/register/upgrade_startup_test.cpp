@@ -4,6 +4,7 @@
 #include "../../platform/paradox_fixture.h"
 #include "core/app_state.h"
 #include "core/tables.h"
+#include "main_window_fixture.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
 #include "windows/register/main_window.h"
@@ -16,32 +17,14 @@
 
 namespace {
 
-class VersionOneStart : public ::testing::Test
+class VersionOneStart : public mwtest::ProgramFolder
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        resetAppStateForTests();
-        ResetujStartDlaTestow();
-        ustawTabele(nullptr);
-        paths::setProgramFolder(dir.path());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        msg::scriptForTests({});
-    }
-    void TearDown() override
-    {
-        msg::endScriptForTests();
-        ResetujStartDlaTestow();
-        resetAppStateForTests();
-        paths::setProgramFolder(QString());
-    }
     int zlecen()
     {
         tabele()->Bazad.setFiltered(false);
         return tabele()->Bazad.recordCount();
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(VersionOneStart, ConvertsOnceAndMovesTheOldFilesToBak)
