@@ -98,6 +98,16 @@ private:
     db::Table& m_t;
 };
 
+// Amounts and account numbers show whole in the fonts of this system.
+QString wzorKolumny(const std::string& pole)
+{
+    if (pole == "KO")
+        return QStringLiteral("99\u00A0999,99 zł");
+    if (pole == "ID")
+        return QStringLiteral("00 0000 0000 0000 0000 0000 0000");
+    return {};
+}
+
 } // namespace
 
 TForm21::TForm21(Tabele& t, QWidget* parent)
@@ -298,9 +308,7 @@ void TForm21::showEvent(QShowEvent* e)
     }
     for (size_t c = 0; c < m_model->columns().size(); ++c) {
         const db::Column& k = m_model->columns()[c];
-        DBGrid1->setColumnWidth(static_cast<int>(c),
-                                SzerokoscKolumny(DBGrid1, k.width, k.title,
-                                                 k.field == "KO" ? QStringLiteral("99\u00A0999,99 zł") : QString()));
+        DBGrid1->setColumnWidth(static_cast<int>(c), SzerokoscKolumny(DBGrid1, k.width, k.title, wzorKolumny(k.field)));
     }
     UstawStan(m_k.isOpen() ? m_k.state() : db::State::Inactive);
     doGrida();

@@ -402,6 +402,8 @@ void TForm1::PodlaczTabele(Tabele& t)
             QString wzor;
             if (c.field == "KO")
                 wzor = QStringLiteral("-99\u00A0999\u00A0999,99 zł");
+            else if (c.field == "ID")
+                wzor = QStringLiteral("00 0000 0000 0000 0000 0000 0000");
             else if (c.field == "Data")
                 wzor = QStringLiteral("2015-03-16");
             else if (c.field == "Czas")

@@ -450,23 +450,42 @@ void TForm4::PrzywrocUstawienia()
     UstawUstawienia(u);
 }
 
+// Boxes shown or hidden change the window's least size: it grows about its
+// centre, where it was placed, instead of to the right and down.
+void TForm4::zostawSrodek(const std::function<void()>& zmiana)
+{
+    if (!isVisible()) {
+        zmiana();
+        return;
+    }
+    const QPoint srodek = frameGeometry().center();
+    zmiana();
+    if (layout())
+        layout()->activate();
+    const QPoint teraz = frameGeometry().center();
+    if (teraz != srodek)
+        move(pos() + (srodek - teraz));
+}
+
 void TForm4::RachunkiStan(db::State stan)
 {
     const bool edycja = stan == db::State::Edit || stan == db::State::Insert;
-    RamkaPrzegladania->setVisible(!edycja);
-    RamkaEdycji->setVisible(edycja);
+    zostawSrodek([&] {
+        RamkaPrzegladania->setVisible(!edycja);
+        RamkaEdycji->setVisible(edycja);
+    });
     if (edycja && isVisible())
         DBGrid1->setFocus();
 }
 
 void TForm4::TypPlikuChange()
 {
-    ParamiWNMA->setVisible(TypPliku->currentIndex() == 0);
+    zostawSrodek([this] { ParamiWNMA->setVisible(TypPliku->currentIndex() == 0); });
 }
 
 void TForm4::RodzajWydrukClick()
 {
-    TytulNaWydruku->setVisible(RodzajWydruk->isChecked());
+    zostawSrodek([this] { TytulNaWydruku->setVisible(RodzajWydruk->isChecked()); });
 }
 
 template <class F> void TForm4::naRachunkach(F f)

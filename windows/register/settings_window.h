@@ -114,6 +114,8 @@ private:
 
     void TypPlikuChange();
     void RodzajWydrukClick();
+    // Runs `zmiana` (boxes shown or hidden) keeping a shown window's centre.
+    void zostawSrodek(const std::function<void()>& zmiana);
     void UsunClick();
     void NaprawBDEClick();
     void ZapiszClick();

@@ -181,7 +181,7 @@ TEST_F(MainWindow, ModalWindowsOpenCentredOnTheMainWindow)
     EXPECT_LE((pytanie.center() - okno->frameGeometry().center()).manhattanLength(), 2);
 }
 
-// Amounts, dates, times and every title show whole.
+// Amounts, account numbers, dates, times and every title show whole.
 TEST_F(MainWindow, GridColumnsShowTheirTitlesAndValuesWhole)
 {
     TPrzelew p = bulktest::Folder::zlecenie(1);
@@ -190,7 +190,7 @@ TEST_F(MainWindow, GridColumnsShowTheirTitlesAndValuesWhole)
     kliknij("OstatniaBtn");
     EXPECT_TRUE(wintest::ucieteTeksty(siatka()).isEmpty())
         << wintest::ucieteTeksty(siatka()).join(QLatin1Char('\n')).toStdString();
-    for (const char* pole : {"KO", "Data", "Czas"}) {
+    for (const char* pole : {"KO", "ID", "Data", "Czas"}) {
         const int k = siatka()->columnOfField(pole);
         EXPECT_GE(siatka()->columnWidth(k), static_cast<QAbstractItemView*>(siatka())->sizeHintForColumn(k)) << pole;
     }

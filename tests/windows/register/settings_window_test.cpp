@@ -404,6 +404,28 @@ TEST_F(SettingsWindow, NoTextIsCutWhateverTheBoxesShow)
     }
 }
 
+// Boxes shown or hidden make the window grow about its centre, where it
+// was placed, not to the right and down.
+TEST_F(SettingsWindow, StaysCentredWhenTheBoxesChange)
+{
+    showForm();
+    const QPoint srodek = form->frameGeometry().center();
+    const QSize przed = form->size();
+    QSize najwiekszy = przed;
+    for (int i = 0; i < 2; ++i) {
+        click(form->RodzajWydruk);
+        QCoreApplication::processEvents();
+        najwiekszy = najwiekszy.expandedTo(form->size());
+        EXPECT_LE((form->frameGeometry().center() - srodek).manhattanLength(), 2) << i;
+    }
+    // Editing an own account swaps the frames below the grid.
+    click(form->Dodaj);
+    QCoreApplication::processEvents();
+    najwiekszy = najwiekszy.expandedTo(form->size());
+    EXPECT_LE((form->frameGeometry().center() - srodek).manhattanLength(), 2);
+    EXPECT_NE(najwiekszy, przed) << "the boxes should change the size here, or the case shows nothing";
+}
+
 TEST_F(SettingsWindow, OwnAccountAddedThroughTheGrid)
 {
     showForm();
