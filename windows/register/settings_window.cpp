@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
 #include "windows/forms.h"
+#include "windows/register/cell_painter.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/yes_no_window.h"
 
@@ -143,7 +144,10 @@ void TForm4::zbudujRachunki(QGridLayout* l)
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     TCheckColumn opis("Opis", QString(), 160);
-    TCheckColumn nrRach("Nr_rach", QStringLiteral("Numer rachunku"), 210);
+    // A whole account number shows in the fonts of this system.
+    TCheckColumn nrRach("Nr_rach", QStringLiteral("Numer rachunku"),
+                        SzerokoscKolumny(DBGrid1, 210, QStringLiteral("Numer rachunku"),
+                                         QStringLiteral("00 0000 0000 0000 0000 0000 0000")));
     TCheckColumn zapis("Zapis", QStringLiteral("Zapis do pliku"), 95);
     zapis.Check = true;
     zapis.ValueChecked = "T";

@@ -382,7 +382,8 @@ TEST_F(View, TheGridHasTheOrderColumnsAndAMarkCheckBox)
     EXPECT_EQ(cols[0].ValueChecked, "T");
     EXPECT_EQ(cols[0].ValueUnchecked, "N");
     EXPECT_EQ(siatka()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa (nazwisko i imie)"));
-    EXPECT_EQ(siatka()->horizontalHeader()->sectionSize(2), 185);
+    // At least the designed width; more where the fonts need it for a whole account number.
+    EXPECT_GE(siatka()->horizontalHeader()->sectionSize(2), 185);
     EXPECT_EQ(siatka()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 

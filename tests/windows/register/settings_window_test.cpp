@@ -404,6 +404,18 @@ TEST_F(SettingsWindow, NoTextIsCutWhateverTheBoxesShow)
     }
 }
 
+// Own account numbers show whole, typed with or without blanks.
+TEST_F(SettingsWindow, AWholeAccountNumberShows)
+{
+    addAccount("Konto", kNaszRachunek);
+    addAccount("Drugie", "83 1870 0006 0000 1234 5678 9012");
+    showForm();
+    TCheckDBGrid* g = form->DBGrid1;
+    const int k = g->columnOfField("Nr_rach");
+    ASSERT_GE(k, 0);
+    EXPECT_GE(g->columnWidth(k), static_cast<QAbstractItemView*>(g)->sizeHintForColumn(k));
+}
+
 // Boxes shown or hidden make the window grow about its centre, where it
 // was placed, not to the right and down.
 TEST_F(SettingsWindow, StaysCentredWhenTheBoxesChange)
