@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,8 +129,12 @@ double dayCount(time_t t)
 {
     return double(t) / 86400.0 + 25569.0;
 }
-time_t fromDayCount(double d)
+// A stored day count outside the years 1900..9999 (or no number at all)
+// gives no date.
+std::optional<time_t> fromDayCount(double d)
 {
+    if (!(d >= 0.0 && d <= 2958465.0))
+        return std::nullopt;
     return time_t((d - 25569.0) * 86400.0);
 }
 
@@ -1079,13 +1084,16 @@ bool TqzDBF::ExtractMemoFile(int64_t n, const std::string& target)
             found = &e;
     if (!found)
         return false;
+    // The stored extension names a file beside the target, never a path.
     fs::path out(target);
-    out.replace_extension(found->ext.empty() ? "" : "." + found->ext);
+    const bool plainExt = !found->ext.empty() && plainFileName(found->ext);
+    out.replace_extension(plainExt ? "." + found->ext : "");
     if (!replaceFile(out.string(), out.string() + ".$$$", bytes.substr(found->at + kMemoEntry, found->len)))
         return false;
-    const time_t t = fromDayCount(found->date);
-    struct timespec ts[2] = {{t, 0}, {t, 0}};
-    ::utimensat(AT_FDCWD, out.c_str(), ts, 0);
+    if (const auto t = fromDayCount(found->date)) {
+        struct timespec ts[2] = {{*t, 0}, {*t, 0}};
+        ::utimensat(AT_FDCWD, out.c_str(), ts, 0);
+    }
     return true;
 }
 

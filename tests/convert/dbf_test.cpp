@@ -3,8 +3,11 @@
 #include "platform/clock.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -401,6 +404,42 @@ TEST_F(DbfWrite, PackKeepsLiveRecordsByteForByteAndRenumbersAttachments)
         t.Close();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("_temp_pack.dbf"))));
+}
+
+// An attachment store found beside a table may come from anywhere: its
+// extension never names a path and a date that is no day count is not set.
+TEST(DbfMemo, ExtractedFilesTakeOnlyPlainExtensionsAndRealDates)
+{
+    QTemporaryDir dir;
+    const std::string table = dir.filePath(QStringLiteral("t.dbf")).toStdString();
+    writeBytes(table, dbfBytes(twoFields()));
+    auto entry = [](uint32_t rec, std::string ext, std::string data, double date) {
+        std::string e(20, '\0');
+        for (int i = 0; i < 4; ++i)
+            e[size_t(i)] = char(rec >> (8 * i));
+        e.replace(4, 3, ext);
+        e[7] = 1;
+        for (int i = 0; i < 4; ++i)
+            e[size_t(8 + i)] = char(data.size() >> (8 * i));
+        std::memcpy(e.data() + 12, &date, 8);
+        return e + data;
+    };
+    writeBytes(dir.filePath(QStringLiteral("t.DBT")).toStdString(),
+               entry(0, "txt", "hello", std::nan("")) + entry(1, "/x ", "abc", 1e300)
+                   + entry(2, "DAT", "dated", 45000.5));
+    TqzDBF t;
+    t.ReadOnly = true;
+    t.SetFileName(table);
+    ASSERT_TRUE(t.Open());
+    ASSERT_TRUE(t.ExtractMemoFile(0, dir.filePath(QStringLiteral("wy.bin")).toStdString()));
+    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("wy.txt")).toStdString()), "hello");
+    ASSERT_TRUE(t.ExtractMemoFile(1, dir.filePath(QStringLiteral("wy2.bin")).toStdString()));
+    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("wy2")).toStdString()), "abc");
+    ASSERT_TRUE(t.ExtractMemoFile(2, dir.filePath(QStringLiteral("wy3")).toStdString()));
+    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("wy3.DAT")).toStdString()), "dated");
+    // Day 45000.5 counted from 1899-12-30 is 2023-03-15 12:00 UTC.
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("wy3.DAT"))).lastModified().toSecsSinceEpoch(), 1678881600);
+    t.Close();
 }
 
 TEST_F(DbfWrite, IndexesKeepKeysInOrderAndRefuseDuplicatesInUnique)

@@ -1,6 +1,6 @@
 // DBF tables from outside: opened read-only, every record and field read;
 // then opened for writing and changed, indexed and packed, as a copy in a
-// folder of its own.
+// folder of its own, with the bytes behind the table as its attachment store.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +55,8 @@ void changeAll(TqzDBF& t)
         if (!f.IdxName.empty())
             t.Find(f.IdxName, f.Name);
     }
+    (void)t.ExtractMemoFile(0, (folder() / "wy").string());
+    (void)t.DeleteMemoFile(1);
     (void)t.Append();
     (void)t.Delete(0);
     (void)t.WriteRecord(0);
@@ -73,8 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return 0;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
+    bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
     std::fclose(out);
+    // Bytes behind the records and their end mark are the attachment store.
+    if (size >= 12) {
+        const uint64_t count
+            = uint64_t(data[4]) | uint64_t(data[5]) << 8 | uint64_t(data[6]) << 16 | uint64_t(data[7]) << 24;
+        const uint64_t end
+            = (uint64_t(data[8]) | uint64_t(data[9]) << 8) + count * (uint64_t(data[10]) | uint64_t(data[11]) << 8) + 1;
+        if (end < size) {
+            if (FILE* memo = std::fopen((dir / "t.DBT").c_str(), "wb")) {
+                ok = std::fwrite(data + end, 1, size - end, memo) == size - end && ok;
+                std::fclose(memo);
+            }
+        }
+    }
     if (ok) {
         for (const bool reading : {true, false}) {
             try {
