@@ -187,7 +187,7 @@ inline bool ReadMessage(int fd, std::string& pending, Head& head, std::string& b
 
 // A scripted HTTP server. Each request is recorded with the number of the
 // connection it came on (from 1) and answered by the handler; the connection
-// stays open only when the reply says "Connection: keep-alive".
+// stays open as the reply's version and Connection field say.
 class ScriptServer
 {
 public:
@@ -268,8 +268,10 @@ private:
                 const std::string reply = handler_(r, index);
                 if (!SendAll(fd, reply))
                     break;
-                const size_t end = reply.find("\r\n\r\n");
-                if (Lower(reply.substr(0, end)).find("connection: keep-alive") == std::string::npos)
+                const std::string head = Lower(reply.substr(0, reply.find("\r\n\r\n")));
+                const bool keep = head.find("connection: close") == std::string::npos
+                    && (head.rfind("http/1.1", 0) == 0 || head.find("connection: keep-alive") != std::string::npos);
+                if (!keep)
                     break;
             }
             ::close(fd);
