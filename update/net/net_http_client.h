@@ -253,6 +253,14 @@ protected:
     bool SameConnection() const;
     // A negotiate message goes out now, for the server or the proxy.
     bool NtlmNegotiating() const;
+    // NTLM asks to keep the connection for its three messages.
+    bool AuthNeedsKeepAlive() const;
+    // This request's Authorization or Proxy-Authorization value; empty for none.
+    std::string AuthHeaderValue(bool proxy, const std::string& method);
+    // Whether the scheme takes this 401 or 407; its start step has then run.
+    bool PrepareAuth(THttpAuthType scheme);
+    // The start step of one scheme for the server or the proxy.
+    void AuthStep(bool proxy, int& state, const char* scheme);
     virtual void StartAuthNTLM();
     virtual void StartProxyAuthNTLM();
     virtual void StartAuthDigest();
