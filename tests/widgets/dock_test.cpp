@@ -723,3 +723,33 @@ TEST_F(ToolWindowTest, ButtonsLearnWhereTheirBarIsDocked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolWindowTest, ADockThatGoesLeavesNoBarPointingAtIt)
+{
+    Gallery g;
+    auto* bar = new TestBar(g.right);
+    bar->FinishLoading();
+    bar->setDefaultDock(g.left);
+    g.show();
+    bar->setDockedTo(nullptr);
+    Gallery::settle();
+    ASSERT_EQ(bar->LastDock(), g.right);
+    delete g.right;
+    delete g.left;
+    EXPECT_EQ(bar->LastDock(), nullptr);
+    EXPECT_EQ(bar->DefaultDock(), nullptr);
+    // With neither dock left, a double click on the floating bar does
+    // nothing.
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(10, 8));
+    Gallery::settle();
+    EXPECT_TRUE(bar->Floating());
+    // A docked bar whose dock goes is destroyed with it.
+    QPointer<TestBar> docked = new TestBar(g.top);
+    docked->FinishLoading();
+    delete g.top;
+    EXPECT_TRUE(docked.isNull());
+}
+
+} // namespace
