@@ -276,6 +276,22 @@ void addSortKeyColumns(const Connection& c, const std::string& table, const std:
     }
 }
 
+// Runs `work` in one write transaction: all of it, or on any failure none.
+template <class F> void inTransaction(const Connection& c, F work)
+{
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        work();
+        c.exec("COMMIT");
+    } catch (...) {
+        try {
+            c.exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
 // Files of earlier versions index their text fields with the PL_NOCASE
 // collation, which no other tool knows: each such index is rebuilt, under
 // its own name, over sort-key columns. One transaction; rows are untouched.
@@ -313,8 +329,7 @@ void convertCollationIndexes(const Connection& c, const std::string& table)
         }
     }
     const auto present = fileColumns(c, table, true).sortKeys;
-    c.exec("BEGIN IMMEDIATE");
-    try {
+    inTransaction(c, [&] {
         addSortKeyColumns(c, table, needed, present);
         for (const auto& o : old) {
             std::string cols;
@@ -324,14 +339,7 @@ void convertCollationIndexes(const Connection& c, const std::string& table)
             c.exec(std::string("CREATE ") + (o.unique ? "UNIQUE " : "") + "INDEX " + quoteId(o.name) + " ON "
                    + quoteId(table) + " (" + cols + ")");
         }
-        c.exec("COMMIT");
-    } catch (...) {
-        try {
-            c.exec("ROLLBACK");
-        } catch (const DbError&) {
-        }
-        throw;
-    }
+    });
 }
 
 // Files of earlier versions declare amounts CURRENCY, which SQLite gives
@@ -409,8 +417,7 @@ void convertCurrencyColumns(const Connection& c, const std::string& table)
             extras.push_back(s.columnUtf8(0));
     }
     const std::string fresh = table + "_amounts";
-    c.exec("BEGIN IMMEDIATE");
-    try {
+    inTransaction(c, [&] {
         std::optional<int64_t> counter;
         if (autoinc) {
             Statement s(c, "SELECT seq FROM sqlite_sequence WHERE name = ?");
@@ -430,14 +437,7 @@ void convertCurrencyColumns(const Connection& c, const std::string& table)
             s.bindUtf8(2, table);
             s.step();
         }
-        c.exec("COMMIT");
-    } catch (...) {
-        try {
-            c.exec("ROLLBACK");
-        } catch (const DbError&) {
-        }
-        throw;
-    }
+    });
 }
 
 // Rows another tool inserted or changed carry a missing or stale sort key:
