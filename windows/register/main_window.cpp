@@ -2,6 +2,9 @@
 
 #include "core/app_state.h"
 #include "platform/codepage.h"
+#include "widgets/toolbar.h"
+#include "widgets/toolbar_button.h"
+#include "windows/button_glyphs.h"
 #include "windows/centring.h"
 #include "windows/forms.h"
 #include "windows/register/check_db_grid.h"
@@ -96,7 +99,7 @@ TForm1::TForm1(QWidget* parent)
     zbudujStatus();
     zbudujMenu();
     l->addWidget(Naglowek);
-    l->addWidget(ToolBar1);
+    l->addWidget(DokNarzedzi);
     l->addWidget(PanelRozszerzony);
     l->addWidget(BazadGrid, 1);
     l->addWidget(findChild<QWidget*>(QStringLiteral("StatusBar1")));
@@ -146,35 +149,56 @@ void TForm1::zbudujNaglowek()
 
 void TForm1::zbudujPasekNarzedzi()
 {
-    // A plain strip for now; the dock and flat buttons replace only this.
-    ToolBar1 = nazwany(new QWidget(this), "ToolBar1");
-    ustawTlo(ToolBar1, KolorTColor(kKolorPaska));
-    auto* l = new QHBoxLayout(ToolBar1);
-    l->setContentsMargins(4, 4, 4, 4);
-    auto przycisk = [&](const char* name, const QString& caption, const QString& hint) {
-        auto* b = nazwany(new QPushButton(caption, ToolBar1), name);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        l->addWidget(b);
-        return b;
-    };
-    DodajBtn = przycisk("DodajBtn", QStringLiteral("Dod&aj"), QStringLiteral("Dodaj nową pozycję"));
-    ModyfikujBtn = przycisk("ModyfikujBtn", QStringLiteral("&Modyfikuj"), QStringLiteral("Modyfikuj bieżącą pozycję"));
-    UsunBtn = przycisk("UsunBtn", QStringLiteral("&Usuń"), QStringLiteral("Usuń bieżącą pozycję"));
-    EksportBtn = przycisk("EksportBtn", QStringLiteral("&Twórz plik dla Velorn"), QString());
+    // The dock's place: one row, the bar's 39 pixels and its docked frame.
+    DokNarzedzi = nazwany(new QWidget(this), "DokNarzedzi");
+    ustawTlo(DokNarzedzi, KolorTColor(kKolorPaska));
+    DokNarzedzi->setFixedHeight(39 + 4);
+    ToolBar1 = nazwany(new ToolBar(DokNarzedzi), "ToolBar1");
+    ToolBar1->setColor(kKolorPaska);
+    ToolBar1->setContentsMargins(2, 2, 2, 2);
+    QFont czcionka(QStringLiteral("Arial"));
+    czcionka.setPixelSize(12);
+    auto przycisk
+        = [&](const char* name, const QString& caption, const QString& hint, int left, int width, const QImage& glyph) {
+              auto* b = nazwany(new ToolbarButton(caption, ToolBar1), name);
+              b->setGeometry(left, 0, width, 39);
+              b->setColor(kKolorSchematu);
+              // The dock's picture shows through the buttons.
+              b->setOpaque(false);
+              b->setLayout(ButtonLayout::GlyphTop);
+              b->setFont(czcionka);
+              QPalette pal = b->palette();
+              pal.setColor(QPalette::ButtonText, Qt::white);
+              b->setPalette(pal);
+              b->setGlyph(glyph);
+              b->setToolTip(hint);
+              return b;
+          };
+    // In the order the form stores them; their places decide the order shown.
     NarzedziaBtn = przycisk("NarzedziaBtn", QStringLiteral("&Narzędzia"),
-                            QStringLiteral("Zmiana ustawień, hasła, import danych, generowanie MD5"));
-    OProgramieBtn
-        = przycisk("OProgramieBtn", QStringLiteral("&O programie"), QStringLiteral("Pokaż informacje o programie"));
-    WyjscieBtn = przycisk("WyjscieBtn", QStringLiteral("&Wyjście"), QStringLiteral("Zakończ działanie programu"));
-    l->addStretch(1);
+                            QStringLiteral("Zmiana ustawień, hasła, import danych, generowanie MD5"), 393, 80,
+                            obrazki::narzedzia());
+    DodajBtn
+        = przycisk("DodajBtn", QStringLiteral("Dod&aj"), QStringLiteral("Dodaj nową pozycję"), 0, 80, obrazki::dodaj());
+    ModyfikujBtn = przycisk("ModyfikujBtn", QStringLiteral("&Modyfikuj"), QStringLiteral("Modyfikuj bieżącą pozycję"),
+                            80, 80, obrazki::modyfikuj());
+    UsunBtn = przycisk("UsunBtn", QStringLiteral("&Usuń"), QStringLiteral("Usuń bieżącą pozycję"), 160, 80,
+                       obrazki::usun());
+    EksportBtn
+        = przycisk("EksportBtn", QStringLiteral("&Twórz plik dla Velorn"), QString(), 240, 153, obrazki::eksport());
+    EksportBtn->setLayout(ButtonLayout::GlyphRight);
+    OProgramieBtn = przycisk("OProgramieBtn", QStringLiteral("&O programie"),
+                             QStringLiteral("Pokaż informacje o programie"), 473, 80, obrazki::oProgramie());
+    WyjscieBtn = przycisk("WyjscieBtn", QStringLiteral("&Wyjście"), QStringLiteral("Zakończ działanie programu"), 553,
+                          80, obrazki::wyjscie());
+    ToolBar1->finishLoading();
 
-    connect(DodajBtn, &QPushButton::clicked, this, &TForm1::Dodaj);
-    connect(ModyfikujBtn, &QPushButton::clicked, this, &TForm1::Modyfikuj);
-    connect(UsunBtn, &QPushButton::clicked, this, &TForm1::KomendaUsun);
-    connect(EksportBtn, &QPushButton::clicked, this, &TForm1::PokazEksport);
-    connect(OProgramieBtn, &QPushButton::clicked, this, &TForm1::PokazOProgramie);
-    connect(WyjscieBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(DodajBtn, &ToolbarButton::clicked, this, &TForm1::Dodaj);
+    connect(ModyfikujBtn, &ToolbarButton::clicked, this, &TForm1::Modyfikuj);
+    connect(UsunBtn, &ToolbarButton::clicked, this, &TForm1::KomendaUsun);
+    connect(EksportBtn, &ToolbarButton::clicked, this, &TForm1::PokazEksport);
+    connect(OProgramieBtn, &ToolbarButton::clicked, this, &TForm1::PokazOProgramie);
+    connect(WyjscieBtn, &ToolbarButton::clicked, this, &QWidget::close);
 }
 
 void TForm1::zbudujPanel()
@@ -369,7 +393,7 @@ void TForm1::zbudujMenu()
     pozycja(NarzedziaMenu, "MD5Item", QStringLiteral("Generuj &MD5 dla pliku..."), &TForm1::GenerujMD5);
     pozycja(NarzedziaMenu, "SzablonyItem", QStringLiteral("&Szablony"), &TForm1::Szablony);
     pozycja(NarzedziaMenu, "PodgladItem", QStringLiteral("&Podgląd pliku"), &TForm1::PodgladPlikuZMenu);
-    NarzedziaBtn->setMenu(NarzedziaMenu);
+    NarzedziaBtn->setDropdownMenu(NarzedziaMenu);
 
     SiatkaMenu = nazwany(new QMenu(this), "SiatkaMenu");
     pozycja(SiatkaMenu, "DodajItem", QStringLiteral("Dodaj"), &TForm1::Dodaj);

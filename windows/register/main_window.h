@@ -27,6 +27,8 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class TCheckDBGrid;
+class ToolBar;
+class ToolbarButton;
 
 class TForm1 : public QWidget
 {
@@ -142,14 +144,15 @@ private:
     // Header, tool strip.
     QWidget* Naglowek = nullptr;
     QLabel* Logo = nullptr;
-    QWidget* ToolBar1 = nullptr;
-    QPushButton* DodajBtn = nullptr;
-    QPushButton* ModyfikujBtn = nullptr;
-    QPushButton* UsunBtn = nullptr;
-    QPushButton* EksportBtn = nullptr;
-    QPushButton* NarzedziaBtn = nullptr;
-    QPushButton* OProgramieBtn = nullptr;
-    QPushButton* WyjscieBtn = nullptr;
+    QWidget* DokNarzedzi = nullptr; // the strip that holds the bar
+    ToolBar* ToolBar1 = nullptr;
+    ToolbarButton* DodajBtn = nullptr;
+    ToolbarButton* ModyfikujBtn = nullptr;
+    ToolbarButton* UsunBtn = nullptr;
+    ToolbarButton* EksportBtn = nullptr;
+    ToolbarButton* NarzedziaBtn = nullptr;
+    ToolbarButton* OProgramieBtn = nullptr;
+    ToolbarButton* WyjscieBtn = nullptr;
     QMenu* NarzedziaMenu = nullptr;
     QAction* AktualizacjaItem = nullptr;
     QAction* AktualizacjaSeparator = nullptr;

@@ -1,5 +1,8 @@
 #include "windows/reports/report_window.h"
 
+#include "widgets/toolbar.h"
+#include "widgets/toolbar_button.h"
+#include "windows/button_glyphs.h"
 #include "windows/forms.h"
 #include "windows/reports/preview_control.h"
 
@@ -14,29 +17,28 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QToolButton* przycisk(QWidget* rodzic, const char* nazwa, QStyle::StandardPixmap ikona, const QString& podpowiedz)
+// Page buttons: a glyph with its own disabled image on the strip's grey.
+ToolbarButton* przycisk(ToolBar* pasek, const char* nazwa, obrazki::Strona strona, const QString& podpowiedz)
 {
-    auto* b = new QToolButton(rodzic);
+    auto* b = new ToolbarButton(pasek);
     b->setObjectName(QString::fromLatin1(nazwa));
-    b->setIcon(rodzic->style()->standardIcon(ikona));
+    b->resize(32, 25);
+    b->setColor(0xE6E6E6);
+    b->setGlyph(obrazki::strona(strona));
+    b->setNumGlyphs(2);
     b->setToolTip(podpowiedz);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
-QFrame* separator(QWidget* rodzic, const char* nazwa)
+ToolBarSeparator* separator(ToolBar* pasek, const char* nazwa)
 {
-    auto* f = new QFrame(rodzic);
-    f->setObjectName(QString::fromLatin1(nazwa));
-    f->setFrameShape(QFrame::VLine);
-    f->setFrameShadow(QFrame::Sunken);
-    return f;
+    auto* s = new ToolBarSeparator(pasek);
+    s->setObjectName(QString::fromLatin1(nazwa));
+    return s;
 }
 
 void tlo(QWidget* w, const QColor& c)
@@ -58,27 +60,33 @@ TForm10::TForm10(QWidget* parent)
     tlo(this, Qt::white);
     resize(693, 456);
 
-    ToolBar1 = new QWidget(this);
+    DokPaska = new QWidget(this);
+    DokPaska->setObjectName(QStringLiteral("DokPaska"));
+    tlo(DokPaska, QColor(230, 230, 230));
+    ToolBar1 = new ToolBar(DokPaska);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    tlo(ToolBar1, QColor(230, 230, 230));
-    ToolbarButton3 = new QToolButton(ToolBar1);
+    ToolBar1->setColor(0xE6E6E6);
+    ToolBar1->setContentsMargins(2, 2, 2, 2);
+    ToolbarButton3 = new ToolbarButton(QStringLiteral("Zamknij"), ToolBar1);
     ToolbarButton3->setObjectName(QStringLiteral("ToolbarButton3"));
-    ToolbarButton3->setText(QStringLiteral("Zamknij"));
-    ToolbarButton3->setFocusPolicy(Qt::NoFocus);
-    ToolbarButton3->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; background: "
-                                                 "rgb(227, 25, 47); border: none; padding: 4px 10px; }"));
+    ToolbarButton3->resize(75, 25);
+    ToolbarButton3->setColor(0x2F19E3);
+    QFont gruba = ToolbarButton3->font();
+    gruba.setBold(true);
+    ToolbarButton3->setFont(gruba);
+    QPalette biala = ToolbarButton3->palette();
+    biala.setColor(QPalette::ButtonText, Qt::white);
+    ToolbarButton3->setPalette(biala);
     Separator1 = separator(ToolBar1, "Separator1");
-    ToolbarButton4
-        = przycisk(ToolBar1, "ToolbarButton4", QStyle::SP_MediaSkipBackward, QStringLiteral("Pierwsza strona"));
+    ToolbarButton4 = przycisk(ToolBar1, "ToolbarButton4", obrazki::Strona::Pierwsza, QStringLiteral("Pierwsza strona"));
     ToolbarButton5
-        = przycisk(ToolBar1, "ToolbarButton5", QStyle::SP_MediaSeekBackward, QStringLiteral("Poprzednia strona"));
-    ToolbarButton6
-        = przycisk(ToolBar1, "ToolbarButton6", QStyle::SP_MediaSeekForward, QStringLiteral("Następna strona"));
-    ToolbarButton1
-        = przycisk(ToolBar1, "ToolbarButton1", QStyle::SP_MediaSkipForward, QStringLiteral("Ostatnia strona"));
+        = przycisk(ToolBar1, "ToolbarButton5", obrazki::Strona::Poprzednia, QStringLiteral("Poprzednia strona"));
+    ToolbarButton6 = przycisk(ToolBar1, "ToolbarButton6", obrazki::Strona::Nastepna, QStringLiteral("Następna strona"));
+    ToolbarButton1 = przycisk(ToolBar1, "ToolbarButton1", obrazki::Strona::Ostatnia, QStringLiteral("Ostatnia strona"));
     Separator2 = separator(ToolBar1, "Separator2");
     Label1 = new QLabel(QStringLiteral(" Powiększenie  "), ToolBar1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->resize(Label1->sizeHint());
     Edit1 = new QComboBox(ToolBar1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEditable(true);
@@ -88,14 +96,19 @@ TForm10::TForm10(QWidget* parent)
     Edit1->lineEdit()->setMaxLength(50);
     Edit1->setToolTip(QStringLiteral("Powiększenie"));
     Edit1->setMinimumContentsLength(6);
-
-    auto* lp = new QHBoxLayout(ToolBar1);
-    lp->setContentsMargins(2, 2, 2, 2);
-    lp->setSpacing(2);
+    Edit1->resize(Edit1->sizeHint());
+    // Children in the form's left-to-right order.
+    int left = 0;
     for (QWidget* w : std::initializer_list<QWidget*>{ToolbarButton3, Separator1, ToolbarButton4, ToolbarButton5,
-                                                      ToolbarButton6, ToolbarButton1, Separator2, Label1, Edit1})
-        lp->addWidget(w);
-    lp->addStretch();
+                                                      ToolbarButton6, ToolbarButton1, Separator2, Label1, Edit1}) {
+        w->move(left, 0);
+        left += w->width();
+    }
+    ToolBar1->finishLoading();
+    auto* ld = new QHBoxLayout(DokPaska);
+    ld->setContentsMargins(0, 0, 0, 0);
+    ld->addWidget(ToolBar1, 0, Qt::AlignLeft | Qt::AlignTop);
+    ld->addStretch();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -122,14 +135,14 @@ TForm10::TForm10(QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(ToolBar1);
+    l->addWidget(DokPaska);
     l->addWidget(Panel1, 1);
 
-    connect(ToolbarButton3, &QToolButton::clicked, this, &TForm10::ToolbarButton3Click);
-    connect(ToolbarButton4, &QToolButton::clicked, this, &TForm10::ToolbarButton4Click);
-    connect(ToolbarButton5, &QToolButton::clicked, this, &TForm10::ToolbarButton5Click);
-    connect(ToolbarButton6, &QToolButton::clicked, this, &TForm10::ToolbarButton6Click);
-    connect(ToolbarButton1, &QToolButton::clicked, this, &TForm10::ToolbarButton1Click);
+    connect(ToolbarButton3, &ToolbarButton::clicked, this, &TForm10::ToolbarButton3Click);
+    connect(ToolbarButton4, &ToolbarButton::clicked, this, &TForm10::ToolbarButton4Click);
+    connect(ToolbarButton5, &ToolbarButton::clicked, this, &TForm10::ToolbarButton5Click);
+    connect(ToolbarButton6, &ToolbarButton::clicked, this, &TForm10::ToolbarButton6Click);
+    connect(ToolbarButton1, &ToolbarButton::clicked, this, &TForm10::ToolbarButton1Click);
     // A picked zoom, or a typed one confirmed with Enter: changing the zoom
     // and taking the focus away on every typed character would let nobody
     // type "120%".

@@ -6,10 +6,11 @@
 #include <QWidget>
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
-class QToolButton;
+class ToolBar;
+class ToolBarSeparator;
+class ToolbarButton;
 class tAlPreview;
 
 class TForm10 : public QWidget
@@ -37,14 +38,15 @@ public:
     void AlPreview1MouseWheel(int delta);
     void FormDeactivate();
 
-    QWidget* ToolBar1 = nullptr;
-    QToolButton* ToolbarButton3 = nullptr; // "Zamknij"
-    QToolButton* ToolbarButton4 = nullptr;
-    QToolButton* ToolbarButton5 = nullptr;
-    QToolButton* ToolbarButton6 = nullptr;
-    QToolButton* ToolbarButton1 = nullptr;
-    QFrame* Separator1 = nullptr;
-    QFrame* Separator2 = nullptr;
+    QWidget* DokPaska = nullptr; // the strip that holds the bar
+    ToolBar* ToolBar1 = nullptr;
+    ToolbarButton* ToolbarButton3 = nullptr; // "Zamknij"
+    ToolbarButton* ToolbarButton4 = nullptr;
+    ToolbarButton* ToolbarButton5 = nullptr;
+    ToolbarButton* ToolbarButton6 = nullptr;
+    ToolbarButton* ToolbarButton1 = nullptr;
+    ToolBarSeparator* Separator1 = nullptr;
+    ToolBarSeparator* Separator2 = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* Edit1 = nullptr;
     QWidget* Panel1 = nullptr;

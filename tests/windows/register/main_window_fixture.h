@@ -116,7 +116,7 @@ protected:
             kliknij(r, 1, Qt::ControlModifier);
     }
     void klawisz(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(w, k, mods); }
-    void kliknij(const char* przycisk) { QTest::mouseClick(c<QPushButton>(przycisk), Qt::LeftButton); }
+    void kliknij(const char* przycisk) { QTest::mouseClick(c<QWidget>(przycisk), Qt::LeftButton); }
 
     // Chooses an item of a combo in its open list.
     void wybierzWCombo(const char* name, int item)

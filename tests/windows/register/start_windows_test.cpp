@@ -352,7 +352,7 @@ TEST_F(StartWindow, AboutButtonOfTheMainWindowOpensTheAboutWindow)
         EXPECT_EQ(w->objectName(), QStringLiteral("Form5"));
         QTest::mouseClick(child<QPushButton>(w, "Wyjdz"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(glowne.get(), "OProgramieBtn"), Qt::LeftButton);
+    QTest::mouseClick(child<QWidget>(glowne.get(), "OProgramieBtn"), Qt::LeftButton);
     EXPECT_EQ(s.answered(), 1);
 }
 

@@ -3,6 +3,8 @@
 #include "reports/alrep.h"
 #include "reports/export_layout.h"
 #include "reports/export_report.h"
+#include "widgets/toolbar.h"
+#include "widgets/toolbar_button.h"
 #include "windows/reports/preview_control.h"
 #include "windows/reports/report_window.h"
 
@@ -19,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <memory>
 #include <set>
@@ -127,7 +128,7 @@ TEST_F(OknoRaportu, PowiekszenieWpisaneIWybrane)
 TEST_F(OknoRaportu, PrzyciskiStron)
 {
     trzyStrony();
-    auto klik = [&](QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
+    auto klik = [&](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); };
     EXPECT_EQ(okno->ToolbarButton6->toolTip(), QStringLiteral("Następna strona"));
     klik(okno->ToolbarButton5);
     EXPECT_EQ(okno->AlPreview1->Page(), 1);

@@ -1,0 +1,23 @@
+#pragma once
+// The pictures on the program's flat buttons, drawn here instead of shipped
+// as files. Every strip has one background colour, read from its
+// bottom-left pixel as the see-through colour.
+#include <QImage>
+
+namespace obrazki {
+
+// The main window's strip: light line pictures for a dark bar.
+QImage dodaj();
+QImage modyfikuj();
+QImage usun();
+QImage eksport();
+QImage narzedzia();
+QImage oProgramie();
+QImage wyjscie();
+
+// The report window's page buttons: two images each, the second the drawn
+// disabled look in white and $808080.
+enum class Strona { Pierwsza, Poprzednia, Nastepna, Ostatnia };
+QImage strona(Strona ktora);
+
+} // namespace obrazki
