@@ -15,7 +15,7 @@ constexpr QRgb rgbOnly(QRgb c)
 }
 
 // Created with the first list, freed when the last list is returned empty.
-std::vector<std::unique_ptr<GlyphList>>* cache = nullptr;
+std::vector<std::unique_ptr<TGlyphList>>* cache = nullptr;
 
 QImage argb(const QImage& image)
 {
@@ -29,13 +29,13 @@ bool maskedAt(const QImage& maskCell, int x, int y)
 
 } // namespace
 
-GlyphList::GlyphList(int width, int height)
+TGlyphList::TGlyphList(int width, int height)
     : m_width(width)
     , m_height(height)
 {
 }
 
-int GlyphList::claimSlot()
+int TGlyphList::claimSlot()
 {
     for (size_t i = 0; i < m_used.size(); ++i)
         if (!m_used[i]) {
@@ -48,17 +48,17 @@ int GlyphList::claimSlot()
     return static_cast<int>(m_used.size() - 1);
 }
 
-int GlyphList::addImage(const QImage& image)
+int TGlyphList::addImage(const QImage& image)
 {
     if (image.width() < m_width || image.height() < m_height)
-        throw InvalidOperation("Invalid image size");
+        throw EInvalidOperation("Invalid image size");
     const int slot = claimSlot();
     m_images[static_cast<size_t>(slot)] = argb(image).copy(0, 0, m_width, m_height);
     ++m_imageCount;
     return slot;
 }
 
-void GlyphList::freeSlot(int slot)
+void TGlyphList::freeSlot(int slot)
 {
     if (slot < 0 || static_cast<size_t>(slot) >= m_used.size() || !m_used[static_cast<size_t>(slot)])
         return;
@@ -66,12 +66,12 @@ void GlyphList::freeSlot(int slot)
     --m_imageCount;
 }
 
-void GlyphList::replaceMasked(int slot, const QImage& image, QRgb transparent)
+void TGlyphList::replaceMasked(int slot, const QImage& image, QRgb transparent)
 {
     if (image.width() < m_width || image.height() < m_height)
-        throw InvalidOperation("Invalid image size");
+        throw EInvalidOperation("Invalid image size");
     if (slot < 0 || static_cast<size_t>(slot) >= m_images.size())
-        throw InvalidOperation("Unable to Replace Image");
+        throw EInvalidOperation("Unable to Replace Image");
     QImage img = argb(image).copy(0, 0, m_width, m_height);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -82,18 +82,18 @@ void GlyphList::replaceMasked(int slot, const QImage& image, QRgb transparent)
 
 namespace glyph_cache {
 
-GlyphList* getList(int width, int height)
+TGlyphList* getList(int width, int height)
 {
     if (!cache)
-        cache = new std::vector<std::unique_ptr<GlyphList>>;
+        cache = new std::vector<std::unique_ptr<TGlyphList>>;
     for (auto it = cache->rbegin(); it != cache->rend(); ++it)
         if ((*it)->width() == width && (*it)->height() == height)
             return it->get();
-    cache->push_back(std::make_unique<GlyphList>(width, height));
+    cache->push_back(std::make_unique<TGlyphList>(width, height));
     return cache->back().get();
 }
 
-void returnList(GlyphList* list)
+void returnList(TGlyphList* list)
 {
     if (!cache || !list || !list->empty())
         return;
@@ -120,12 +120,12 @@ int NumGlyphsOf(QSize strip)
     return n >= 1 && n <= 5 ? n : 1;
 }
 
-ButtonGlyph::~ButtonGlyph()
+TButtonGlyph::~TButtonGlyph()
 {
     clearImages();
 }
 
-void ButtonGlyph::setGlyph(const QImage& strip)
+void TButtonGlyph::setGlyph(const QImage& strip)
 {
     m_source = strip.isNull() ? QImage() : argb(strip);
     m_transparent = m_source.isNull() ? 0 : rgbOnly(m_source.pixel(0, m_source.height() - 1));
@@ -133,13 +133,13 @@ void ButtonGlyph::setGlyph(const QImage& strip)
     clearImages();
 }
 
-void ButtonGlyph::setGlyphMask(const QImage& mask)
+void TButtonGlyph::setGlyphMask(const QImage& mask)
 {
     m_mask = mask.isNull() ? QImage() : argb(mask);
     clearImages();
 }
 
-void ButtonGlyph::setNumGlyphs(int n)
+void TButtonGlyph::setNumGlyphs(int n)
 {
     n = std::clamp(n, 1, 5);
     if (n == m_numGlyphs)
@@ -148,20 +148,20 @@ void ButtonGlyph::setNumGlyphs(int n)
     clearImages();
 }
 
-void ButtonGlyph::setOldDisabledStyle(bool old)
+void TButtonGlyph::setOldDisabledStyle(bool old)
 {
     m_oldDisabledStyle = old;
     clearImages();
 }
 
-QSize ButtonGlyph::glyphSize() const
+QSize TButtonGlyph::glyphSize() const
 {
     if (m_source.isNull())
         return QSize(0, 0);
     return QSize(m_source.width() / m_numGlyphs, m_source.height());
 }
 
-void ButtonGlyph::clearImages()
+void TButtonGlyph::clearImages()
 {
     for (int kind = 0; kind < 2; ++kind) {
         for (int& slot : m_slots[kind]) {
@@ -174,15 +174,15 @@ void ButtonGlyph::clearImages()
     }
 }
 
-QImage ButtonGlyph::stateImage(ButtonDrawState state)
+QImage TButtonGlyph::stateImage(TButtonDrawState state)
 {
     int index = static_cast<int>(state);
-    if (state != ButtonDrawState::Disabled && index >= m_numGlyphs)
+    if (state != bdsDisabled && index >= m_numGlyphs)
         index = 0; // no such image in the strip: the up image and its slot
-    const int kind = state == ButtonDrawState::Disabled ? 1 : 0;
+    const int kind = state == bdsDisabled ? 1 : 0;
     if (m_slots[kind][index] >= 0 && m_lists[kind])
         return m_lists[kind]->image(m_slots[kind][index]);
-    const QImage built = build(kind == 1 ? ButtonDrawState::Disabled : static_cast<ButtonDrawState>(index));
+    const QImage built = build(kind == 1 ? bdsDisabled : static_cast<TButtonDrawState>(index));
     if (built.isNull())
         return built;
     if (!m_lists[kind])
@@ -191,14 +191,14 @@ QImage ButtonGlyph::stateImage(ButtonDrawState state)
     return m_lists[kind]->image(m_slots[kind][index]);
 }
 
-void ButtonGlyph::draw(QPainter& p, QPoint at, ButtonDrawState state)
+void TButtonGlyph::draw(QPainter& p, QPoint at, TButtonDrawState state)
 {
     const QImage img = stateImage(state);
     if (!img.isNull())
         p.drawImage(at, img);
 }
 
-QImage ButtonGlyph::build(ButtonDrawState state)
+QImage TButtonGlyph::build(TButtonDrawState state)
 {
     const QSize cellSize = glyphSize();
     const int w = cellSize.width(), h = cellSize.height();
@@ -209,7 +209,7 @@ QImage ButtonGlyph::build(ButtonDrawState state)
         return strip.copy(column * w, 0, w, h).convertToFormat(QImage::Format_ARGB32);
     };
 
-    if (state != ButtonDrawState::Disabled) {
+    if (state != bdsDisabled) {
         QImage cell = cellOf(m_source, static_cast<int>(state));
         const QImage maskCell = hasMask ? cellOf(m_mask, static_cast<int>(state)) : QImage();
         const QRgb transparent = rgbOnly(cell.pixel(0, h - 1));

@@ -3,29 +3,23 @@
 // side (up, disabled, down, exclusive, hot), turned into one image per state,
 // with the disabled look made from the up image when the strip has none.
 // Built images of equal size are kept in shared lists.
+#include "widgets/invalid_operation.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 
-#include <stdexcept>
 #include <vector>
 
 class QPainter;
 
-enum class ButtonDrawState { Up = 0, Disabled = 1, Down = 2, Exclusive = 3, Hot = 4 };
-
-// Raised for the lists' own invalid operations, with their English texts.
-class InvalidOperation : public std::logic_error
-{
-public:
-    using std::logic_error::logic_error;
-};
+enum TButtonDrawState { bdsUp = 0, bdsDisabled = 1, bdsDown = 2, bdsExclusive = 3, bdsHot = 4 };
 
 // Equal-sized images in slots; a freed slot is reused.
-class GlyphList
+class TGlyphList
 {
 public:
-    GlyphList(int width, int height);
+    TGlyphList(int width, int height);
     int width() const { return m_width; }
     int height() const { return m_height; }
     int imageCount() const { return m_imageCount; }
@@ -49,19 +43,19 @@ private:
 
 // The one set of lists all buttons share; gone when the last is emptied.
 namespace glyph_cache {
-GlyphList* getList(int width, int height);
+TGlyphList* getList(int width, int height);
 // Frees the list when no slot of it is used any more.
-void returnList(GlyphList* list);
+void returnList(TGlyphList* list);
 int listCount();
 } // namespace glyph_cache
 
-class ButtonGlyph
+class TButtonGlyph
 {
 public:
-    ButtonGlyph() = default;
-    ~ButtonGlyph();
-    ButtonGlyph(const ButtonGlyph&) = delete;
-    ButtonGlyph& operator=(const ButtonGlyph&) = delete;
+    TButtonGlyph() = default;
+    ~TButtonGlyph();
+    TButtonGlyph(const TButtonGlyph&) = delete;
+    TButtonGlyph& operator=(const TButtonGlyph&) = delete;
 
     // Derives the number of images: width / height when that is 1..5 and
     // leaves nothing over, else 1.
@@ -77,13 +71,13 @@ public:
     // The size of one state image (0 x 0 without a glyph).
     QSize glyphSize() const;
     // The image for a state, built on first need; null without a glyph.
-    QImage stateImage(ButtonDrawState state);
-    void draw(QPainter& p, QPoint at, ButtonDrawState state);
+    QImage stateImage(TButtonDrawState state);
+    void draw(QPainter& p, QPoint at, TButtonDrawState state);
     // Built images are dropped (glyph, mask, style or system colours changed).
     void clearImages();
 
 private:
-    QImage build(ButtonDrawState state);
+    QImage build(TButtonDrawState state);
 
     QImage m_source;
     QImage m_mask;
@@ -92,7 +86,7 @@ private:
     bool m_oldDisabledStyle = false;
     // [disabled list?][state] slot, -1 = not built.
     int m_slots[2][5] = {{-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}};
-    GlyphList* m_lists[2] = {nullptr, nullptr};
+    TGlyphList* m_lists[2] = {nullptr, nullptr};
 };
 
 // The number of images a strip holds, from its width and height alone.

@@ -9,10 +9,10 @@ ButtonLayoutResult ComputeLayout(const ButtonLayoutInput& in)
     const bool hasGlyph = glyph.width() != 0 && glyph.height() != 0;
     const QSize arrow = in.ShowArrow ? QSize(in.ArrowWidth, 3) : QSize(0, 0);
 
-    ButtonLayout layout = in.Layout;
-    if (!hasGlyph && (layout == ButtonLayout::GlyphTop || layout == ButtonLayout::GlyphBottom))
-        layout = ButtonLayout::GlyphLeft;
-    const bool horizontal = layout == ButtonLayout::GlyphLeft || layout == ButtonLayout::GlyphRight;
+    TButtonLayout layout = in.Layout;
+    if (!hasGlyph && (layout == blGlyphTop || layout == blGlyphBottom))
+        layout = blGlyphLeft;
+    const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
 
     int margin = in.Margin;
     int spacing = in.Spacing;
@@ -63,21 +63,21 @@ ButtonLayoutResult ComputeLayout(const ButtonLayoutInput& in)
     }
 
     switch (layout) {
-    case ButtonLayout::GlyphLeft:
+    case blGlyphLeft:
         glyphPos.setX(margin);
         textPos.setX(glyphPos.x() + glyph.width() + spacing);
         arrowPos.setX(textPos.x() + text.width());
         break;
-    case ButtonLayout::GlyphRight:
+    case blGlyphRight:
         arrowPos.setX(client.width() - margin - arrow.width());
         glyphPos.setX(arrowPos.x() - glyph.width());
         textPos.setX(glyphPos.x() - spacing - text.width());
         break;
-    case ButtonLayout::GlyphTop:
+    case blGlyphTop:
         glyphPos.setY(margin);
         textPos.setY(glyphPos.y() + glyph.height() + spacing);
         break;
-    case ButtonLayout::GlyphBottom:
+    case blGlyphBottom:
         glyphPos.setY(client.height() - margin - glyph.height());
         textPos.setY(glyphPos.y() - spacing - text.height());
         break;

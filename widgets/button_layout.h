@@ -8,13 +8,13 @@
 
 #include <functional>
 
-enum class ButtonLayout { GlyphLeft, GlyphRight, GlyphTop, GlyphBottom };
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 struct ButtonLayoutInput
 {
     QRect Client; // inside the frame
     QPoint Offset; // (1, 1) while drawn pressed
-    ButtonLayout Layout = ButtonLayout::GlyphLeft;
+    TButtonLayout Layout = blGlyphLeft;
     int Margin = -1; // -1: centred
     int Spacing = 4; // -1: spread evenly
     QSize GlyphSize; // 0 x 0 without a shown glyph

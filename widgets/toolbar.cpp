@@ -1,7 +1,7 @@
 #include "toolbar.h"
 
-#include "widgets/button_glyph.h"
 #include "widgets/sort_list.h"
+#include "widgets/win_look.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -10,39 +10,23 @@
 
 #include <algorithm>
 
-ToolBar::ToolBar(QWidget* parent)
-    : QWidget(parent)
+TCustomToolbar::TCustomToolbar(QWidget* parent)
+    : TCustomToolWindow(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ToolBar::setOrientation(BarOrientation o)
-{
-    if (o == m_orientation)
-        return;
-    m_orientation = o;
-    arrange();
-}
-
-void ToolBar::setFloatRightX(int x)
+void TCustomToolbar::setFloatRightX(int x)
 {
     m_floatRightX = x;
-    arrange();
+    Arrange(DockedTo());
 }
 
-void ToolBar::setRowSize(int size)
+BarOrientation TCustomToolbar::CurrentOrientation() const
 {
-    m_rowSize = size;
-    arrange();
+    return DockedTo() ? DockedTo()->Orientation() : BarOrientation::Floating;
 }
 
-void ToolBar::setColor(WinColor c)
-{
-    m_color = c;
-    update();
-}
-
-std::vector<ToolbarItem> ToolBar::items() const
+std::vector<ToolbarItem> TCustomToolbar::items() const
 {
     std::vector<ToolbarItem> result;
     result.reserve(m_orderList.size());
@@ -52,43 +36,61 @@ std::vector<ToolbarItem> ToolBar::items() const
         item.Visible = !w->isHidden();
         item.Width = w->width();
         item.Height = w->height();
-        if (auto* sep = qobject_cast<ToolBarSeparator*>(w)) {
+        if (auto* sep = qobject_cast<TToolbarSep*>(w)) {
             item.Separator = true;
-            item.Blank = sep->blank();
-            item.SizeHorz = sep->sizeHorz();
-            item.SizeVert = sep->sizeVert();
+            item.Blank = sep->Blank();
+            item.SizeHorz = sep->SizeHorz();
+            item.SizeVert = sep->SizeVert();
         }
         result.push_back(item);
     }
     return result;
 }
 
-int ToolBar::baseSize() const
+int TCustomToolbar::GetBaseSize(BarOrientation Orientation)
 {
-    return GetBaseSize(items(), m_orientation);
+    return ::GetBaseSize(items(), Orientation);
 }
 
-void ToolBar::finishLoading()
+void TCustomToolbar::GetMinimumSize(int& Width, int& Height)
 {
-    const bool vertical = m_orientation == BarOrientation::Vertical;
+    Width = 0;
+    Height = 0;
+}
+
+bool TCustomToolbar::IsControlTransparent(QWidget* Control)
+{
+    return qobject_cast<TToolbarSep*>(Control) != nullptr;
+}
+
+void TCustomToolbar::GetParams(bool& UseStandardAlign, bool& SizeFromCorners, bool& ClipCursorWhileSizing)
+{
+    TCustomToolWindow::GetParams(UseStandardAlign, SizeFromCorners, ClipCursorWhileSizing);
+    UseStandardAlign = SizeFromCorners = ClipCursorWhileSizing = false;
+}
+
+void TCustomToolbar::InitializeOrdering()
+{
+    // The form put the children at their places: those places give the order
+    // (equal places keep the sort's own order).
+    const bool vertical = LastOrientation() == BarOrientation::Vertical;
     SortList(m_orderList, [vertical](QWidget* item, QWidget* pivot) {
         return vertical ? item->y() - pivot->y() : item->x() - pivot->x();
     });
-    arrange();
 }
 
-QSize ToolBar::measure(BarOrientation o, int floatRightX) const
+QSize TCustomToolbar::Measure(BarOrientation orientation, int floatRightX) const
 {
-    return ArrangeControls(items(), o, floatRightX, m_rowSize).ClientSize;
+    return ::ArrangeControls(items(), orientation, floatRightX).ClientSize;
 }
 
-std::vector<QSize> ToolBar::floatingSizes() const
+std::vector<QSize> TCustomToolbar::GetFloatingSizes() const
 {
     const std::vector<ToolbarItem> all = items();
-    std::vector<QSize> sizes{ArrangeControls(all, BarOrientation::Floating, 0).ClientSize};
+    std::vector<QSize> sizes{::ArrangeControls(all, BarOrientation::Floating, 0).ClientSize};
     int w = sizes.front().width() - 1;
     while (w >= 8) {
-        const QSize r = ArrangeControls(all, BarOrientation::Floating, w).ClientSize;
+        const QSize r = ::ArrangeControls(all, BarOrientation::Floating, w).ClientSize;
         if (r.width() > w)
             break;
         if (r.width() == w) {
@@ -104,48 +106,43 @@ std::vector<QSize> ToolBar::floatingSizes() const
     return sizes;
 }
 
-void ToolBar::arrange()
+QSize TCustomToolbar::ArrangeControls(bool CanMoveControls, BarOrientation SortOrientation, TDock* DockingTo)
 {
-    if (m_arranging)
-        return;
-    m_arranging = true;
-    m_arrangePending = false;
-    const ToolbarArrangement a = ArrangeControls(items(), m_orientation, m_floatRightX, m_rowSize);
+    // In its own dock the bar takes the height of its row there.
+    const int rowSize = DockingTo && DockingTo == DockedTo() ? DockingTo->GetRowSize(DockRow(), this) : 0;
+    const ToolbarArrangement a = ::ArrangeControls(items(), SortOrientation, m_floatRightX, rowSize);
+    if (!CanMoveControls)
+        return a.ClientSize;
+    m_placing = true;
     const QPoint origin = contentsRect().topLeft();
     for (size_t i = 0; i < m_orderList.size(); ++i) {
         QWidget* w = m_orderList[i];
-        const QRect& r = a.Bounds[i];
         if (w->isHidden())
             continue;
-        if (qobject_cast<ToolBarSeparator*>(w))
+        const QRect& r = a.Bounds[i];
+        if (qobject_cast<TToolbarSep*>(w))
             w->setGeometry(r.translated(origin));
         else
             w->move(r.topLeft() + origin);
     }
     m_rowLines = a.RowLines;
-    const QMargins m = contentsMargins();
-    setFixedSize(a.ClientSize.width() + m.left() + m.right(), a.ClientSize.height() + m.top() + m.bottom());
+    m_placing = false;
     update();
-    m_arranging = false;
+    return a.ClientSize;
 }
 
-QSize ToolBar::sizeHint() const
+void TCustomToolbar::scheduleArrange()
 {
-    return size();
-}
-
-void ToolBar::scheduleArrange()
-{
-    if (m_arrangePending)
+    if (m_arrangeQueued)
         return;
-    m_arrangePending = true;
+    m_arrangeQueued = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_arrangePending)
-            arrange();
+        m_arrangeQueued = false;
+        Arrange(DockedTo());
     });
 }
 
-bool ToolBar::event(QEvent* e)
+bool TCustomToolbar::event(QEvent* e)
 {
     if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
         // A child being added is still inside its constructor: keep only the
@@ -161,31 +158,31 @@ bool ToolBar::event(QEvent* e)
             scheduleArrange();
         }
     }
-    return QWidget::event(e);
+    return TCustomToolWindow::event(e);
 }
 
-bool ToolBar::eventFilter(QObject* watched, QEvent* e)
+bool TCustomToolbar::eventFilter(QObject* watched, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Resize:
     case QEvent::Move:
-        if (!m_arranging && watched->parent() == this)
+        if (!m_placing && watched->parent() == this)
             scheduleArrange();
         break;
     default:
         break;
     }
-    return QWidget::eventFilter(watched, e);
+    return TCustomToolWindow::eventFilter(watched, e);
 }
 
-void ToolBar::paintEvent(QPaintEvent*)
+void TCustomToolbar::paintEvent(QPaintEvent* e)
 {
-    QPainter p(this);
-    p.fillRect(rect(), toQColor(m_color));
-    if (m_orientation != BarOrientation::Floating)
+    TCustomToolWindow::paintEvent(e);
+    if (!Floating())
         return;
+    QPainter p(this);
     const QRect client = contentsRect();
     const QColor shadow = sysQColor(SysColor::BtnShadow);
     const QColor highlight = sysQColor(SysColor::BtnHighlight);
@@ -198,50 +195,50 @@ void ToolBar::paintEvent(QPaintEvent*)
     }
 }
 
-ToolBarSeparator::ToolBarSeparator(QWidget* parent)
+TToolbarSep::TToolbarSep(QWidget* parent)
     : QWidget(nullptr)
 {
-    if (parent && !qobject_cast<ToolBar*>(parent))
-        throw InvalidOperation("TToolbarSep can only be placed on a TToolbar");
+    if (parent && !qobject_cast<TCustomToolbar*>(parent))
+        throw EInvalidOperation("TToolbarSep can only be placed on a TToolbar");
     // A press on the separator is a press on the bar.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(m_sizeHorz, 8);
     setParent(parent);
 }
 
-void ToolBarSeparator::rearrangeBar()
+void TToolbarSep::rearrangeBar()
 {
-    if (auto* bar = qobject_cast<ToolBar*>(parentWidget()))
-        bar->arrange();
+    if (auto* bar = qobject_cast<TCustomToolbar*>(parentWidget()))
+        bar->Arrange(bar->DockedTo());
 }
 
-void ToolBarSeparator::setBlank(bool on)
+void TToolbarSep::setBlank(bool on)
 {
     m_blank = on;
     update();
 }
 
-void ToolBarSeparator::setSizeHorz(int size)
+void TToolbarSep::setSizeHorz(int size)
 {
     m_sizeHorz = size;
     rearrangeBar();
 }
 
-void ToolBarSeparator::setSizeVert(int size)
+void TToolbarSep::setSizeVert(int size)
 {
     m_sizeVert = size;
     rearrangeBar();
 }
 
-void ToolBarSeparator::paintEvent(QPaintEvent*)
+void TToolbarSep::paintEvent(QPaintEvent*)
 {
-    auto* bar = qobject_cast<ToolBar*>(parentWidget());
+    auto* bar = qobject_cast<TCustomToolbar*>(parentWidget());
     if (!bar || m_blank)
         return;
     QPainter p(this);
     const QColor shadow = sysQColor(SysColor::BtnShadow);
     const QColor highlight = sysQColor(SysColor::BtnHighlight);
-    if (bar->orientation() == BarOrientation::Vertical) {
+    if (bar->CurrentOrientation() == BarOrientation::Vertical) {
         const int y = height() / 2;
         p.fillRect(QRect(0, y - 1, width(), 1), shadow);
         p.fillRect(QRect(0, y, width(), 1), highlight);

@@ -1,52 +1,43 @@
 #pragma once
-// A bar that places its children itself: in one row when docked (a column
-// on a side dock), in wrapped rows when floating with a chosen width.
-// Separators split it into groups and draw an etched line.
+// The tool window that holds buttons and other controls and places them
+// itself: in one row when docked (a column on a side dock), in wrapped rows
+// when floating with a chosen width. Separators split it into groups and
+// draw an etched line.
+#include "widgets/tool_window.h"
 #include "widgets/toolbar_layout.h"
-#include "widgets/win_look.h"
-
-#include <QWidget>
 
 #include <vector>
 
-class ToolBar : public QWidget
+class TCustomToolbar : public TCustomToolWindow
 {
     Q_OBJECT
 public:
-    explicit ToolBar(QWidget* parent = nullptr);
+    // Parent: a TDock, or a form (the bar then floats over it).
+    explicit TCustomToolbar(QWidget* parent);
 
-    // How the bar is placed: in a top or bottom dock (or a plain window)
-    // horizontally, in a side dock vertically, or floating.
-    BarOrientation orientation() const { return m_orientation; }
-    void setOrientation(BarOrientation o);
     // Wrapping width of a floating bar's client area; 0 = one row.
-    int floatRightX() const { return m_floatRightX; }
+    int FloatRightX() const { return m_floatRightX; }
     void setFloatRightX(int x);
-    // The thickness of the bar's row in its dock; 0 = its own base size.
-    int rowSize() const { return m_rowSize; }
-    void setRowSize(int size);
-    WinColor color() const { return m_color; }
-    void setColor(WinColor c);
 
-    // The bar's thickness: 8, or its tallest shown control (widest on a
-    // side dock).
-    int baseSize() const;
-    // Children are kept in the order they were added; once the form has put
-    // them at their places, this orders them by those places.
-    void finishLoading();
-    // Places the children and sizes the bar around them.
-    void arrange();
-    // The client size an arrangement would give, nothing moved.
-    QSize measure(BarOrientation o, int floatRightX) const;
+    // The client size an arrangement for that orientation would give,
+    // nothing moved.
+    QSize Measure(BarOrientation orientation, int floatRightX) const;
     // The client sizes a floating bar may take, the one-row size first.
-    std::vector<QSize> floatingSizes() const;
+    std::vector<QSize> GetFloatingSizes() const;
 
-    const std::vector<QWidget*>& orderList() const { return m_orderList; }
-    const std::vector<RowLine>& rowLines() const { return m_rowLines; }
-
-    QSize sizeHint() const override;
+    // The children in arrangement order.
+    const std::vector<QWidget*>& OrderList() const { return m_orderList; }
+    const std::vector<RowLine>& RowLines() const { return m_rowLines; }
+    BarOrientation CurrentOrientation() const;
 
 protected:
+    int GetBaseSize(BarOrientation Orientation) override;
+    void GetMinimumSize(int& Width, int& Height) override;
+    QSize ArrangeControls(bool CanMoveControls, BarOrientation SortOrientation, TDock* DockingTo) override;
+    bool IsControlTransparent(QWidget* Control) override;
+    void InitializeOrdering() override;
+    void GetParams(bool& UseStandardAlign, bool& SizeFromCorners, bool& ClipCursorWhileSizing) override;
+
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -55,29 +46,33 @@ private:
     std::vector<ToolbarItem> items() const;
     void scheduleArrange();
 
-    BarOrientation m_orientation = BarOrientation::Horizontal;
     int m_floatRightX = 0;
-    int m_rowSize = 0;
-    WinColor m_color = clBtnFace;
     std::vector<QWidget*> m_orderList;
     std::vector<RowLine> m_rowLines;
-    bool m_arranging = false;
-    bool m_arrangePending = false;
+    bool m_placing = false;
+    bool m_arrangeQueued = false;
 };
 
-// Splits a toolbar into groups; only ever placed on a toolbar.
-class ToolBarSeparator : public QWidget
+class TToolbar : public TCustomToolbar
 {
     Q_OBJECT
 public:
-    // Throws InvalidOperation for a parent that is not a toolbar.
-    explicit ToolBarSeparator(QWidget* parent);
+    using TCustomToolbar::TCustomToolbar;
+};
 
-    bool blank() const { return m_blank; }
+// Splits a toolbar into groups; only ever placed on a toolbar.
+class TToolbarSep : public QWidget
+{
+    Q_OBJECT
+public:
+    // Throws EInvalidOperation for a parent that is not a toolbar.
+    explicit TToolbarSep(QWidget* parent);
+
+    bool Blank() const { return m_blank; }
     void setBlank(bool on);
-    int sizeHorz() const { return m_sizeHorz; }
+    int SizeHorz() const { return m_sizeHorz; }
     void setSizeHorz(int size);
-    int sizeVert() const { return m_sizeVert; }
+    int SizeVert() const { return m_sizeVert; }
     void setSizeVert(int size);
 
 protected:

@@ -13,7 +13,7 @@
 namespace {
 
 // Shared by all buttons; created by the first, freed with the last.
-ToolbarButton* hot = nullptr;
+TToolbarButton* hot = nullptr;
 QTimer* hotCheckTimer = nullptr;
 QImage* ditherPattern = nullptr;
 QRgb ditherFace = 0;
@@ -45,20 +45,20 @@ const QImage& dither()
 
 std::function<int(QWidget*)> DockPositionQuery;
 
-ToolbarButton::ToolbarButton(QWidget* parent)
+TToolbarButton::TToolbarButton(QWidget* parent)
     : QWidget(parent)
 {
     init();
 }
 
-ToolbarButton::ToolbarButton(const QString& caption, QWidget* parent)
+TToolbarButton::TToolbarButton(const QString& caption, QWidget* parent)
     : QWidget(parent)
 {
     init();
     setText(caption);
 }
 
-void ToolbarButton::init()
+void TToolbarButton::init()
 {
     resize(23, 22);
     setFocusPolicy(Qt::NoFocus);
@@ -68,18 +68,18 @@ void ToolbarButton::init()
     if (!hotCheckTimer) {
         hotCheckTimer = new QTimer;
         hotCheckTimer->setInterval(125);
-        QObject::connect(hotCheckTimer, &QTimer::timeout, &ToolbarButton::hotCheckTick);
+        QObject::connect(hotCheckTimer, &QTimer::timeout, &TToolbarButton::hotCheckTick);
     }
-    AddHookProc(&ToolbarButton::hookProc, hookKind(HookKind::ActivateApp) | hookKind(HookKind::MouseMove));
+    AddHookProc(&TToolbarButton::hookProc, hookKind(HookKind::ActivateApp) | hookKind(HookKind::MouseMove));
 }
 
-ToolbarButton::~ToolbarButton()
+TToolbarButton::~TToolbarButton()
 {
     if (hot == this) {
         hot = nullptr;
         hotCheckTimer->stop();
     }
-    RemoveHookProc(&ToolbarButton::hookProc);
+    RemoveHookProc(&TToolbarButton::hookProc);
     if (--instances == 0) {
         delete hotCheckTimer;
         hotCheckTimer = nullptr;
@@ -88,22 +88,22 @@ ToolbarButton::~ToolbarButton()
     }
 }
 
-ToolbarButton* ToolbarButton::hotButton()
+TToolbarButton* TToolbarButton::hotButton()
 {
     return hot;
 }
 
-void ToolbarButton::setCursorProbe(std::function<QWidget*()> probe)
+void TToolbarButton::setCursorProbe(std::function<QWidget*()> probe)
 {
     cursorProbe = std::move(probe);
 }
 
-int ToolbarButton::instanceCount()
+int TToolbarButton::instanceCount()
 {
     return instances;
 }
 
-void ToolbarButton::hookProc(HookKind kind, QObject*, qintptr wParam, qintptr lParam)
+void TToolbarButton::hookProc(HookKind kind, QObject*, qintptr wParam, qintptr lParam)
 {
     if (!hot)
         return;
@@ -118,7 +118,7 @@ void ToolbarButton::hookProc(HookKind kind, QObject*, qintptr wParam, qintptr lP
     }
 }
 
-void ToolbarButton::hotCheckTick()
+void TToolbarButton::hotCheckTick()
 {
     if (hot && widgetUnderCursor() != hot)
         hot->leaveHot();
@@ -126,37 +126,37 @@ void ToolbarButton::hotCheckTick()
 
 // Setters: store, then repaint or resize.
 
-void ToolbarButton::setAlignment(Qt::Alignment a)
+void TToolbarButton::setAlignment(Qt::Alignment a)
 {
     m_alignment = a & Qt::AlignHorizontal_Mask;
     refresh();
 }
 
-void ToolbarButton::setAllowAllUp(bool on)
+void TToolbarButton::setAllowAllUp(bool on)
 {
     m_allowAllUp = on;
     groupUpdate();
 }
 
-void ToolbarButton::setColor(WinColor c)
+void TToolbarButton::setColor(WinColor c)
 {
     m_color = c;
     refresh();
 }
 
-void ToolbarButton::setGroupIndex(int index)
+void TToolbarButton::setGroupIndex(int index)
 {
     m_groupIndex = index;
     groupUpdate();
 }
 
-void ToolbarButton::setDisplayMode(ButtonDisplayMode m)
+void TToolbarButton::setDisplayMode(TButtonDisplayMode m)
 {
     m_displayMode = m;
     refresh();
 }
 
-void ToolbarButton::setDown(bool on)
+void TToolbarButton::setDown(bool on)
 {
     if (m_groupIndex == 0)
         on = false;
@@ -166,32 +166,32 @@ void ToolbarButton::setDown(bool on)
         return;
     m_down = on;
     if (!isEnabled())
-        m_state = ButtonDrawState::Disabled;
+        m_state = bdsDisabled;
     else
-        m_state = on ? ButtonDrawState::Exclusive : ButtonDrawState::Up;
+        m_state = on ? bdsExclusive : bdsUp;
     refresh();
     if (on)
         groupUpdate();
 }
 
-void ToolbarButton::groupUpdate()
+void TToolbarButton::groupUpdate()
 {
     if (m_groupIndex == 0 || !parentWidget())
         return;
     for (QObject* o : parentWidget()->children()) {
-        auto* b = qobject_cast<ToolbarButton*>(o);
+        auto* b = qobject_cast<TToolbarButton*>(o);
         if (!b || b == this || b->m_groupIndex != m_groupIndex)
             continue;
         if (b->m_down && m_down) {
             b->m_down = false;
-            b->m_state = b->isEnabled() ? ButtonDrawState::Up : ButtonDrawState::Disabled;
+            b->m_state = b->isEnabled() ? bdsUp : bdsDisabled;
             b->refresh();
         }
         b->m_allowAllUp = m_allowAllUp;
     }
 }
 
-void ToolbarButton::updateHasDropdown()
+void TToolbarButton::updateHasDropdown()
 {
     const bool has = m_dropdownAlways || m_dropdownMenu;
     if (has == m_hasDropdown)
@@ -201,19 +201,19 @@ void ToolbarButton::updateHasDropdown()
         refresh();
 }
 
-void ToolbarButton::setDropdownAlways(bool on)
+void TToolbarButton::setDropdownAlways(bool on)
 {
     m_dropdownAlways = on;
     updateHasDropdown();
 }
 
-void ToolbarButton::setDropdownArrow(bool on)
+void TToolbarButton::setDropdownArrow(bool on)
 {
     m_dropdownArrow = on;
     refresh();
 }
 
-void ToolbarButton::setDropdownArrowWidth(int w)
+void TToolbarButton::setDropdownArrowWidth(int w)
 {
     w = std::max(w, 7);
     if (w == m_dropdownArrowWidth)
@@ -225,7 +225,7 @@ void ToolbarButton::setDropdownArrowWidth(int w)
     refresh();
 }
 
-void ToolbarButton::setDropdownCombo(bool on)
+void TToolbarButton::setDropdownCombo(bool on)
 {
     if (on == m_dropdownCombo)
         return;
@@ -235,13 +235,13 @@ void ToolbarButton::setDropdownCombo(bool on)
     refresh();
 }
 
-void ToolbarButton::setDropdownMenu(QMenu* menu)
+void TToolbarButton::setDropdownMenu(QMenu* menu)
 {
     m_dropdownMenu = menu; // a QPointer: a deleted menu clears itself
     updateHasDropdown();
 }
 
-void ToolbarButton::setText(const QString& caption)
+void TToolbarButton::setText(const QString& caption)
 {
     m_caption = caption;
     // Alt and the underlined letter click the button, as the form's
@@ -253,46 +253,46 @@ void ToolbarButton::setText(const QString& caption)
         auto* shortcut = new QShortcut(mnemonic, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_displayMode != ButtonDisplayMode::GlyphOnly && isEnabled() && isVisible())
+            if (m_displayMode != dmGlyphOnly && isEnabled() && isVisible())
                 click();
         });
     }
     refresh();
 }
 
-void ToolbarButton::setFlat(bool on)
+void TToolbarButton::setFlat(bool on)
 {
     m_flat = on;
     updateOpaqueStyle();
     refresh();
 }
 
-void ToolbarButton::setGlyph(const QImage& strip)
+void TToolbarButton::setGlyph(const QImage& strip)
 {
     m_glyph.setGlyph(strip);
     refresh();
 }
 
-void ToolbarButton::setGlyphMask(const QImage& mask)
+void TToolbarButton::setGlyphMask(const QImage& mask)
 {
     m_glyph.setGlyphMask(mask);
     refresh();
 }
 
-void ToolbarButton::setHighlightWhenDown(bool on)
+void TToolbarButton::setHighlightWhenDown(bool on)
 {
     m_highlightWhenDown = on;
     if (m_down)
         refresh();
 }
 
-void ToolbarButton::setLayout(ButtonLayout l)
+void TToolbarButton::setLayout(TButtonLayout l)
 {
     m_layout = l;
     refresh();
 }
 
-void ToolbarButton::setMargin(int m)
+void TToolbarButton::setMargin(int m)
 {
     if (m < -1)
         return;
@@ -300,13 +300,13 @@ void ToolbarButton::setMargin(int m)
     refresh();
 }
 
-void ToolbarButton::setNoBorder(bool on)
+void TToolbarButton::setNoBorder(bool on)
 {
     m_noBorder = on;
     refresh();
 }
 
-void ToolbarButton::setNumGlyphs(int n)
+void TToolbarButton::setNumGlyphs(int n)
 {
     n = std::clamp(n, 1, 5);
     if (n == m_glyph.numGlyphs())
@@ -315,51 +315,51 @@ void ToolbarButton::setNumGlyphs(int n)
     refresh();
 }
 
-void ToolbarButton::setOldDisabledStyle(bool on)
+void TToolbarButton::setOldDisabledStyle(bool on)
 {
     m_oldDisabledStyle = on;
     m_glyph.setOldDisabledStyle(on);
     refresh();
 }
 
-void ToolbarButton::setOpaque(bool on)
+void TToolbarButton::setOpaque(bool on)
 {
     m_opaque = on;
     updateOpaqueStyle();
     refresh();
 }
 
-void ToolbarButton::setSpacing(int s)
+void TToolbarButton::setSpacing(int s)
 {
     m_spacing = s;
     refresh();
 }
 
-void ToolbarButton::setWordWrap(bool on)
+void TToolbarButton::setWordWrap(bool on)
 {
     m_wordWrap = on;
     refresh();
 }
 
-void ToolbarButton::updateOpaqueStyle()
+void TToolbarButton::updateOpaqueStyle()
 {
     // A transparent flat button lets Qt paint the parent behind it first.
     setAttribute(Qt::WA_OpaquePaintEvent, m_opaque || !m_flat);
 }
 
-void ToolbarButton::refresh()
+void TToolbarButton::refresh()
 {
     update();
 }
 
-QSize ToolbarButton::sizeHint() const
+QSize TToolbarButton::sizeHint() const
 {
     return size();
 }
 
 // Hot tracking.
 
-void ToolbarButton::becomeHotIfUnderCursor(QWidget* under)
+void TToolbarButton::becomeHotIfUnderCursor(QWidget* under)
 {
     if (hot == this || under != this)
         return;
@@ -372,19 +372,19 @@ void ToolbarButton::becomeHotIfUnderCursor(QWidget* under)
     }
 }
 
-void ToolbarButton::enterHot()
+void TToolbarButton::enterHot()
 {
     if (!isEnabled() || m_isHot)
         return;
     m_isHot = true;
-    if (m_state == ButtonDrawState::Up)
-        m_state = ButtonDrawState::Hot;
+    if (m_state == bdsUp)
+        m_state = bdsHot;
     if (m_flat || m_glyph.numGlyphs() == 5)
         refresh();
     emit mouseEnter();
 }
 
-void ToolbarButton::leaveHot()
+void TToolbarButton::leaveHot()
 {
     if (!isEnabled() || !m_isHot || m_leftButtonHeld)
         return;
@@ -393,15 +393,15 @@ void ToolbarButton::leaveHot()
         hot = nullptr;
         hotCheckTimer->stop();
     }
-    const ButtonDrawState before = m_state;
-    if (m_state == ButtonDrawState::Hot || (m_state == ButtonDrawState::Down && !m_clickRunning))
-        m_state = m_down ? ButtonDrawState::Exclusive : ButtonDrawState::Up;
+    const TButtonDrawState before = m_state;
+    if (m_state == bdsHot || (m_state == bdsDown && !m_clickRunning))
+        m_state = m_down ? bdsExclusive : bdsUp;
     if (m_flat || m_glyph.numGlyphs() == 5 || before != m_state)
         refresh();
     emit mouseExit();
 }
 
-void ToolbarButton::cancelMode()
+void TToolbarButton::cancelMode()
 {
     m_repeatTimer.reset();
     if (m_leftButtonHeld) {
@@ -412,7 +412,7 @@ void ToolbarButton::cancelMode()
 
 // Mouse.
 
-bool ToolbarButton::insideButtonArea(QPoint p) const
+bool TToolbarButton::insideButtonArea(QPoint p) const
 {
     QRect area = rect();
     if (m_dropdownCombo && m_hasDropdown)
@@ -420,7 +420,7 @@ bool ToolbarButton::insideButtonArea(QPoint p) const
     return area.contains(p);
 }
 
-void ToolbarButton::mousePressEvent(QMouseEvent* e)
+void TToolbarButton::mousePressEvent(QMouseEvent* e)
 {
     if (m_swallowPress) {
         // The press that closed this button's menu must not open it again.
@@ -429,15 +429,15 @@ void ToolbarButton::mousePressEvent(QMouseEvent* e)
             return;
     }
     m_lastPos = e->position().toPoint();
-    QPointer<ToolbarButton> self(this);
+    QPointer<TToolbarButton> self(this);
     enterHot();
     if (e->button() != Qt::LeftButton)
         return;
     m_arrowPressed
         = m_hasDropdown && (!m_dropdownCombo || e->position().toPoint().x() >= width() - (m_dropdownArrowWidth + 2));
     if (!m_down) {
-        if (m_state != ButtonDrawState::Down) {
-            m_state = ButtonDrawState::Down;
+        if (m_state != bdsDown) {
+            m_state = bdsDown;
             refresh();
         }
     } else if (m_allowAllUp) {
@@ -455,17 +455,17 @@ void ToolbarButton::mousePressEvent(QMouseEvent* e)
             return;
         if (!m_repeatTimer) {
             m_repeatTimer = std::make_unique<QTimer>();
-            connect(m_repeatTimer.get(), &QTimer::timeout, this, &ToolbarButton::repeatTick);
+            connect(m_repeatTimer.get(), &QTimer::timeout, this, &TToolbarButton::repeatTick);
         }
         m_repeatTimer->start(m_repeatDelay);
     }
     m_arrowPressed = false;
 }
 
-void ToolbarButton::mouseMoveEvent(QMouseEvent* e)
+void TToolbarButton::mouseMoveEvent(QMouseEvent* e)
 {
     m_lastPos = e->position().toPoint();
-    QPointer<ToolbarButton> self(this);
+    QPointer<TToolbarButton> self(this);
     if (hot != this)
         becomeHotIfUnderCursor(cursorProbe ? cursorProbe() : QApplication::widgetAt(e->globalPosition().toPoint()));
     if (!self || !m_leftButtonHeld)
@@ -473,15 +473,14 @@ void ToolbarButton::mouseMoveEvent(QMouseEvent* e)
     const bool inside = insideButtonArea(m_lastPos);
     if (inside && m_repeatTimer && !m_repeatTimer->isActive())
         m_repeatTimer->start();
-    const ButtonDrawState next
-        = m_down ? ButtonDrawState::Exclusive : (inside ? ButtonDrawState::Down : ButtonDrawState::Up);
+    const TButtonDrawState next = m_down ? bdsExclusive : (inside ? bdsDown : bdsUp);
     if (next != m_state) {
         m_state = next;
         refresh();
     }
 }
 
-void ToolbarButton::repeatTick()
+void TToolbarButton::repeatTick()
 {
     if (!m_repeatTimer)
         return;
@@ -492,7 +491,7 @@ void ToolbarButton::repeatTick()
         m_repeatTimer->stop();
 }
 
-void ToolbarButton::mouseReleaseEvent(QMouseEvent* e)
+void TToolbarButton::mouseReleaseEvent(QMouseEvent* e)
 {
     m_repeatTimer.reset();
     m_lastPos = e->position().toPoint();
@@ -510,7 +509,7 @@ void ToolbarButton::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
-void ToolbarButton::mouseDoubleClickEvent(QMouseEvent* e)
+void TToolbarButton::mouseDoubleClickEvent(QMouseEvent* e)
 {
     // Qt has already delivered the second press; only the double click
     // itself is left to report, and only for a latched button.
@@ -520,9 +519,9 @@ void ToolbarButton::mouseDoubleClickEvent(QMouseEvent* e)
 
 // Click.
 
-void ToolbarButton::click()
+void TToolbarButton::click()
 {
-    QPointer<ToolbarButton> self(this);
+    QPointer<TToolbarButton> self(this);
     if (m_repeating && !m_arrowPressed) {
         emit clicked();
         return;
@@ -531,8 +530,8 @@ void ToolbarButton::click()
     if (m_groupIndex != 0 && !m_arrowPressed)
         setDown(!m_down);
     const bool popup = m_hasDropdown && (!m_dropdownCombo || m_arrowPressed);
-    if (m_state == ButtonDrawState::Up || m_state == ButtonDrawState::Hot) {
-        m_state = ButtonDrawState::Down;
+    if (m_state == bdsUp || m_state == bdsHot) {
+        m_state = bdsDown;
         refresh();
     }
     leaveHot();
@@ -569,15 +568,15 @@ void ToolbarButton::click()
             return;
     }
     m_clickRunning = false;
-    if (m_state == ButtonDrawState::Down)
-        m_state = ButtonDrawState::Up;
+    if (m_state == bdsDown)
+        m_state = bdsUp;
     refresh();
     becomeHotIfUnderCursor(widgetUnderCursor());
 }
 
-void ToolbarButton::showDropdown(bool removeClicks)
+void TToolbarButton::showDropdown(bool removeClicks)
 {
-    QPointer<ToolbarButton> self(this);
+    QPointer<TToolbarButton> self(this);
     QPointer<QMenu> menu = m_dropdownMenu.data();
     const int dock = DockPositionQuery ? DockPositionQuery(this) : 4;
     QPoint at;
@@ -594,7 +593,7 @@ void ToolbarButton::showDropdown(bool removeClicks)
         menu->removeEventFilter(this);
 }
 
-bool ToolbarButton::eventFilter(QObject* watched, QEvent* e)
+bool TToolbarButton::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonPress && watched == m_dropdownMenu.data()) {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -610,7 +609,7 @@ bool ToolbarButton::eventFilter(QObject* watched, QEvent* e)
 
 // Keys the form passes on.
 
-bool ToolbarButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
+bool TToolbarButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return false;
@@ -622,9 +621,9 @@ bool ToolbarButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
-bool ToolbarButton::dialogChar(QChar c)
+bool TToolbarButton::dialogChar(QChar c)
 {
-    if (m_displayMode == ButtonDisplayMode::GlyphOnly || !isEnabled() || !isVisible())
+    if (m_displayMode == dmGlyphOnly || !isEnabled() || !isVisible())
         return false;
     const QKeySequence mnemonic = QKeySequence::mnemonic(m_caption);
     if (mnemonic.isEmpty() || mnemonic != QKeySequence::mnemonic(QStringLiteral("&") + c))
@@ -635,12 +634,12 @@ bool ToolbarButton::dialogChar(QChar c)
 
 // State changes from outside.
 
-void ToolbarButton::changeEvent(QEvent* e)
+void TToolbarButton::changeEvent(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::EnabledChange:
         if (!isEnabled()) {
-            m_state = ButtonDrawState::Disabled;
+            m_state = bdsDisabled;
             m_isHot = false;
             m_leftButtonHeld = false;
             if (hot == this) {
@@ -648,8 +647,8 @@ void ToolbarButton::changeEvent(QEvent* e)
                 hotCheckTimer->stop();
             }
             m_repeatTimer.reset();
-        } else if (m_state == ButtonDrawState::Disabled) {
-            m_state = m_down ? ButtonDrawState::Exclusive : ButtonDrawState::Up;
+        } else if (m_state == bdsDisabled) {
+            m_state = m_down ? bdsExclusive : bdsUp;
         }
         refresh();
         break;
@@ -676,7 +675,7 @@ void ToolbarButton::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
-void ToolbarButton::hideEvent(QHideEvent* e)
+void TToolbarButton::hideEvent(QHideEvent* e)
 {
     cancelMode();
     QWidget::hideEvent(e);
@@ -684,12 +683,12 @@ void ToolbarButton::hideEvent(QHideEvent* e)
 
 // Painting.
 
-QString ToolbarButton::shownCaption() const
+QString TToolbarButton::shownCaption() const
 {
-    return m_displayMode == ButtonDisplayMode::GlyphOnly ? QString() : m_caption;
+    return m_displayMode == dmGlyphOnly ? QString() : m_caption;
 }
 
-void ToolbarButton::drawArrow(QPainter& p, int x, int y, bool disabled)
+void TToolbarButton::drawArrow(QPainter& p, int x, int y, bool disabled)
 {
     auto triangle = [&p](int cx, int top, const QColor& c) {
         // Rows of 5, 3 and 1 pixels, as the filled platform triangle.
@@ -706,7 +705,7 @@ void ToolbarButton::drawArrow(QPainter& p, int x, int y, bool disabled)
     }
 }
 
-void ToolbarButton::paintEvent(QPaintEvent*)
+void TToolbarButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QRect r = rect();
@@ -714,11 +713,10 @@ void ToolbarButton::paintEvent(QPaintEvent*)
         p.fillRect(r, toQColor(m_color));
     p.setFont(font());
 
-    const bool isDown = m_state == ButtonDrawState::Down || m_state == ButtonDrawState::Exclusive;
+    const bool isDown = m_state == bdsDown || m_state == bdsExclusive;
     const bool combo = m_dropdownCombo && m_hasDropdown;
-    const bool paintDown
-        = m_state == ButtonDrawState::Exclusive || (m_state == ButtonDrawState::Down && (!combo || !m_arrowPressed));
-    const bool paintFrame = !m_noBorder && (!m_flat || isDown || (m_isHot && m_state != ButtonDrawState::Disabled));
+    const bool paintDown = m_state == bdsExclusive || (m_state == bdsDown && (!combo || !m_arrowPressed));
+    const bool paintFrame = !m_noBorder && (!m_flat || isDown || (m_isHot && m_state != bdsDisabled));
     auto edge = [this](bool sunken) {
         if (m_flat)
             return sunken ? Edge::SunkenOuter : Edge::RaisedInner;
@@ -742,13 +740,13 @@ void ToolbarButton::paintEvent(QPaintEvent*)
     QPoint offset(0, 0);
     if (paintDown) {
         offset = QPoint(1, 1);
-        if (m_state == ButtonDrawState::Exclusive && m_highlightWhenDown && !m_arrowPressed && !(m_flat && m_isHot)) {
+        if (m_state == bdsExclusive && m_highlightWhenDown && !m_arrowPressed && !(m_flat && m_isHot)) {
             p.setBrushOrigin(0, 0);
             p.fillRect(r, QBrush(dither()));
         }
     }
 
-    const bool disabled = m_state == ButtonDrawState::Disabled || !isEnabled();
+    const bool disabled = m_state == bdsDisabled || !isEnabled();
     const QString caption = shownCaption();
     const int textFlags = Qt::TextShowMnemonic | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     ButtonLayoutInput in;
@@ -757,7 +755,7 @@ void ToolbarButton::paintEvent(QPaintEvent*)
     in.Layout = m_layout;
     in.Margin = m_margin;
     in.Spacing = m_spacing;
-    in.GlyphSize = m_displayMode == ButtonDisplayMode::TextOnly ? QSize(0, 0) : m_glyph.glyphSize();
+    in.GlyphSize = m_displayMode == dmTextOnly ? QSize(0, 0) : m_glyph.glyphSize();
     in.ShowArrow = m_dropdownArrow && !m_dropdownCombo && m_hasDropdown;
     in.ArrowWidth = m_dropdownArrowWidth;
     in.WordWrap = m_wordWrap;
@@ -770,7 +768,7 @@ void ToolbarButton::paintEvent(QPaintEvent*)
     const ButtonLayoutResult lay = ComputeLayout(in);
 
     if (!in.GlyphSize.isEmpty())
-        m_glyph.draw(p, lay.GlyphPos, disabled ? ButtonDrawState::Disabled : m_state);
+        m_glyph.draw(p, lay.GlyphPos, disabled ? bdsDisabled : m_state);
     if (!caption.isEmpty()) {
         const int flags = textFlags | Qt::AlignVCenter | static_cast<int>(m_alignment);
         if (disabled) {

@@ -18,19 +18,19 @@
 class QPainter;
 class QTimer;
 
-enum class ButtonDisplayMode { Both, GlyphOnly, TextOnly };
+enum TButtonDisplayMode { dmBoth, dmGlyphOnly, dmTextOnly };
 
 // Position of the dock holding the nearest enclosing bar: 0 top, 1 bottom,
 // 2 left, 3 right, 4 none or not docked. Set by the tool windows.
 extern std::function<int(QWidget*)> DockPositionQuery;
 
-class ToolbarButton : public QWidget
+class TToolbarButton : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ToolbarButton(QWidget* parent = nullptr);
-    ToolbarButton(const QString& caption, QWidget* parent);
-    ~ToolbarButton() override;
+    explicit TToolbarButton(QWidget* parent = nullptr);
+    TToolbarButton(const QString& caption, QWidget* parent);
+    ~TToolbarButton() override;
 
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment a);
@@ -44,8 +44,8 @@ public:
     void setGroupIndex(int index);
     bool isDefault() const { return m_default; }
     void setDefault(bool on) { m_default = on; }
-    ButtonDisplayMode displayMode() const { return m_displayMode; }
-    void setDisplayMode(ButtonDisplayMode m);
+    TButtonDisplayMode displayMode() const { return m_displayMode; }
+    void setDisplayMode(TButtonDisplayMode m);
     bool down() const { return m_down; }
     void setDown(bool on);
     bool dropdownAlways() const { return m_dropdownAlways; }
@@ -69,8 +69,8 @@ public:
     void setGlyphMask(const QImage& mask);
     bool highlightWhenDown() const { return m_highlightWhenDown; }
     void setHighlightWhenDown(bool on);
-    ButtonLayout layout() const { return m_layout; }
-    void setLayout(ButtonLayout l);
+    TButtonLayout layout() const { return m_layout; }
+    void setLayout(TButtonLayout l);
     int margin() const { return m_margin; }
     void setMargin(int m);
     int modalResult() const { return m_modalResult; }
@@ -102,9 +102,9 @@ public:
     // closes it reach the button again.
     std::function<void(bool& showMenu, bool& removeClicks)> onDropdown;
 
-    ButtonDrawState drawState() const { return m_state; }
+    TButtonDrawState drawState() const { return m_state; }
     bool isHot() const { return m_isHot; }
-    static ToolbarButton* hotButton();
+    static TToolbarButton* hotButton();
     // The control under the cursor; tests replace it.
     static void setCursorProbe(std::function<QWidget*()> probe);
     static int instanceCount();
@@ -160,7 +160,7 @@ private:
     WinColor m_color = clBtnFace;
     int m_groupIndex = 0;
     bool m_default = false;
-    ButtonDisplayMode m_displayMode = ButtonDisplayMode::Both;
+    TButtonDisplayMode m_displayMode = dmBoth;
     bool m_down = false;
     bool m_dropdownAlways = false;
     bool m_dropdownArrow = true;
@@ -170,7 +170,7 @@ private:
     QString m_caption;
     bool m_flat = true;
     bool m_highlightWhenDown = true;
-    ButtonLayout m_layout = ButtonLayout::GlyphLeft;
+    TButtonLayout m_layout = blGlyphLeft;
     int m_margin = -1;
     int m_modalResult = 0;
     bool m_noBorder = false;
@@ -183,16 +183,19 @@ private:
     int m_spacing = 4;
     bool m_wordWrap = false;
 
-    ButtonDrawState m_state = ButtonDrawState::Up;
+    TButtonDrawState m_state = bdsUp;
     bool m_isHot = false;
     bool m_leftButtonHeld = false;
     bool m_arrowPressed = false;
     bool m_clickRunning = false;
     bool m_hasDropdown = false;
     std::unique_ptr<QTimer> m_repeatTimer;
-    ButtonGlyph m_glyph;
+    TButtonGlyph m_glyph;
     // The press that closed this button's menu, dropped when Qt passes it on.
     quint64 m_swallowPressTime = 0;
     bool m_swallowPress = false;
     QPoint m_lastPos;
 };
+
+// The earlier spelling, still used by some callers.
+using ToolbarButton = TToolbarButton;

@@ -124,6 +124,16 @@ QImage wyjscie()
     });
 }
 
+QImage tloPaska()
+{
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(0, 58, 130));
+    img.setPixel(1, 1, qRgb(0, 58, 130));
+    img.setPixel(1, 0, qRgb(0, 52, 120));
+    img.setPixel(0, 1, qRgb(0, 52, 120));
+    return img;
+}
+
 QImage strona(Strona ktora)
 {
     return rysuj(2, [ktora](QPainter& p, int komorka) {

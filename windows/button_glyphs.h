@@ -15,6 +15,10 @@ QImage narzedzia();
 QImage oProgramie();
 QImage wyjscie();
 
+// The main window's dock background: a fine dark-blue weave, the same in
+// every row so the tiles line up wherever the dock stands.
+QImage tloPaska();
+
 // The report window's page buttons: two images each, the second the drawn
 // disabled look in white and $808080.
 enum class Strona { Pierwsza, Poprzednia, Nastepna, Ostatnia };

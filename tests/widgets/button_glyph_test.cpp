@@ -47,32 +47,32 @@ INSTANTIATE_TEST_SUITE_P(Glyph, NumGlyphs,
                                            CountCase{"Five", QSize(80, 16), 5}, CountCase{"One", QSize(16, 16), 1}),
                          [](const auto& row) { return row.param.name; });
 
-TEST(ButtonGlyph, StatesWithoutAnImageUseTheUpImage)
+TEST(TButtonGlyph, StatesWithoutAnImageUseTheUpImage)
 {
     QImage s = strip(3);
     s.setPixel(1, 1, qRgb(10, 0, 0)); // up
     s.setPixel(4 + 1, 1, qRgb(20, 0, 0)); // disabled
     s.setPixel(8 + 1, 1, qRgb(30, 0, 0)); // down
-    ButtonGlyph g;
+    TButtonGlyph g;
     g.setGlyph(s);
     ASSERT_EQ(g.numGlyphs(), 3);
-    EXPECT_EQ(g.stateImage(ButtonDrawState::Down).pixel(1, 1), qRgb(30, 0, 0));
-    EXPECT_EQ(g.stateImage(ButtonDrawState::Exclusive).pixel(1, 1), qRgb(10, 0, 0));
-    EXPECT_EQ(g.stateImage(ButtonDrawState::Hot).pixel(1, 1), qRgb(10, 0, 0));
+    EXPECT_EQ(g.stateImage(bdsDown).pixel(1, 1), qRgb(30, 0, 0));
+    EXPECT_EQ(g.stateImage(bdsExclusive).pixel(1, 1), qRgb(10, 0, 0));
+    EXPECT_EQ(g.stateImage(bdsHot).pixel(1, 1), qRgb(10, 0, 0));
     // The background is see-through.
-    EXPECT_EQ(qAlpha(g.stateImage(ButtonDrawState::Up).pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(g.stateImage(bdsUp).pixel(0, 0)), 0);
 }
 
-TEST(ButtonGlyph, MaskMarksTransparentPartsInWhite)
+TEST(TButtonGlyph, MaskMarksTransparentPartsInWhite)
 {
     QImage s = strip(1);
     QImage mask(4, 4, QImage::Format_RGB32);
     mask.fill(Qt::black);
     mask.setPixel(2, 2, white);
-    ButtonGlyph g;
+    TButtonGlyph g;
     g.setGlyph(s);
     g.setGlyphMask(mask);
-    const QImage up = g.stateImage(ButtonDrawState::Up);
+    const QImage up = g.stateImage(bdsUp);
     EXPECT_EQ(up.pixel(0, 0), green) << "with a mask the bottom-left colour is not transparent";
     EXPECT_EQ(qAlpha(up.pixel(2, 2)), 0);
 }
@@ -96,9 +96,9 @@ protected:
 
 TEST_F(DisabledLook, NewStyleKeepsAllButWhiteLightGreyAndBackground)
 {
-    ButtonGlyph g;
+    TButtonGlyph g;
     g.setGlyph(s);
-    const QImage d = g.stateImage(ButtonDrawState::Disabled);
+    const QImage d = g.stateImage(bdsDisabled);
     ASSERT_EQ(d.size(), QSize(5, 5));
     EXPECT_EQ(d.pixel(1, 1), sh);
     EXPECT_EQ(d.pixel(2, 2), sh); // shadow drawn over the highlight
@@ -111,25 +111,25 @@ TEST_F(DisabledLook, NewStyleKeepsAllButWhiteLightGreyAndBackground)
 
 TEST_F(DisabledLook, OldStyleKeepsOnlyBlack)
 {
-    ButtonGlyph g;
+    TButtonGlyph g;
     g.setOldDisabledStyle(true);
     g.setGlyph(s);
-    const QImage d = g.stateImage(ButtonDrawState::Disabled);
+    const QImage d = g.stateImage(bdsDisabled);
     EXPECT_EQ(d.pixel(1, 1), sh);
     EXPECT_EQ(d.pixel(2, 2), hi);
     EXPECT_EQ(qAlpha(d.pixel(3, 3)), 0);
 }
 
-TEST(ButtonGlyph, DrawnDisabledImageIsRecolouredAndGrown)
+TEST(TButtonGlyph, DrawnDisabledImageIsRecolouredAndGrown)
 {
     QImage s = strip(2);
     s.setPixel(4 + 1, 1, white);
     s.setPixel(4 + 2, 1, grey);
     s.setPixel(4 + 1, 2, qRgb(0, 0, 255));
-    ButtonGlyph g;
+    TButtonGlyph g;
     g.setGlyph(s);
     ASSERT_EQ(g.numGlyphs(), 2);
-    const QImage d = g.stateImage(ButtonDrawState::Disabled);
+    const QImage d = g.stateImage(bdsDisabled);
     ASSERT_EQ(d.size(), QSize(5, 5));
     EXPECT_EQ(d.pixel(1, 1), sysQColor(SysColor::BtnHighlight).rgb());
     EXPECT_EQ(d.pixel(2, 1), sysQColor(SysColor::BtnShadow).rgb());
@@ -141,31 +141,31 @@ TEST(ButtonGlyph, DrawnDisabledImageIsRecolouredAndGrown)
 
 TEST_F(DisabledLook, RebuiltInTheNewSystemColours)
 {
-    ButtonGlyph g;
+    TButtonGlyph g;
     g.setGlyph(s);
-    EXPECT_EQ(g.stateImage(ButtonDrawState::Disabled).pixel(1, 1), sh);
+    EXPECT_EQ(g.stateImage(bdsDisabled).pixel(1, 1), sh);
     const QPalette old = QApplication::palette();
     QPalette pal = old;
     pal.setColor(QPalette::Dark, QColor(10, 20, 30));
     QApplication::setPalette(pal);
     g.clearImages();
-    EXPECT_EQ(g.stateImage(ButtonDrawState::Disabled).pixel(1, 1), qRgb(10, 20, 30));
+    EXPECT_EQ(g.stateImage(bdsDisabled).pixel(1, 1), qRgb(10, 20, 30));
     QApplication::setPalette(old);
 }
 
-TEST(GlyphList, ErrorsAndSlotReuse)
+TEST(TGlyphList, ErrorsAndSlotReuse)
 {
-    GlyphList list(4, 4);
+    TGlyphList list(4, 4);
     try {
         list.addImage(QImage(3, 4, QImage::Format_ARGB32));
         FAIL();
-    } catch (const InvalidOperation& e) {
+    } catch (const EInvalidOperation& e) {
         EXPECT_STREQ(e.what(), "Invalid image size");
     }
     try {
         list.replaceMasked(5, QImage(4, 4, QImage::Format_ARGB32), 0);
         FAIL();
-    } catch (const InvalidOperation& e) {
+    } catch (const EInvalidOperation& e) {
         EXPECT_STREQ(e.what(), "Unable to Replace Image");
     }
     QImage img(4, 4, QImage::Format_ARGB32);
@@ -182,14 +182,14 @@ TEST(GlyphCache, FreedWhenTheLastImageGoes)
 {
     ASSERT_EQ(glyph_cache::listCount(), 0);
     {
-        ButtonGlyph g;
+        TButtonGlyph g;
         g.setGlyph(strip(1));
-        g.stateImage(ButtonDrawState::Up);
-        g.stateImage(ButtonDrawState::Disabled);
+        g.stateImage(bdsUp);
+        g.stateImage(bdsDisabled);
         EXPECT_EQ(glyph_cache::listCount(), 2); // 4 x 4 and 5 x 5
-        ButtonGlyph same;
+        TButtonGlyph same;
         same.setGlyph(strip(1));
-        same.stateImage(ButtonDrawState::Up);
+        same.stateImage(bdsUp);
         EXPECT_EQ(glyph_cache::listCount(), 2);
     }
     EXPECT_EQ(glyph_cache::listCount(), 0);

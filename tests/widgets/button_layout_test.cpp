@@ -12,7 +12,7 @@ struct LayoutCase
     std::string name;
     QRect client;
     QPoint offset;
-    ButtonLayout layout;
+    TButtonLayout layout;
     int margin;
     int spacing;
     QSize glyph;
@@ -46,9 +46,9 @@ TEST_P(Layout, PlacesGlyphCaptionAndArrow)
     EXPECT_EQ(r.ArrowPos, c.arrowPos);
 }
 
-const auto Left = ButtonLayout::GlyphLeft;
-const auto Right = ButtonLayout::GlyphRight;
-const auto Top = ButtonLayout::GlyphTop;
+const auto Left = blGlyphLeft;
+const auto Right = blGlyphRight;
+const auto Top = blGlyphTop;
 
 INSTANTIATE_TEST_SUITE_P(Button, Layout,
                          ::testing::Values(

@@ -57,15 +57,15 @@ protected:
         QPalette pal = form->palette();
         pal.setColor(QPalette::Window, parentColour);
         form->setPalette(pal);
-        a = new ToolbarButton(form.get());
+        a = new TToolbarButton(form.get());
         a->setObjectName(QStringLiteral("A"));
         a->setGeometry(10, 10, 40, 30);
-        b = new ToolbarButton(form.get());
+        b = new TToolbarButton(form.get());
         b->setObjectName(QStringLiteral("B"));
         b->setGeometry(60, 10, 40, 30);
-        for (ToolbarButton* x : {a, b})
-            QObject::connect(x, &ToolbarButton::clicked, [this, x] { clicks.push_back(x->objectName()); });
-        ToolbarButton::setCursorProbe([this]() -> QWidget* { return under; });
+        for (TToolbarButton* x : {a, b})
+            QObject::connect(x, &TToolbarButton::clicked, [this, x] { clicks.push_back(x->objectName()); });
+        TToolbarButton::setCursorProbe([this]() -> QWidget* { return under; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         // Qt drops a move to where the cursor already is: start from a
@@ -78,7 +78,7 @@ protected:
         if (held) // the next test's press must not look like a double click
             release(QPoint(290, 90));
         form.reset();
-        ToolbarButton::setCursorProbe({});
+        TToolbarButton::setCursorProbe({});
         SetApplicationActiveProbe({});
     }
 
@@ -108,8 +108,8 @@ protected:
     QImage look(QWidget* w) { return w->grab().toImage(); }
 
     std::unique_ptr<QWidget> form;
-    ToolbarButton* a = nullptr;
-    ToolbarButton* b = nullptr;
+    TToolbarButton* a = nullptr;
+    TToolbarButton* b = nullptr;
     QWidget* under = nullptr;
     bool held = false;
     std::vector<QString> clicks;
@@ -117,12 +117,12 @@ protected:
 
 TEST_F(ButtonTest, DefaultsOfAFreshButton)
 {
-    ToolbarButton fresh;
+    TToolbarButton fresh;
     EXPECT_EQ(fresh.size(), QSize(23, 22));
     EXPECT_TRUE(fresh.flat());
     EXPECT_TRUE(fresh.opaque());
     EXPECT_EQ(fresh.color(), clBtnFace);
-    EXPECT_EQ(fresh.layout(), ButtonLayout::GlyphLeft);
+    EXPECT_EQ(fresh.layout(), blGlyphLeft);
     EXPECT_EQ(fresh.margin(), -1);
     EXPECT_EQ(fresh.spacing(), 4);
     EXPECT_EQ(fresh.numGlyphs(), 1);
@@ -139,8 +139,8 @@ TEST_F(ButtonTest, DefaultsOfAFreshButton)
 struct SetterCase
 {
     std::string name;
-    std::function<void(ToolbarButton&)> set;
-    std::function<bool(const ToolbarButton&)> holds;
+    std::function<void(TToolbarButton&)> set;
+    std::function<bool(const TToolbarButton&)> holds;
 };
 
 class Setters : public ButtonTest, public ::testing::WithParamInterface<SetterCase>
@@ -155,43 +155,43 @@ TEST_P(Setters, ClampOrRefuseOutOfRangeValues)
 
 INSTANTIATE_TEST_SUITE_P(
     Button, Setters,
-    ::testing::Values(SetterCase{"NumGlyphsZeroIsOne", [](ToolbarButton& x) { x.setNumGlyphs(0); },
-                                 [](const ToolbarButton& x) { return x.numGlyphs() == 1; }},
-                      SetterCase{"NumGlyphsAboveFiveIsFive", [](ToolbarButton& x) { x.setNumGlyphs(9); },
-                                 [](const ToolbarButton& x) { return x.numGlyphs() == 5; }},
-                      SetterCase{"ArrowWidthAtLeastSeven", [](ToolbarButton& x) { x.setDropdownArrowWidth(3); },
-                                 [](const ToolbarButton& x) { return x.dropdownArrowWidth() == 7; }},
+    ::testing::Values(SetterCase{"NumGlyphsZeroIsOne", [](TToolbarButton& x) { x.setNumGlyphs(0); },
+                                 [](const TToolbarButton& x) { return x.numGlyphs() == 1; }},
+                      SetterCase{"NumGlyphsAboveFiveIsFive", [](TToolbarButton& x) { x.setNumGlyphs(9); },
+                                 [](const TToolbarButton& x) { return x.numGlyphs() == 5; }},
+                      SetterCase{"ArrowWidthAtLeastSeven", [](TToolbarButton& x) { x.setDropdownArrowWidth(3); },
+                                 [](const TToolbarButton& x) { return x.dropdownArrowWidth() == 7; }},
                       SetterCase{"MarginBelowMinusOneIgnored",
-                                 [](ToolbarButton& x) {
+                                 [](TToolbarButton& x) {
                                      x.setMargin(5);
                                      x.setMargin(-2);
                                  },
-                                 [](const ToolbarButton& x) { return x.margin() == 5; }},
-                      SetterCase{"DownWithoutGroupStaysUp", [](ToolbarButton& x) { x.setDown(true); },
-                                 [](const ToolbarButton& x) { return !x.down(); }},
-                      SetterCase{"ComboWidensByTheArrowPart", [](ToolbarButton& x) { x.setDropdownCombo(true); },
-                                 [](const ToolbarButton& x) { return x.width() == 40 + 9 + 2; }},
+                                 [](const TToolbarButton& x) { return x.margin() == 5; }},
+                      SetterCase{"DownWithoutGroupStaysUp", [](TToolbarButton& x) { x.setDown(true); },
+                                 [](const TToolbarButton& x) { return !x.down(); }},
+                      SetterCase{"ComboWidensByTheArrowPart", [](TToolbarButton& x) { x.setDropdownCombo(true); },
+                                 [](const TToolbarButton& x) { return x.width() == 40 + 9 + 2; }},
                       SetterCase{"ComboOffNarrowsBack",
-                                 [](ToolbarButton& x) {
+                                 [](TToolbarButton& x) {
                                      x.setDropdownCombo(true);
                                      x.setDropdownCombo(false);
                                  },
-                                 [](const ToolbarButton& x) { return x.width() == 40; }},
+                                 [](const TToolbarButton& x) { return x.width() == 40; }},
                       SetterCase{"ArrowWidthResizesACombo",
-                                 [](ToolbarButton& x) {
+                                 [](TToolbarButton& x) {
                                      x.setDropdownCombo(true);
                                      x.setDropdownArrowWidth(12);
                                  },
-                                 [](const ToolbarButton& x) { return x.width() == 40 + 12 + 2; }},
-                      SetterCase{"ArrowWidthLeavesAPlainButton", [](ToolbarButton& x) { x.setDropdownArrowWidth(12); },
-                                 [](const ToolbarButton& x) { return x.width() == 40; }},
+                                 [](const TToolbarButton& x) { return x.width() == 40 + 12 + 2; }},
+                      SetterCase{"ArrowWidthLeavesAPlainButton", [](TToolbarButton& x) { x.setDropdownArrowWidth(12); },
+                                 [](const TToolbarButton& x) { return x.width() == 40; }},
                       SetterCase{"ComboOffNeverBelowOnePixel",
-                                 [](ToolbarButton& x) {
+                                 [](TToolbarButton& x) {
                                      x.setDropdownCombo(true);
                                      x.resize(5, 30);
                                      x.setDropdownCombo(false);
                                  },
-                                 [](const ToolbarButton& x) { return x.width() == 1; }}),
+                                 [](const TToolbarButton& x) { return x.width() == 1; }}),
     [](const auto& row) { return row.param.name; });
 
 // Look.
@@ -244,7 +244,7 @@ TEST_F(ButtonTest, PressedButtonSinksAndMovesItsGlyph)
 
 TEST_F(ButtonTest, DropDownArrowIsFiveThreeOne)
 {
-    ToolbarButton* c = new ToolbarButton(form.get());
+    TToolbarButton* c = new TToolbarButton(form.get());
     c->setGeometry(120, 10, 23, 22);
     c->setColor(0xFFFFFF);
     QPalette pal = c->palette();
@@ -270,7 +270,7 @@ TEST_F(ButtonTest, LatchedButtonIsDithered)
 {
     a->setGroupIndex(1);
     a->setDown(true);
-    ASSERT_EQ(a->drawState(), ButtonDrawState::Exclusive);
+    ASSERT_EQ(a->drawState(), bdsExclusive);
     const QImage img = look(a);
     EXPECT_EQ(img.pixel(2, 2), sysQColor(SysColor::BtnHighlight).rgb()) << "same parity";
     EXPECT_EQ(img.pixel(3, 2), sysQColor(SysColor::BtnFace).rgb());
@@ -314,7 +314,7 @@ struct ScriptCase
     std::string name;
     std::vector<Step> steps;
     int clicks;
-    ButtonDrawState state;
+    TButtonDrawState state;
 };
 
 class Scripts : public ButtonTest, public ::testing::WithParamInterface<ScriptCase>
@@ -344,21 +344,18 @@ const QPoint inA(30, 25), outside(200, 80);
 
 INSTANTIATE_TEST_SUITE_P(
     Button, Scripts,
-    ::testing::Values(ScriptCase{"HoverMakesHot", {{Step::Move, inA}}, 0, ButtonDrawState::Hot},
-                      ScriptCase{"HoverAndLeave", {{Step::Move, inA}, {Step::Move, outside}}, 0, ButtonDrawState::Up},
-                      ScriptCase{"PressHeld", {{Step::Press, inA}}, 0, ButtonDrawState::Down},
-                      // After the click the button is still under the cursor, so hot again.
-                      ScriptCase{"Click", {{Step::Press, inA}, {Step::Release, inA}}, 1, ButtonDrawState::Hot},
-                      ScriptCase{
-                          "PressMovedOutShowsUp", {{Step::Press, inA}, {Step::Move, outside}}, 0, ButtonDrawState::Up},
-                      ScriptCase{"ReleasedOutside",
-                                 {{Step::Press, inA}, {Step::Move, outside}, {Step::Release, outside}},
-                                 0,
-                                 ButtonDrawState::Up},
-                      ScriptCase{"OutAndBackIn",
-                                 {{Step::Press, inA}, {Step::Move, outside}, {Step::Move, inA}, {Step::Release, inA}},
-                                 1,
-                                 ButtonDrawState::Hot}),
+    ::testing::Values(
+        ScriptCase{"HoverMakesHot", {{Step::Move, inA}}, 0, bdsHot},
+        ScriptCase{"HoverAndLeave", {{Step::Move, inA}, {Step::Move, outside}}, 0, bdsUp},
+        ScriptCase{"PressHeld", {{Step::Press, inA}}, 0, bdsDown},
+        // After the click the button is still under the cursor, so hot again.
+        ScriptCase{"Click", {{Step::Press, inA}, {Step::Release, inA}}, 1, bdsHot},
+        ScriptCase{"PressMovedOutShowsUp", {{Step::Press, inA}, {Step::Move, outside}}, 0, bdsUp},
+        ScriptCase{"ReleasedOutside", {{Step::Press, inA}, {Step::Move, outside}, {Step::Release, outside}}, 0, bdsUp},
+        ScriptCase{"OutAndBackIn",
+                   {{Step::Press, inA}, {Step::Move, outside}, {Step::Move, inA}, {Step::Release, inA}},
+                   1,
+                   bdsHot}),
     [](const auto& row) { return row.param.name; });
 
 TEST_F(ButtonTest, RightButtonNeverClicks)
@@ -373,16 +370,16 @@ TEST_F(ButtonTest, RightButtonNeverClicks)
 TEST_F(ButtonTest, HotPassesFromButtonToButtonInOrder)
 {
     std::vector<std::string> events;
-    for (ToolbarButton* x : {a, b}) {
+    for (TToolbarButton* x : {a, b}) {
         const std::string n = x->objectName().toStdString();
-        QObject::connect(x, &ToolbarButton::mouseEnter, [&events, n] { events.push_back("enter " + n); });
-        QObject::connect(x, &ToolbarButton::mouseExit, [&events, n] { events.push_back("exit " + n); });
+        QObject::connect(x, &TToolbarButton::mouseEnter, [&events, n] { events.push_back("enter " + n); });
+        QObject::connect(x, &TToolbarButton::mouseExit, [&events, n] { events.push_back("exit " + n); });
     }
     moveTo(centre(a));
     moveTo(centre(b));
     moveTo(outside);
     EXPECT_EQ(events, (std::vector<std::string>{"enter A", "exit A", "enter B", "exit B"}));
-    EXPECT_EQ(ToolbarButton::hotButton(), nullptr);
+    EXPECT_EQ(TToolbarButton::hotButton(), nullptr);
 }
 
 TEST_F(ButtonTest, DeactivationEndsHotUnlessShownWhenInactive)
@@ -405,10 +402,10 @@ TEST_F(ButtonTest, TimerTickEndsHotWhenTheCursorLeftUnseen)
 {
     moveTo(centre(a));
     ASSERT_TRUE(a->isHot());
-    ToolbarButton::hotCheckTick();
+    TToolbarButton::hotCheckTick();
     EXPECT_TRUE(a->isHot());
     under = nullptr; // moved away with no event to any of our windows
-    ToolbarButton::hotCheckTick();
+    TToolbarButton::hotCheckTick();
     EXPECT_FALSE(a->isHot());
 }
 
@@ -417,9 +414,9 @@ TEST_F(ButtonTest, DisabledButtonNeverHot)
     a->setEnabled(false);
     moveTo(centre(a));
     EXPECT_FALSE(a->isHot());
-    EXPECT_EQ(a->drawState(), ButtonDrawState::Disabled);
+    EXPECT_EQ(a->drawState(), bdsDisabled);
     a->setEnabled(true);
-    EXPECT_EQ(a->drawState(), ButtonDrawState::Up);
+    EXPECT_EQ(a->drawState(), bdsUp);
 }
 
 // Groups.
@@ -438,7 +435,7 @@ TEST_F(ButtonTest, GroupKeepsOneButtonDown)
     release(centre(b));
     EXPECT_TRUE(b->down());
     EXPECT_FALSE(a->down());
-    EXPECT_EQ(a->drawState(), ButtonDrawState::Up);
+    EXPECT_EQ(a->drawState(), bdsUp);
 }
 
 TEST_F(ButtonTest, AllowAllUpLetsTheGroupGoUp)
@@ -477,7 +474,7 @@ TEST_F(ButtonTest, RepeatingClicksOnPressAndTicksWhileInside)
 TEST_F(ButtonTest, DoubleClickFiresOnlyOnALatchedButton)
 {
     int doubles = 0;
-    QObject::connect(a, &ToolbarButton::dblClicked, [&doubles] { ++doubles; });
+    QObject::connect(a, &TToolbarButton::dblClicked, [&doubles] { ++doubles; });
     moveTo(centre(a));
     QTest::mouseDClick(win(), Qt::LeftButton, Qt::NoModifier, centre(a));
     EXPECT_EQ(doubles, 0);
@@ -551,18 +548,18 @@ TEST(ButtonLifetime, SharedStateGoesWithTheLastButton)
 {
     const int before = HookUseCount(2);
     {
-        ToolbarButton x, y, z;
-        EXPECT_EQ(ToolbarButton::instanceCount(), 3);
+        TToolbarButton x, y, z;
+        EXPECT_EQ(TToolbarButton::instanceCount(), 3);
         EXPECT_EQ(HookUseCount(2), before + 3);
     }
-    EXPECT_EQ(ToolbarButton::instanceCount(), 0);
+    EXPECT_EQ(TToolbarButton::instanceCount(), 0);
     EXPECT_EQ(HookUseCount(2), before);
 }
 
 struct DeleteCase
 {
     std::string name;
-    std::function<void(ToolbarButton*, QMenu*)> prepare;
+    std::function<void(TToolbarButton*, QMenu*)> prepare;
 };
 
 class DeletedInHandler : public ButtonTest, public ::testing::WithParamInterface<DeleteCase>
@@ -573,7 +570,7 @@ TEST_P(DeletedInHandler, ButtonIsNotTouchedAfterwards)
 {
     QMenu menu;
     menu.addAction(QStringLiteral("Pozycja"));
-    QPointer<ToolbarButton> watch(a);
+    QPointer<TToolbarButton> watch(a);
     const QPoint at = centre(a);
     GetParam().prepare(a, &menu);
     if (a->dropdownMenu())
@@ -589,26 +586,26 @@ TEST_P(DeletedInHandler, ButtonIsNotTouchedAfterwards)
 INSTANTIATE_TEST_SUITE_P(
     Button, DeletedInHandler,
     ::testing::Values(DeleteCase{"Click",
-                                 [](ToolbarButton* x, QMenu*) {
-                                     QObject::connect(x, &ToolbarButton::clicked, [x] { delete x; });
+                                 [](TToolbarButton* x, QMenu*) {
+                                     QObject::connect(x, &TToolbarButton::clicked, [x] { delete x; });
                                  }},
                       DeleteCase{"RepeatingPress",
-                                 [](ToolbarButton* x, QMenu*) {
+                                 [](TToolbarButton* x, QMenu*) {
                                      x->setRepeating(true);
-                                     QObject::connect(x, &ToolbarButton::clicked, [x] { delete x; });
+                                     QObject::connect(x, &TToolbarButton::clicked, [x] { delete x; });
                                  }},
                       DeleteCase{"ClickBeforeMenu",
-                                 [](ToolbarButton* x, QMenu* m) {
+                                 [](TToolbarButton* x, QMenu* m) {
                                      x->setDropdownMenu(m);
-                                     QObject::connect(x, &ToolbarButton::clicked, [x] { delete x; });
+                                     QObject::connect(x, &TToolbarButton::clicked, [x] { delete x; });
                                  }},
                       DeleteCase{"OnDropdown",
-                                 [](ToolbarButton* x, QMenu* m) {
+                                 [](TToolbarButton* x, QMenu* m) {
                                      x->setDropdownMenu(m);
                                      x->onDropdown = [x](bool&, bool&) { delete x; };
                                  }},
                       DeleteCase{"MenuCommand",
-                                 [](ToolbarButton* x, QMenu* m) {
+                                 [](TToolbarButton* x, QMenu* m) {
                                      x->setDropdownMenu(m);
                                      QObject::connect(m, &QMenu::aboutToHide, [x] { delete x; });
                                  }}),
@@ -624,7 +621,7 @@ protected:
         SetApplicationActiveProbe([] { return true; });
         dialog = std::make_unique<QDialog>();
         dialog->resize(200, 80);
-        ok = new ToolbarButton(QStringLiteral("OK"), dialog.get());
+        ok = new TToolbarButton(QStringLiteral("OK"), dialog.get());
         ok->setGeometry(10, 10, 89, 25);
     }
     void TearDown() override { SetApplicationActiveProbe({}); }
@@ -645,7 +642,7 @@ protected:
     }
 
     std::unique_ptr<QDialog> dialog;
-    ToolbarButton* ok = nullptr;
+    TToolbarButton* ok = nullptr;
 };
 
 TEST_F(ModalForm, ResultClosesTheForm)
@@ -657,7 +654,7 @@ TEST_F(ModalForm, ResultClosesTheForm)
 TEST_F(ModalForm, HandlerMayResetTheResult)
 {
     ok->setModalResult(1);
-    QObject::connect(ok, &ToolbarButton::clicked, [this] { dialog->setProperty("ModalResult", 0); });
+    QObject::connect(ok, &TToolbarButton::clicked, [this] { dialog->setProperty("ModalResult", 0); });
     EXPECT_EQ(run([this] { clickOk(); }), -1) << "the form stayed open";
 }
 
@@ -670,7 +667,7 @@ TEST_F(ModalForm, RepeatingButtonNeverSetsTheResult)
 
 TEST_F(ModalForm, EscapeClicksCancelEnterClicksDefault)
 {
-    auto* cancel = new ToolbarButton(QStringLiteral("Anuluj"), dialog.get());
+    auto* cancel = new TToolbarButton(QStringLiteral("Anuluj"), dialog.get());
     cancel->setCancel(true);
     cancel->setModalResult(2);
     ok->setDefault(true);
@@ -682,7 +679,7 @@ TEST_F(ModalForm, EscapeClicksCancelEnterClicksDefault)
     EXPECT_FALSE(cancel->dialogKey(Qt::Key_Escape, Qt::NoModifier));
     cancel->setEnabled(true);
     int clicked = 0;
-    QObject::connect(cancel, &ToolbarButton::clicked, [&clicked] { ++clicked; });
+    QObject::connect(cancel, &TToolbarButton::clicked, [&clicked] { ++clicked; });
     EXPECT_TRUE(cancel->dialogKey(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_EQ(clicked, 1);
 }
@@ -692,7 +689,7 @@ TEST_F(ModalForm, GlyphOnlyButtonIgnoresItsAccelerator)
     ok->setText(QStringLiteral("&Tak"));
     dialog->show();
     EXPECT_TRUE(ok->dialogChar(QLatin1Char('t')));
-    ok->setDisplayMode(ButtonDisplayMode::GlyphOnly);
+    ok->setDisplayMode(dmGlyphOnly);
     EXPECT_FALSE(ok->dialogChar(QLatin1Char('t')));
 }
 

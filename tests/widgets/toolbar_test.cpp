@@ -1,10 +1,11 @@
-// The toolbar as a widget: its children's order, placement, separators and
-// the sizes a floating bar may take.
+// The toolbar as a widget: its children's order, placement in a dock and
+// floating, separators and the sizes a floating bar may take.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "widgets/toolbar.h"
 
-#include "widgets/button_glyph.h"
+#include "widgets/dock.h"
 #include "widgets/toolbar_button.h"
+#include "widgets/win_look.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@
 
 namespace {
 
-ToolbarButton* button(ToolBar* bar, const char* name, QRect at)
+TToolbarButton* button(TToolbar* bar, const char* name, QRect at)
 {
-    auto* b = new ToolbarButton(bar);
+    auto* b = new TToolbarButton(bar);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(at);
     return b;
@@ -33,98 +34,122 @@ QStringList names(const std::vector<QWidget*>& list)
     return n;
 }
 
-TEST(ToolBar, FormPositionsDecideTheOrder)
-{
-    // Stored as the main window's form has them: the tools button first.
-    ToolBar bar;
-    button(&bar, "Narzedzia", QRect(393, 0, 80, 39));
-    button(&bar, "Dodaj", QRect(0, 0, 80, 39));
-    button(&bar, "Modyfikuj", QRect(80, 0, 80, 39));
-    button(&bar, "Usun", QRect(160, 0, 80, 39));
-    button(&bar, "Eksport", QRect(240, 0, 153, 39));
-    button(&bar, "OProgramie", QRect(473, 0, 80, 39));
-    button(&bar, "Wyjscie", QRect(553, 0, 80, 39));
-    EXPECT_EQ(names(bar.orderList()).first(), QStringLiteral("Narzedzia"));
-    bar.finishLoading();
-    EXPECT_EQ(names(bar.orderList()),
-              (QStringList{QStringLiteral("Dodaj"), QStringLiteral("Modyfikuj"), QStringLiteral("Usun"),
-                           QStringLiteral("Eksport"), QStringLiteral("Narzedzia"), QStringLiteral("OProgramie"),
-                           QStringLiteral("Wyjscie")}));
-    EXPECT_EQ(bar.size(), QSize(633, 39));
-    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("Narzedzia"))->pos(), QPoint(393, 0));
-}
-
-TEST(ToolBar, EqualPositionsComeOutReversed)
-{
-    ToolBar bar;
-    button(&bar, "First", QRect(10, 0, 30, 20));
-    button(&bar, "Second", QRect(10, 0, 30, 20));
-    bar.finishLoading();
-    EXPECT_EQ(names(bar.orderList()), (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
-    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("Second"))->pos(), QPoint(0, 0));
-}
-
-class ReportStrip : public ::testing::Test
+// A form with a top dock that does not allow dragging, as the program's.
+class InDock : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        bar = std::make_unique<ToolBar>();
-        close = button(bar.get(), "Zamknij", QRect(0, 0, 50, 25));
-        sep1 = new ToolBarSeparator(bar.get());
+        form = std::make_unique<QWidget>();
+        form->resize(700, 200);
+        dock = new TDock(form.get(), dpTop);
+        dock->setAllowDrag(false);
+        dock->setGeometry(0, 0, 700, 0);
+        bar = new TToolbar(dock);
+    }
+    void show()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QPoint at(int x, int y) const { return bar->ClientOrigin() + QPoint(x, y); }
+
+    std::unique_ptr<QWidget> form;
+    TDock* dock = nullptr;
+    TToolbar* bar = nullptr;
+};
+
+TEST_F(InDock, FormPositionsDecideTheOrder)
+{
+    // Stored as the main window's form has them: the tools button first.
+    button(bar, "Narzedzia", QRect(393, 0, 80, 39));
+    button(bar, "Dodaj", QRect(0, 0, 80, 39));
+    button(bar, "Modyfikuj", QRect(80, 0, 80, 39));
+    button(bar, "Usun", QRect(160, 0, 80, 39));
+    button(bar, "Eksport", QRect(240, 0, 153, 39));
+    button(bar, "OProgramie", QRect(473, 0, 80, 39));
+    button(bar, "Wyjscie", QRect(553, 0, 80, 39));
+    EXPECT_EQ(names(bar->OrderList()).first(), QStringLiteral("Narzedzia"));
+    bar->FinishLoading();
+    EXPECT_EQ(names(bar->OrderList()),
+              (QStringList{QStringLiteral("Dodaj"), QStringLiteral("Modyfikuj"), QStringLiteral("Usun"),
+                           QStringLiteral("Eksport"), QStringLiteral("Narzedzia"), QStringLiteral("OProgramie"),
+                           QStringLiteral("Wyjscie")}));
+    EXPECT_EQ(bar->contentsRect().size(), QSize(633, 39));
+    EXPECT_EQ(bar->findChild<QWidget*>(QStringLiteral("Narzedzia"))->pos(), at(393, 0));
+}
+
+TEST_F(InDock, EqualPositionsComeOutReversed)
+{
+    button(bar, "First", QRect(10, 0, 30, 20));
+    button(bar, "Second", QRect(10, 0, 30, 20));
+    bar->FinishLoading();
+    EXPECT_EQ(names(bar->OrderList()), (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
+    EXPECT_EQ(bar->findChild<QWidget*>(QStringLiteral("Second"))->pos(), at(0, 0));
+}
+
+class ReportStrip : public InDock
+{
+protected:
+    void SetUp() override
+    {
+        InDock::SetUp();
+        close = button(bar, "Zamknij", QRect(0, 0, 50, 25));
+        sep1 = new TToolbarSep(bar);
+        sep1->move(50, 0);
         for (int i = 0; i < 4; ++i)
-            page[i] = button(bar.get(), "Strona", QRect(0, 0, 32, 25));
-        sep2 = new ToolBarSeparator(bar.get());
-        label = new QLabel(QStringLiteral(" Powiększenie  "), bar.get());
-        label->resize(70, 13);
-        zoom = new QComboBox(bar.get());
-        zoom->resize(60, 21);
-        bar->arrange();
+            page[i] = button(bar, "Strona", QRect(56 + 32 * i, 0, 32, 25));
+        sep2 = new TToolbarSep(bar);
+        sep2->move(184, 0);
+        label = new QLabel(QStringLiteral(" Powiększenie  "), bar);
+        label->setGeometry(190, 0, 70, 13);
+        zoom = new QComboBox(bar);
+        zoom->setGeometry(260, 0, 60, 21);
+        bar->FinishLoading();
     }
 
-    std::unique_ptr<ToolBar> bar;
-    ToolbarButton* close = nullptr;
-    ToolBarSeparator* sep1 = nullptr;
-    ToolbarButton* page[4] = {};
-    ToolBarSeparator* sep2 = nullptr;
+    TToolbarButton* close = nullptr;
+    TToolbarSep* sep1 = nullptr;
+    TToolbarButton* page[4] = {};
+    TToolbarSep* sep2 = nullptr;
     QLabel* label = nullptr;
     QComboBox* zoom = nullptr;
 };
 
 TEST_F(ReportStrip, ChildrenInOneRowCentredAcross)
 {
-    EXPECT_EQ(sep1->geometry(), QRect(50, 0, 6, 25));
-    EXPECT_EQ(page[3]->pos(), QPoint(152, 0));
-    EXPECT_EQ(sep2->geometry(), QRect(184, 0, 6, 25));
-    EXPECT_EQ(label->pos(), QPoint(190, 6));
-    EXPECT_EQ(zoom->pos(), QPoint(260, 2));
-    EXPECT_EQ(bar->size(), QSize(320, 25));
+    EXPECT_EQ(sep1->geometry(), QRect(at(50, 0), QSize(6, 25)));
+    EXPECT_EQ(page[3]->pos(), at(152, 0));
+    EXPECT_EQ(sep2->geometry(), QRect(at(184, 0), QSize(6, 25)));
+    EXPECT_EQ(label->pos(), at(190, 6));
+    EXPECT_EQ(zoom->pos(), at(260, 2));
+    EXPECT_EQ(bar->contentsRect().size(), QSize(320, 25));
 }
 
 TEST_F(ReportStrip, HiddenPageControlsLeaveNoGap)
 {
-    bar->show();
-    for (ToolbarButton* b : page)
+    show();
+    for (TToolbarButton* b : page)
         b->hide();
     QTest::qWait(1); // the bar re-arranges once its children settle
-    EXPECT_EQ(sep2->geometry(), QRect(56, 0, 6, 25));
-    EXPECT_EQ(label->pos(), QPoint(62, 6));
+    EXPECT_EQ(sep2->geometry(), QRect(at(56, 0), QSize(6, 25)));
+    EXPECT_EQ(label->pos(), at(62, 6));
     for (QWidget* w : std::initializer_list<QWidget*>{sep1, sep2, label, zoom})
         w->hide();
     QTest::qWait(1);
-    EXPECT_EQ(bar->size(), QSize(50, 25));
+    EXPECT_EQ(bar->contentsRect().size(), QSize(50, 25));
 }
 
 TEST_F(ReportStrip, SeparatorIsAnEtchedLine)
 {
-    bar->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    show();
     const QImage img = bar->grab().toImage();
-    EXPECT_EQ(img.pixel(50 + 2, 10), sysQColor(SysColor::BtnShadow).rgb());
-    EXPECT_EQ(img.pixel(50 + 3, 10), sysQColor(SysColor::BtnHighlight).rgb());
-    EXPECT_EQ(img.pixel(50 + 1, 10), toQColor(bar->color()).rgb());
+    const QPoint s = at(50, 10);
+    EXPECT_EQ(img.pixel(s.x() + 2, s.y()), sysQColor(SysColor::BtnShadow).rgb());
+    EXPECT_EQ(img.pixel(s.x() + 3, s.y()), sysQColor(SysColor::BtnHighlight).rgb());
+    EXPECT_EQ(img.pixel(s.x() + 1, s.y()), bar->Color().rgb());
     sep1->setBlank(true);
-    EXPECT_EQ(bar->grab().toImage().pixel(50 + 2, 10), toQColor(bar->color()).rgb());
+    EXPECT_EQ(bar->grab().toImage().pixel(s.x() + 2, s.y()), bar->Color().rgb());
 }
 
 TEST_F(ReportStrip, PressOnASeparatorIsAPressOnTheBar)
@@ -139,72 +164,82 @@ TEST_F(ReportStrip, PressOnASeparatorIsAPressOnTheBar)
         }
     } presses;
     bar->installEventFilter(&presses);
-    bar->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
-    QTest::mouseClick(bar->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(52, 10));
+    show();
+    const QPoint p = bar->mapTo(form.get(), at(52, 10));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
     EXPECT_EQ(presses.count, 1);
 }
 
-TEST(ToolBarSeparator, OnlyOnAToolbar)
+TEST(TToolbarSep, OnlyOnAToolbar)
 {
     QWidget plain;
     try {
-        ToolBarSeparator sep(&plain);
+        TToolbarSep sep(&plain);
         FAIL();
-    } catch (const InvalidOperation& e) {
+    } catch (const EInvalidOperation& e) {
         EXPECT_STREQ(e.what(), "TToolbarSep can only be placed on a TToolbar");
     }
     EXPECT_TRUE(plain.findChildren<QWidget*>().isEmpty());
-    ToolBarSeparator loose(nullptr); // no parent is allowed
-    EXPECT_EQ(loose.sizeHorz(), 6);
-    EXPECT_EQ(loose.sizeVert(), 6);
-    EXPECT_FALSE(loose.blank());
+    TToolbarSep loose(nullptr); // no parent is allowed
+    EXPECT_EQ(loose.SizeHorz(), 6);
+    EXPECT_EQ(loose.SizeVert(), 6);
+    EXPECT_FALSE(loose.Blank());
 }
 
+// Three 20 x 20 buttons, a separator, two more, floating over a form.
 class Floating : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        bar = std::make_unique<ToolBar>();
-        for (int i = 0; i < 3; ++i)
-            button(bar.get(), "B", QRect(0, 0, 20, 20));
-        sep = new ToolBarSeparator(bar.get());
-        for (int i = 0; i < 2; ++i)
-            button(bar.get(), "B", QRect(0, 0, 20, 20));
-        bar->setOrientation(BarOrientation::Floating);
+        form = std::make_unique<QWidget>();
+        form->resize(300, 200);
+        bar = new TToolbar(form.get());
+        int x = 0;
+        for (int i = 0; i < 3; ++i, x += 20)
+            button(bar, "B", QRect(x, 0, 20, 20));
+        sep = new TToolbarSep(bar);
+        sep->move(x, 0);
+        x += 6;
+        for (int i = 0; i < 2; ++i, x += 20)
+            button(bar, "B", QRect(x, 0, 20, 20));
+        bar->FinishLoading();
     }
-    std::unique_ptr<ToolBar> bar;
-    ToolBarSeparator* sep = nullptr;
+    std::unique_ptr<QWidget> form;
+    TToolbar* bar = nullptr;
+    TToolbarSep* sep = nullptr;
 };
 
 TEST_F(Floating, SizesOnOfferWorkedByHand)
 {
-    EXPECT_EQ(bar->floatingSizes(), (std::vector<QSize>{QSize(114, 23), QSize(68, 49), QSize(48, 69), QSize(28, 109)}));
-    EXPECT_EQ(bar->floatRightX(), 0) << "left as it was";
+    ASSERT_TRUE(bar->Floating());
+    EXPECT_EQ(bar->GetFloatingSizes(),
+              (std::vector<QSize>{QSize(114, 23), QSize(68, 49), QSize(48, 69), QSize(28, 109)}));
+    EXPECT_EQ(bar->FloatRightX(), 0) << "left as it was";
 }
 
 TEST_F(Floating, WrappedRowGetsEtchedLinesInPlaceOfItsSeparator)
 {
     bar->setFloatRightX(68);
-    EXPECT_EQ(bar->size(), QSize(68, 49));
+    EXPECT_EQ(bar->contentsRect().size(), QSize(68, 49));
     EXPECT_EQ(sep->width(), 0);
-    ASSERT_EQ(bar->rowLines().size(), 1u);
-    EXPECT_EQ(bar->rowLines()[0].Position, 28);
-    bar->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    ASSERT_EQ(bar->RowLines().size(), 1u);
+    EXPECT_EQ(bar->RowLines()[0].Position, 28);
     const QImage img = bar->grab().toImage();
-    EXPECT_EQ(img.pixel(30, 24), sysQColor(SysColor::BtnShadow).rgb());
-    EXPECT_EQ(img.pixel(30, 25), sysQColor(SysColor::BtnHighlight).rgb());
-    EXPECT_EQ(img.pixel(0, 24), toQColor(bar->color()).rgb());
+    const QPoint o = bar->ClientOrigin();
+    EXPECT_EQ(img.pixel(o.x() + 30, o.y() + 24), sysQColor(SysColor::BtnShadow).rgb());
+    EXPECT_EQ(img.pixel(o.x() + 30, o.y() + 25), sysQColor(SysColor::BtnHighlight).rgb());
+    EXPECT_EQ(img.pixel(o.x() + 0, o.y() + 24), bar->Color().rgb());
 }
 
 TEST_F(Floating, DockedBarsNeverWrap)
 {
     bar->setFloatRightX(40);
-    bar->setOrientation(BarOrientation::Horizontal);
-    EXPECT_EQ(bar->size(), QSize(106, 20));
-    EXPECT_TRUE(bar->rowLines().empty());
+    TDock* dock = new TDock(form.get(), dpTop);
+    dock->setAllowDrag(false);
+    bar->setDockedTo(dock);
+    EXPECT_EQ(bar->contentsRect().size(), QSize(106, 20));
+    EXPECT_TRUE(bar->RowLines().empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "platform/codepage.h"
+#include "widgets/dock.h"
 #include "widgets/toolbar.h"
 #include "widgets/toolbar_button.h"
 #include "windows/button_glyphs.h"
@@ -149,23 +150,29 @@ void TForm1::zbudujNaglowek()
 
 void TForm1::zbudujPasekNarzedzi()
 {
-    // The dock's place: one row, the bar's 39 pixels and its docked frame.
-    DokNarzedzi = nazwany(new QWidget(this), "DokNarzedzi");
-    ustawTlo(DokNarzedzi, KolorTColor(kKolorPaska));
-    DokNarzedzi->setFixedHeight(39 + 4);
-    ToolBar1 = nazwany(new ToolBar(DokNarzedzi), "ToolBar1");
-    ToolBar1->setColor(kKolorPaska);
-    ToolBar1->setContentsMargins(2, 2, 2, 2);
+    // One row that cannot be dragged, its picture showing through the bar.
+    DokNarzedzi = nazwany(new TDock(this, dpTop), "DokNarzedzi");
+    DokNarzedzi->setAllowDrag(false);
+    DokNarzedzi->setFixAlign(true);
+    DokNarzedzi->setLimitToOneRow(true);
+    DokNarzedzi->setColor(Qt::white);
+    DokNarzedzi->setBackground(QPixmap::fromImage(obrazki::tloPaska()));
+    ToolBar1 = nazwany(new TToolbar(DokNarzedzi), "ToolBar1");
+    ToolBar1->setBorderStyle(bsNone);
+    ToolBar1->setDragHandleStyle(dhNone);
+    ToolBar1->setCloseButton(false);
+    ToolBar1->setDockMode(dmCannotFloat);
+    ToolBar1->setColor(KolorTColor(kKolorPaska));
     QFont czcionka(QStringLiteral("Arial"));
     czcionka.setPixelSize(12);
     auto przycisk
         = [&](const char* name, const QString& caption, const QString& hint, int left, int width, const QImage& glyph) {
-              auto* b = nazwany(new ToolbarButton(caption, ToolBar1), name);
+              auto* b = nazwany(new TToolbarButton(caption, ToolBar1), name);
               b->setGeometry(left, 0, width, 39);
               b->setColor(kKolorSchematu);
               // The dock's picture shows through the buttons.
               b->setOpaque(false);
-              b->setLayout(ButtonLayout::GlyphTop);
+              b->setLayout(blGlyphTop);
               b->setFont(czcionka);
               QPalette pal = b->palette();
               pal.setColor(QPalette::ButtonText, Qt::white);
@@ -186,19 +193,19 @@ void TForm1::zbudujPasekNarzedzi()
                        obrazki::usun());
     EksportBtn
         = przycisk("EksportBtn", QStringLiteral("&Twórz plik dla Velorn"), QString(), 240, 153, obrazki::eksport());
-    EksportBtn->setLayout(ButtonLayout::GlyphRight);
+    EksportBtn->setLayout(blGlyphRight);
     OProgramieBtn = przycisk("OProgramieBtn", QStringLiteral("&O programie"),
                              QStringLiteral("Pokaż informacje o programie"), 473, 80, obrazki::oProgramie());
     WyjscieBtn = przycisk("WyjscieBtn", QStringLiteral("&Wyjście"), QStringLiteral("Zakończ działanie programu"), 553,
                           80, obrazki::wyjscie());
-    ToolBar1->finishLoading();
+    ToolBar1->FinishLoading();
 
-    connect(DodajBtn, &ToolbarButton::clicked, this, &TForm1::Dodaj);
-    connect(ModyfikujBtn, &ToolbarButton::clicked, this, &TForm1::Modyfikuj);
-    connect(UsunBtn, &ToolbarButton::clicked, this, &TForm1::KomendaUsun);
-    connect(EksportBtn, &ToolbarButton::clicked, this, &TForm1::PokazEksport);
-    connect(OProgramieBtn, &ToolbarButton::clicked, this, &TForm1::PokazOProgramie);
-    connect(WyjscieBtn, &ToolbarButton::clicked, this, &QWidget::close);
+    connect(DodajBtn, &TToolbarButton::clicked, this, &TForm1::Dodaj);
+    connect(ModyfikujBtn, &TToolbarButton::clicked, this, &TForm1::Modyfikuj);
+    connect(UsunBtn, &TToolbarButton::clicked, this, &TForm1::KomendaUsun);
+    connect(EksportBtn, &TToolbarButton::clicked, this, &TForm1::PokazEksport);
+    connect(OProgramieBtn, &TToolbarButton::clicked, this, &TForm1::PokazOProgramie);
+    connect(WyjscieBtn, &TToolbarButton::clicked, this, &QWidget::close);
 }
 
 void TForm1::zbudujPanel()

@@ -27,8 +27,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class TCheckDBGrid;
-class ToolBar;
-class ToolbarButton;
+class TDock;
+class TToolbar;
+class TToolbarButton;
 
 class TForm1 : public QWidget
 {
@@ -144,15 +145,15 @@ private:
     // Header, tool strip.
     QWidget* Naglowek = nullptr;
     QLabel* Logo = nullptr;
-    QWidget* DokNarzedzi = nullptr; // the strip that holds the bar
-    ToolBar* ToolBar1 = nullptr;
-    ToolbarButton* DodajBtn = nullptr;
-    ToolbarButton* ModyfikujBtn = nullptr;
-    ToolbarButton* UsunBtn = nullptr;
-    ToolbarButton* EksportBtn = nullptr;
-    ToolbarButton* NarzedziaBtn = nullptr;
-    ToolbarButton* OProgramieBtn = nullptr;
-    ToolbarButton* WyjscieBtn = nullptr;
+    TDock* DokNarzedzi = nullptr;
+    TToolbar* ToolBar1 = nullptr;
+    TToolbarButton* DodajBtn = nullptr;
+    TToolbarButton* ModyfikujBtn = nullptr;
+    TToolbarButton* UsunBtn = nullptr;
+    TToolbarButton* EksportBtn = nullptr;
+    TToolbarButton* NarzedziaBtn = nullptr;
+    TToolbarButton* OProgramieBtn = nullptr;
+    TToolbarButton* WyjscieBtn = nullptr;
     QMenu* NarzedziaMenu = nullptr;
     QAction* AktualizacjaItem = nullptr;
     QAction* AktualizacjaSeparator = nullptr;

@@ -1,5 +1,6 @@
 #include "windows/reports/report_window.h"
 
+#include "widgets/dock.h"
 #include "widgets/toolbar.h"
 #include "widgets/toolbar_button.h"
 #include "windows/button_glyphs.h"
@@ -22,9 +23,9 @@
 namespace {
 
 // Page buttons: a glyph with its own disabled image on the strip's grey.
-ToolbarButton* przycisk(ToolBar* pasek, const char* nazwa, obrazki::Strona strona, const QString& podpowiedz)
+TToolbarButton* przycisk(TToolbar* pasek, const char* nazwa, obrazki::Strona strona, const QString& podpowiedz)
 {
-    auto* b = new ToolbarButton(pasek);
+    auto* b = new TToolbarButton(pasek);
     b->setObjectName(QString::fromLatin1(nazwa));
     b->resize(32, 25);
     b->setColor(0xE6E6E6);
@@ -34,9 +35,9 @@ ToolbarButton* przycisk(ToolBar* pasek, const char* nazwa, obrazki::Strona stron
     return b;
 }
 
-ToolBarSeparator* separator(ToolBar* pasek, const char* nazwa)
+TToolbarSep* separator(TToolbar* pasek, const char* nazwa)
 {
-    auto* s = new ToolBarSeparator(pasek);
+    auto* s = new TToolbarSep(pasek);
     s->setObjectName(QString::fromLatin1(nazwa));
     return s;
 }
@@ -60,14 +61,14 @@ TForm10::TForm10(QWidget* parent)
     tlo(this, Qt::white);
     resize(693, 456);
 
-    DokPaska = new QWidget(this);
+    DokPaska = new TDock(this, dpTop);
     DokPaska->setObjectName(QStringLiteral("DokPaska"));
-    tlo(DokPaska, QColor(230, 230, 230));
-    ToolBar1 = new ToolBar(DokPaska);
+    DokPaska->setAllowDrag(false);
+    DokPaska->setColor(QColor(230, 230, 230));
+    ToolBar1 = new TToolbar(DokPaska);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setColor(0xE6E6E6);
-    ToolBar1->setContentsMargins(2, 2, 2, 2);
-    ToolbarButton3 = new ToolbarButton(QStringLiteral("Zamknij"), ToolBar1);
+    ToolBar1->setCloseButton(false);
+    ToolbarButton3 = new TToolbarButton(QStringLiteral("Zamknij"), ToolBar1);
     ToolbarButton3->setObjectName(QStringLiteral("ToolbarButton3"));
     ToolbarButton3->resize(75, 25);
     ToolbarButton3->setColor(0x2F19E3);
@@ -104,11 +105,7 @@ TForm10::TForm10(QWidget* parent)
         w->move(left, 0);
         left += w->width();
     }
-    ToolBar1->finishLoading();
-    auto* ld = new QHBoxLayout(DokPaska);
-    ld->setContentsMargins(0, 0, 0, 0);
-    ld->addWidget(ToolBar1, 0, Qt::AlignLeft | Qt::AlignTop);
-    ld->addStretch();
+    ToolBar1->FinishLoading();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -138,11 +135,11 @@ TForm10::TForm10(QWidget* parent)
     l->addWidget(DokPaska);
     l->addWidget(Panel1, 1);
 
-    connect(ToolbarButton3, &ToolbarButton::clicked, this, &TForm10::ToolbarButton3Click);
-    connect(ToolbarButton4, &ToolbarButton::clicked, this, &TForm10::ToolbarButton4Click);
-    connect(ToolbarButton5, &ToolbarButton::clicked, this, &TForm10::ToolbarButton5Click);
-    connect(ToolbarButton6, &ToolbarButton::clicked, this, &TForm10::ToolbarButton6Click);
-    connect(ToolbarButton1, &ToolbarButton::clicked, this, &TForm10::ToolbarButton1Click);
+    connect(ToolbarButton3, &TToolbarButton::clicked, this, &TForm10::ToolbarButton3Click);
+    connect(ToolbarButton4, &TToolbarButton::clicked, this, &TForm10::ToolbarButton4Click);
+    connect(ToolbarButton5, &TToolbarButton::clicked, this, &TForm10::ToolbarButton5Click);
+    connect(ToolbarButton6, &TToolbarButton::clicked, this, &TForm10::ToolbarButton6Click);
+    connect(ToolbarButton1, &TToolbarButton::clicked, this, &TForm10::ToolbarButton1Click);
     // A picked zoom, or a typed one confirmed with Enter: changing the zoom
     // and taking the focus away on every typed character would let nobody
     // type "120%".
@@ -189,6 +186,8 @@ void TForm10::FormShow()
 
 void TForm10::ToolbarButton3Click()
 {
+    // The strip cannot leave its dock; this only confirms it is there.
+    ToolBar1->setDockedTo(DokPaska);
     close();
 }
 

@@ -8,9 +8,10 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class ToolBar;
-class ToolBarSeparator;
-class ToolbarButton;
+class TDock;
+class TToolbar;
+class TToolbarSep;
+class TToolbarButton;
 class tAlPreview;
 
 class TForm10 : public QWidget
@@ -38,15 +39,15 @@ public:
     void AlPreview1MouseWheel(int delta);
     void FormDeactivate();
 
-    QWidget* DokPaska = nullptr; // the strip that holds the bar
-    ToolBar* ToolBar1 = nullptr;
-    ToolbarButton* ToolbarButton3 = nullptr; // "Zamknij"
-    ToolbarButton* ToolbarButton4 = nullptr;
-    ToolbarButton* ToolbarButton5 = nullptr;
-    ToolbarButton* ToolbarButton6 = nullptr;
-    ToolbarButton* ToolbarButton1 = nullptr;
-    ToolBarSeparator* Separator1 = nullptr;
-    ToolBarSeparator* Separator2 = nullptr;
+    TDock* DokPaska = nullptr;
+    TToolbar* ToolBar1 = nullptr;
+    TToolbarButton* ToolbarButton3 = nullptr; // "Zamknij"
+    TToolbarButton* ToolbarButton4 = nullptr;
+    TToolbarButton* ToolbarButton5 = nullptr;
+    TToolbarButton* ToolbarButton6 = nullptr;
+    TToolbarButton* ToolbarButton1 = nullptr;
+    TToolbarSep* Separator1 = nullptr;
+    TToolbarSep* Separator2 = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* Edit1 = nullptr;
     QWidget* Panel1 = nullptr;

@@ -18,9 +18,9 @@ class Strip : public MainWindow
 
 TEST_F(Strip, ButtonsInTheFormsOrder)
 {
-    const ToolBar* bar = c<ToolBar>("ToolBar1");
+    const TToolbar* bar = c<TToolbar>("ToolBar1");
     QStringList order;
-    for (QWidget* w : bar->orderList())
+    for (QWidget* w : bar->OrderList())
         order << w->objectName();
     EXPECT_EQ(order,
               (QStringList{QStringLiteral("DodajBtn"), QStringLiteral("ModyfikujBtn"), QStringLiteral("UsunBtn"),
@@ -35,13 +35,15 @@ TEST_F(Strip, ButtonsInTheFormsOrder)
 
 TEST_F(Strip, ButtonsLetTheStripShowThrough)
 {
-    auto* dodaj = c<ToolbarButton>("DodajBtn");
+    auto* dodaj = c<TToolbarButton>("DodajBtn");
     EXPECT_FALSE(dodaj->opaque());
-    EXPECT_EQ(dodaj->layout(), ButtonLayout::GlyphTop);
-    EXPECT_EQ(c<ToolbarButton>("EksportBtn")->layout(), ButtonLayout::GlyphRight);
+    EXPECT_EQ(dodaj->layout(), blGlyphTop);
+    EXPECT_EQ(c<TToolbarButton>("EksportBtn")->layout(), blGlyphRight);
     EXPECT_EQ(dodaj->toolTip(), QStringLiteral("Dodaj nową pozycję"));
     const QImage img = c("ToolBar1")->grab().toImage();
-    EXPECT_EQ(img.pixel(2 + 1, 2 + 1), QColor(0, 58, 130).rgb()) << "the bar's dark blue, not the button's colour";
+    // The dock's dark-blue weave shows through, not the button's colour.
+    const QRgb under = img.pixel(2 + 1, 2 + 1);
+    EXPECT_TRUE(under == qRgb(0, 58, 130) || under == qRgb(0, 52, 120)) << std::hex << under;
 }
 
 TEST_F(Strip, ToolsButtonOpensItsMenuOnPress)
