@@ -292,6 +292,46 @@ INSTANTIATE_TEST_SUITE_P(Versions, NtlmExchange,
                                          NtlmRow{"Proxy10OnChallenge", "1.0", true, false}),
                          [](const testing::TestParamInfo<NtlmRow>& i) { return std::string(i.param.name); });
 
+// A proxy connection authenticated by NTLM stays so: the next request on it
+// goes without a negotiation.
+TEST(HttpAuth, KeptProxyConnectionStaysAuthenticated)
+{
+    const std::string negotiate = "NTLM " + NtlmGetMessage1("", "");
+    std::vector<int> authenticated; // connections that finished the handshake
+    ScriptServer proxy([&](const Request& r, int) {
+        const std::string auth = r.head.Get("proxy-authorization");
+        auto reply = [](const std::string& st, const std::vector<std::string>& f, const std::string& b) {
+            std::string out = "HTTP/1.1 " + st + "\r\n";
+            for (const auto& x : f)
+                out += x + "\r\n";
+            return out + "Content-Length: " + std::to_string(b.size()) + "\r\n\r\n" + b;
+        };
+        if (auth == negotiate)
+            return reply("407 Proxy Authentication Required", {"Proxy-Authenticate: NTLM " + Msg2()}, "");
+        if (auth.rfind("NTLM ", 0) == 0)
+            authenticated.push_back(r.connection);
+        if (std::find(authenticated.begin(), authenticated.end(), r.connection) == authenticated.end())
+            return reply("407 Proxy Authentication Required", {"Proxy-Authenticate: NTLM"}, "");
+        return reply("200 OK", {}, kPage);
+    });
+    Client c;
+    c.http.SetRequestVer("1.1");
+    c.http.Proxy = "127.0.0.1";
+    c.http.ProxyPort = proxy.portText();
+    c.http.ProxyAuth = httpAuthNtlm;
+    c.http.ProxyUsername = kUser;
+    c.http.ProxyPassword = kPassword;
+    EXPECT_EQ(c.get("http://127.0.0.2:8080/one"), 0) << c.message;
+    EXPECT_EQ(c.http.StatusCode, 200);
+    EXPECT_EQ(c.get("http://127.0.0.2:8080/two"), 0) << c.message;
+    EXPECT_EQ(c.http.StatusCode, 200);
+    const auto reqs = proxy.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[2].connection, 1);
+    EXPECT_EQ(reqs[2].head.first, "GET http://127.0.0.2:8080/two HTTP/1.1");
+    EXPECT_FALSE(reqs[2].head.Has("proxy-authorization"));
+}
+
 // ---- when the exchange stops
 
 struct StopRow
