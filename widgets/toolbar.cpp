@@ -63,6 +63,23 @@ bool TCustomToolbar::IsControlTransparent(QWidget* Control)
     return qobject_cast<TToolbarSep*>(Control) != nullptr;
 }
 
+void TCustomToolbar::BeginSizing(int Edge)
+{
+    m_sizer.Begin(Edge, GetFloatingSizes(), NonClientSize(), size());
+}
+
+void TCustomToolbar::SizingStep(QRect& NewRect, const QRect& StartRect)
+{
+    m_sizer.Step(NewRect, StartRect);
+}
+
+void TCustomToolbar::EndSizing(bool Accept)
+{
+    if (Accept && m_sizer.Active())
+        m_floatRightX = m_sizer.FloatRightX();
+    m_sizer.End();
+}
+
 void TCustomToolbar::GetParams(bool& UseStandardAlign, bool& SizeFromCorners, bool& ClipCursorWhileSizing)
 {
     TCustomToolWindow::GetParams(UseStandardAlign, SizeFromCorners, ClipCursorWhileSizing);

@@ -3,6 +3,7 @@
 // itself: in one row when docked (a column on a side dock), in wrapped rows
 // when floating with a chosen width. Separators split it into groups and
 // draw an etched line.
+#include "widgets/floating_sizing.h"
 #include "widgets/tool_window.h"
 #include "widgets/toolbar_layout.h"
 
@@ -37,12 +38,17 @@ protected:
     bool IsControlTransparent(QWidget* Control) override;
     void InitializeOrdering() override;
     void GetParams(bool& UseStandardAlign, bool& SizeFromCorners, bool& ClipCursorWhileSizing) override;
+    // A floating resize snaps to the sizes the controls can take.
+    void BeginSizing(int Edge) override;
+    void SizingStep(QRect& NewRect, const QRect& StartRect) override;
+    void EndSizing(bool Accept) override;
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    FloatingSizer m_sizer;
     std::vector<ToolbarItem> items() const;
     void scheduleArrange();
 
