@@ -40,16 +40,17 @@ public:
         put("uciety", good.left(good.size() / 2));
         put("zly", Bzip2("to nie jest program"));
         httppeer::writeFile(dir_.path() + QStringLiteral("/www/wirgo.ini"), "[z serwera]\n");
-        const std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + d
-            + "/error.log;\npid " + d + "/nginx.pid;\nevents { worker_connections 64; }\nhttp {\n"
-            + "  access_log off;\n  default_type application/octet-stream;\n  client_body_temp_path " + d
-            + "/tmp/body;\n  proxy_temp_path " + d + "/tmp/proxy;\n  fastcgi_temp_path " + d
-            + "/tmp/fcgi;\n  uwsgi_temp_path " + d + "/tmp/uwsgi;\n  scgi_temp_path " + d + "/tmp/scgi;\n"
-            + "  server {\n    listen 127.0.0.1:" + p + ";\n    root " + d + "/www;\n" + "    location = /lustro"
+        const auto q = [&d](const char* sub) { return httppeer::nginxQuoted(d + sub); };
+        const std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + q("/error.log")
+            + ";\npid " + q("/nginx.pid") + ";\nevents { worker_connections 64; }\nhttp {\n"
+            + "  access_log off;\n  default_type application/octet-stream;\n  client_body_temp_path " + q("/tmp/body")
+            + ";\n  proxy_temp_path " + q("/tmp/proxy") + ";\n  fastcgi_temp_path " + q("/tmp/fcgi")
+            + ";\n  uwsgi_temp_path " + q("/tmp/uwsgi") + ";\n  scgi_temp_path " + q("/tmp/scgi") + ";\n"
+            + "  server {\n    listen 127.0.0.1:" + p + ";\n    root " + q("/www") + ";\n" + "    location = /lustro"
             + kPath + " { return 301 http://127.0.0.2:" + p + "/dobry" + kPath + "; }\n" + "    location = /inny"
             + kPath + " { return 302 http://127.0.0.1:" + p + "/wirgo.ini; }\n" + "    location = /petla" + kPath
             + " { return 302 /petla" + kPath + "; }\n" + "  }\n  server {\n    listen 127.0.0.2:" + p + ";\n    root "
-            + d + "/www;\n  }\n}\n";
+            + q("/www") + ";\n  }\n}\n";
         const QString file = dir_.path() + QStringLiteral("/nginx.conf");
         if (!httppeer::writeFile(file, QByteArray::fromStdString(conf)))
             return false;

@@ -78,6 +78,19 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+// A path as an nginx configuration string: quoted, since a temporary folder
+// may hold spaces or semicolons.
+inline std::string nginxQuoted(const std::string& path)
+{
+    std::string q = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + '"';
+}
+
 inline QByteArray randomBytes(qint64 size, quint32 seed)
 {
     QByteArray b(size, Qt::Uninitialized);
@@ -138,18 +151,19 @@ public:
         for (const char* sub : {"/www/slow", "/www/text", "/www/gz", "/www2", "/tmp"})
             QDir().mkpath(QString::fromStdString(d + sub));
         const std::string p = std::to_string(port_);
+        const auto q = [&d](const char* sub) { return nginxQuoted(d + sub); };
         const std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\n"
                                  "error_log "
-            + d + "/error.log;\npid " + d
-            + "/nginx.pid;\nevents { worker_connections 64; }\nhttp {\n"
+            + q("/error.log") + ";\npid " + q("/nginx.pid")
+            + ";\nevents { worker_connections 64; }\nhttp {\n"
               "  access_log off;\n  default_type application/octet-stream;\n"
               "  client_body_temp_path "
-            + d + "/tmp/body;\n  proxy_temp_path " + d + "/tmp/proxy;\n  fastcgi_temp_path " + d
-            + "/tmp/fcgi;\n  uwsgi_temp_path " + d + "/tmp/uwsgi;\n  scgi_temp_path " + d
-            + "/tmp/scgi;\n"
+            + q("/tmp/body") + ";\n  proxy_temp_path " + q("/tmp/proxy") + ";\n  fastcgi_temp_path " + q("/tmp/fcgi")
+            + ";\n  uwsgi_temp_path " + q("/tmp/uwsgi") + ";\n  scgi_temp_path " + q("/tmp/scgi")
+            + ";\n"
               "  server {\n    listen 127.0.0.1:"
-            + p + ";\n    root " + d
-            + "/www;\n"
+            + p + ";\n    root " + q("/www")
+            + ";\n"
               "    location /slow/ { limit_rate 256k; }\n"
               "    location /text/ { sub_filter 'never-there' 'x'; sub_filter_types *; }\n"
               "    location /gz/ { gzip on; gzip_types *; gzip_min_length 1; gzip_http_version 1.0; }\n"
@@ -160,8 +174,8 @@ public:
             + p
             + "/back; }\n"
               "  }\n  server {\n    listen 127.0.0.2:"
-            + p + ";\n    root " + d
-            + "/www2;\n"
+            + p + ";\n    root " + q("/www2")
+            + ";\n"
               "    location = /back { return 302 http://127.0.0.1:"
             + p + "/file.bin; }\n  }\n}\n";
         if (!writeFile(QString::fromStdString(d + "/nginx.conf"), QByteArray::fromStdString(conf)))
