@@ -43,6 +43,9 @@ public:
         setMask(ring);
         if (!isVisible())
             show();
+        // Over every window, the bar being dragged included, whether or not
+        // a window manager keeps it on top.
+        raise();
         update();
     }
     QRect rect() const { return m_rect; }
