@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -241,5 +243,67 @@ TEST_F(Floating, DockedBarsNeverWrap)
     EXPECT_EQ(bar->contentsRect().size(), QSize(106, 20));
     EXPECT_TRUE(bar->RowLines().empty());
 }
+
+// A floating resize by the right edge snaps to the offered sizes.
+class Sizable : public TToolbar
+{
+public:
+    using TToolbar::BeginSizing;
+    using TToolbar::EndSizing;
+    using TToolbar::SizingStep;
+    using TToolbar::TToolbar;
+};
+
+struct SizingCase
+{
+    std::string name;
+    std::vector<int> clientWidths; // the cursor's extents, as client widths
+    int floatRightX; // kept at the end
+    int clientWidth; // of the last rectangle
+};
+
+class FloatingResize : public ::testing::TestWithParam<SizingCase>
+{
+};
+
+TEST_P(FloatingResize, SnapsToOfferedSizes)
+{
+    QWidget form;
+    form.resize(300, 200);
+    auto* bar = new Sizable(&form);
+    int x = 0;
+    for (int i = 0; i < 3; ++i, x += 20)
+        button(bar, "B", QRect(x, 0, 20, 20));
+    (new TToolbarSep(bar))->move(x, 0);
+    x += 6;
+    for (int i = 0; i < 2; ++i, x += 20)
+        button(bar, "B", QRect(x, 0, 20, 20));
+    bar->FinishLoading();
+    ASSERT_TRUE(bar->Floating());
+    const QMargins m = bar->NonClientSize();
+    const QRect start = bar->geometry();
+    ASSERT_EQ(start.width(), 114 + m.left() + m.right());
+
+    bar->BeginSizing(1);
+    QRect r = start;
+    for (int w : GetParam().clientWidths) {
+        r = QRect(start.topLeft(), QSize(w + m.left() + m.right(), start.height()));
+        bar->SizingStep(r, start);
+        EXPECT_EQ(r.topLeft(), start.topLeft()) << "the left edge stays";
+    }
+    bar->EndSizing(true);
+    EXPECT_EQ(r.width() - m.left() - m.right(), GetParam().clientWidth);
+    EXPECT_EQ(bar->FloatRightX(), GetParam().floatRightX);
+}
+
+// Offered client sizes: 114 x 23 (one row), 68 x 49, 48 x 69, 28 x 109.
+INSTANTIATE_TEST_SUITE_P(Toolbar, FloatingResize,
+                         ::testing::Values(SizingCase{"WithinSnapStays", {104}, 0, 114},
+                                           SizingCase{"PastSnapTakesTheLargestNotLarger", {100}, 68, 68},
+                                           SizingCase{"SnapOnlyOnTheFirstStep", {104, 101}, 68, 68},
+                                           SizingCase{"GrowingTakesTheSmallestLarger", {60, 70}, 0, 114},
+                                           SizingCase{"GrowingBetweenSteps", {30, 50}, 68, 68},
+                                           SizingCase{"NarrowerThanAllTakesTheNarrowest", {5}, 28, 28}),
+                         [](const auto& row) { return row.param.name; });
 
 } // namespace
