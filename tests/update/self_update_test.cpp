@@ -1,6 +1,7 @@
 // Replacing the program: the update file is checked before anything moves,
 // and the restart script, run for real, waits for the old process.
 #include "update/self_update.h"
+#include "update/update_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +15,9 @@
 
 namespace {
 
-QByteArray Bzip2(const QByteArray& plain)
-{
-    QProcess p;
-    p.start(QStringLiteral("bzip2"), {QStringLiteral("-c")});
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(plain);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return p.readAllStandardOutput();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
+using updtest::Bzip2;
+using updtest::ReadFile;
+using updtest::WriteFile;
 
 // A small executable of this machine.
 QByteArray NativeProgram()

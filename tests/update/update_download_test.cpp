@@ -18,11 +18,7 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using updtest::ReadFile;
 
 const QByteArray kOldProgram = "#!/bin/sh\necho stary\n";
 
@@ -62,7 +58,7 @@ public:
             return false;
         proc_.write(body);
         proc_.closeWriteChannel();
-        for (int i = 0; i < 200 && !httppeer::listening("127.0.0.1", port_); ++i)
+        for (int i = 0; i < 200 && !loopback::Accepting(port_); ++i)
             QThread::msleep(25);
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // nginx serving update files on loopback for the update's tests.
 #include "update/net/http_peer.h"
+#include "update/update_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,17 +10,6 @@
 #include <string>
 
 namespace updtest {
-
-inline QByteArray Bzip2(const QByteArray& plain)
-{
-    QProcess p;
-    p.start(QStringLiteral("bzip2"), {QStringLiteral("-c")});
-    p.waitForStarted();
-    p.write(plain);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return p.readAllStandardOutput();
-}
 
 inline constexpr const char* kPath = "/systemy/brumo/TUVO/WG2Akt.bin";
 

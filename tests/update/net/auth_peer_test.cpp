@@ -143,35 +143,16 @@ TEST_P(AuthPeer, CredentialsAreTakenOrRefused)
     std::string log;
     if (peer == "apache2") {
         Apache apache;
-        if (!apache.start(kUser, kPassword, document)) {
-            if (!apache.missing().empty())
-                GTEST_SKIP() << apache.missing();
-            FAIL() << "apache2 did not start: " << apache.log();
-        }
+        AUTHPEER_REQUIRE_STARTED(apache.start(kUser, kPassword, document), apache, "apache2");
         const std::string path = std::string(row.scheme) == "Basic" ? "/basic/doc.bin" : "/digest/doc.bin";
         got = Fetch(apache.port(), false, path, "127.0.0.1:" + apache.portText(), row.scheme, password);
         log = apache.log();
     } else {
-        ScriptServer origin([&](const ScriptServer::Request&, int) {
-            return ScriptServer::Reply("200 OK", {"Content-Type: application/octet-stream"}, document, false);
-        });
+        DocumentOrigin origin(document);
         const std::string url = "http://127.0.0.1:" + origin.portText() + "/doc.bin";
-        std::unique_ptr<PeerProcess> proxy;
-        bool started;
-        if (peer == "squid") {
-            auto squid = std::make_unique<Squid>();
-            started = squid->start(Lower(row.scheme), kUser, kPassword);
-            proxy = std::move(squid);
-        } else {
-            auto tiny = std::make_unique<Tinyproxy>();
-            started = tiny->start(kUser, kPassword);
-            proxy = std::move(tiny);
-        }
-        if (!started) {
-            if (!proxy->missing().empty())
-                GTEST_SKIP() << proxy->missing();
-            FAIL() << peer << " did not start: " << proxy->log();
-        }
+        bool started = false;
+        const auto proxy = StartProxy(peer, Lower(row.scheme), kUser, kPassword, started);
+        AUTHPEER_REQUIRE_STARTED(started, *proxy, peer);
         got = Fetch(proxy->port(), true, url, "127.0.0.1:" + origin.portText(), row.scheme, password);
         log = proxy->log();
     }

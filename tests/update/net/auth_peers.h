@@ -14,57 +14,27 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <arpa/inet.h>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "loopback_peer.h"
+#include "loopback_port.h"
+#include "peer_process.h"
 
 namespace authpeer {
 
 constexpr int kStartWait = 20000;
 
-inline int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-inline int Connect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-inline bool Accepting(int port)
-{
-    const int fd = Connect(port);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
+using loopback::Accepting;
+using loopback::Connect;
+using loopback::FreePort;
 
 inline bool SendAll(int fd, std::string_view data)
 {
@@ -201,29 +171,17 @@ public:
 
     explicit ScriptServer(Handler handler)
         : handler_(std::move(handler))
+        , peer_(std::make_unique<LoopbackPeer>([this](int fd) { Serve(fd); }))
+        , stop_(&peer_->stopping())
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Run(); });
     }
-    ~ScriptServer()
-    {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-    }
+    // The peer's thread goes first: it uses the handler and the record.
+    ~ScriptServer() { peer_.reset(); }
     ScriptServer(const ScriptServer&) = delete;
     ScriptServer& operator=(const ScriptServer&) = delete;
 
-    int port() const { return port_; }
-    std::string portText() const { return std::to_string(port_); }
+    int port() const { return peer_->port(); }
+    std::string portText() const { return peer_->portText(); }
     std::vector<Request> requests() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -242,49 +200,38 @@ public:
     }
 
 private:
-    void Run()
+    void Serve(int fd)
     {
-        int connection = 0;
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            ++connection;
-            std::string pending;
-            for (;;) {
-                Request r;
-                r.connection = connection;
-                if (!ReadMessage(fd, pending, r.head, r.body, true, &stop_))
-                    break;
-                int index;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    requests_.push_back(r);
-                    index = static_cast<int>(requests_.size()) - 1;
-                }
-                const std::string reply = handler_(r, index);
-                if (!SendAll(fd, reply))
-                    break;
-                const std::string head = Lower(reply.substr(0, reply.find("\r\n\r\n")));
-                const bool keep = head.find("connection: close") == std::string::npos
-                    && (head.rfind("http/1.1", 0) == 0 || head.find("connection: keep-alive") != std::string::npos);
-                if (!keep)
-                    break;
+        const int connection = ++connections_;
+        std::string pending;
+        for (;;) {
+            Request r;
+            r.connection = connection;
+            if (!ReadMessage(fd, pending, r.head, r.body, true, stop_))
+                return;
+            int index;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(r);
+                index = static_cast<int>(requests_.size()) - 1;
             }
-            ::close(fd);
+            const std::string reply = handler_(r, index);
+            if (!SendAll(fd, reply))
+                return;
+            const std::string head = Lower(reply.substr(0, reply.find("\r\n\r\n")));
+            const bool keep = head.find("connection: close") == std::string::npos
+                && (head.rfind("http/1.1", 0) == 0 || head.find("connection: keep-alive") != std::string::npos);
+            if (!keep)
+                return;
         }
     }
 
     Handler handler_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
+    int connections_ = 0; // only on the peer's thread
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
-    std::thread thread_;
+    std::unique_ptr<LoopbackPeer> peer_;
+    const std::atomic<bool>* stop_;
 };
 
 // A served document of bytes 0..250 repeated, so a cut or shifted body shows.
@@ -324,15 +271,7 @@ public:
         QDir(dir_.path()).mkdir(QStringLiteral("var"));
         QFile::setPermissions(path("var"), QFileDevice::Permissions(0x7777));
     }
-    ~PeerProcess()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(10000))
-                process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
+    ~PeerProcess() { loopback::Stop(process_, 10000); }
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
@@ -368,11 +307,7 @@ protected:
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(path("var/stdout.log"));
         process_.setWorkingDirectory(dir_.path());
-        process_.start(FindProgram(program), args);
-        if (!process_.waitForStarted(kStartWait))
-            return false;
-        return QTest::qWaitFor([&] { return Accepting(port_) || process_.state() == QProcess::NotRunning; }, kStartWait)
-            && process_.state() == QProcess::Running;
+        return loopback::StartServing(process_, FindProgram(program), args, port_, kStartWait);
     }
     // An htpasswd file through apache2-utils' own tool.
     bool Htpasswd(const QString& file, const std::string& user, const std::string& password)
@@ -494,4 +429,43 @@ public:
     }
 };
 
+// The origin behind the proxies: every request gets the document, then the
+// connection closes.
+class DocumentOrigin : public ScriptServer
+{
+public:
+    explicit DocumentOrigin(std::string document)
+        : ScriptServer([document = std::move(document)](const Request&, int) {
+            return Reply("200 OK", {"Content-Type: application/octet-stream"}, document, false);
+        })
+    {
+    }
+};
+
+// squid asking for `scheme` ("basic", "digest" or "ntlm"), or tinyproxy
+// asking for Basic; `started` says whether it is serving.
+inline std::unique_ptr<PeerProcess> StartProxy(const std::string& peer, const std::string& scheme,
+                                               const std::string& user, const std::string& password, bool& started)
+{
+    if (peer == "squid") {
+        auto squid = std::make_unique<Squid>();
+        started = squid->start(scheme, user, password);
+        return squid;
+    }
+    auto tiny = std::make_unique<Tinyproxy>();
+    started = tiny->start(user, password);
+    return tiny;
+}
+
 } // namespace authpeer
+
+// Skips the test when the peer's programs are not installed and fails it when
+// the peer would not start.
+#define AUTHPEER_REQUIRE_STARTED(started, peer, name)                                                                  \
+    do {                                                                                                               \
+        if (!(started)) {                                                                                              \
+            if (!(peer).missing().empty())                                                                             \
+                GTEST_SKIP() << (peer).missing();                                                                      \
+            FAIL() << (name) << " did not start: " << (peer).log();                                                    \
+        }                                                                                                              \
+    } while (0)

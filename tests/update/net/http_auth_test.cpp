@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "tests/update/net/auth_peers.h"
+#include "tests/update/net/http_fetch.h"
 #include "update/net/net_http_client.h"
 #include "update/net/net_mime.h"
 #include "update/net/net_ntlm.h"
@@ -20,12 +21,10 @@ using Request = ScriptServer::Request;
 const std::string kUser = "jan";
 const std::string kPassword = "Tajne7haslo";
 
-struct Client
+struct Client : MemoryClient
 {
     Client()
     {
-        body.open(QIODevice::ReadWrite);
-        http.RcvdStream = &body;
         http.Timeout = 20;
         http.OnBeforeAuth = [this](THttpClient*, THttpAuthType type, bool proxy, const std::string& hdr, bool& allow) {
             offered.push_back(hdr);
@@ -36,28 +35,11 @@ struct Client
         };
         http.OnRequestDone = [this](THttpClient*, THttpRequest, int e) { done.push_back(e); };
     }
-    // Get, returning the code of the exception it raised (0 for none).
-    int get(const std::string& url)
-    {
-        http.URL = url;
-        try {
-            http.Get();
-        } catch (const EHttpException& e) {
-            message = e.what();
-            return e.ErrorCode;
-        }
-        return 0;
-    }
-    std::string received() const { return body.data().toStdString(); }
-
-    THttpClient http;
-    QBuffer body;
     std::function<bool(const std::string&)> allow_;
     std::vector<std::string> offered;
     std::vector<THttpAuthType> offeredTypes;
     std::vector<bool> offeredProxy;
     std::vector<int> done;
-    std::string message;
 };
 
 std::string Md5(const std::string& s)
@@ -624,11 +606,7 @@ TEST_P(HttpAuthPeer, TurnsIntoTheDocumentOrEndsCleanly)
     std::string log;
     if (peer == "apache2") {
         Apache apache;
-        if (!apache.start(kUser, kPassword, document)) {
-            if (!apache.missing().empty())
-                GTEST_SKIP() << apache.missing();
-            FAIL() << "apache2 did not start: " << apache.log();
-        }
+        AUTHPEER_REQUIRE_STARTED(apache.start(kUser, kPassword, document), apache, "apache2");
         c.http.ServerAuth = row.scheme;
         c.http.Username = kUser;
         c.http.Password = password;
@@ -636,28 +614,11 @@ TEST_P(HttpAuthPeer, TurnsIntoTheDocumentOrEndsCleanly)
         raised = c.get("http://127.0.0.1:" + apache.portText() + area);
         log = apache.log();
     } else {
-        ScriptServer origin([&](const Request&, int) {
-            return ScriptServer::Reply("200 OK", {"Content-Type: application/octet-stream"}, document, false);
-        });
-        std::unique_ptr<PeerProcess> proxy;
-        bool started;
-        if (peer == "squid") {
-            auto squid = std::make_unique<Squid>();
-            const char* scheme = row.scheme == httpAuthNtlm ? "ntlm"
-                : row.scheme == httpAuthDigest              ? "digest"
-                                                            : "basic";
-            started = squid->start(scheme, kUser, kPassword);
-            proxy = std::move(squid);
-        } else {
-            auto tiny = std::make_unique<Tinyproxy>();
-            started = tiny->start(kUser, kPassword);
-            proxy = std::move(tiny);
-        }
-        if (!started) {
-            if (!proxy->missing().empty())
-                GTEST_SKIP() << proxy->missing();
-            FAIL() << peer << " did not start: " << proxy->log();
-        }
+        DocumentOrigin origin(document);
+        const char* scheme = row.scheme == httpAuthNtlm ? "ntlm" : row.scheme == httpAuthDigest ? "digest" : "basic";
+        bool started = false;
+        const auto proxy = StartProxy(peer, scheme, kUser, kPassword, started);
+        AUTHPEER_REQUIRE_STARTED(started, *proxy, peer);
         c.http.Proxy = "127.0.0.1";
         c.http.ProxyPort = proxy->portText();
         c.http.ProxyAuth = row.scheme;

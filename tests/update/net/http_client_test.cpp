@@ -1,5 +1,6 @@
 // The HTTP client against a scripted server: exact request bytes, answers cut
 // anywhere, bodies that end early or are reset, relocations, time-outs.
+#include "http_fetch.h"
 #include "http_script_server.h"
 
 #include "update/net/net_http_client.h"
@@ -20,38 +21,19 @@ using Answer = HttpScriptServer::Answer;
 using End = HttpScriptServer::End;
 
 // A client that stores the body in memory and counts its events.
-struct Client
+struct Client : MemoryClient
 {
     Client()
     {
-        body.open(QIODevice::ReadWrite);
-        http.RcvdStream = &body;
         http.OnDocBegin = [this](THttpClient*) { ++docBegin; };
         http.OnDocEnd = [this](THttpClient*) { ++docEnd; };
         http.OnHeaderBegin = [this](THttpClient*) { ++headerBegin; };
         http.OnRequestDone = [this](THttpClient*, THttpRequest, int e) { done.push_back(e); };
         http.OnLocationChange = [this](THttpClient* c) { locations.push_back(c->Location); };
     }
-    // Get, returning the code of the exception it raised (0 for none).
-    int get(const std::string& url)
-    {
-        http.URL = url;
-        try {
-            http.Get();
-        } catch (const EHttpException& e) {
-            message = e.what();
-            return e.ErrorCode;
-        }
-        return 0;
-    }
-    std::string received() const { return body.data().toStdString(); }
-
-    THttpClient http;
-    QBuffer body;
     int docBegin = 0, docEnd = 0, headerBegin = 0;
     std::vector<int> done;
     std::vector<std::string> locations;
-    std::string message;
 };
 
 struct ReplyCase

@@ -4,6 +4,9 @@
 // tinyproxy as an HTTP proxy. Each runs from a temporary folder with its own
 // configuration, log and pid files, on a port asked of the kernel, and stops
 // with the object.
+#include "loopback_port.h"
+#include "peer_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,31 +38,11 @@ inline bool canBind(const char* addr, int port)
 inline int freePort()
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        const int port = ntohs(a.sin_port);
-        ::close(s);
+        const int port = loopback::FreePort();
         if (canBind("127.0.0.1", port) && canBind("127.0.0.2", port))
             return port;
     }
     return 0;
-}
-
-inline bool listening(const char* addr, int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, addr, &a.sin_addr);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
 }
 
 inline QString findProgram(const QString& name)
@@ -106,31 +89,10 @@ public:
     ~Process() { stop(); }
     bool start(const QString& program, const QStringList& args, const char* addr, int port)
     {
-        proc_.setProgram(program);
-        proc_.setArguments(args);
         proc_.setProcessChannelMode(QProcess::MergedChannels);
-        proc_.start();
-        if (!proc_.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 200; ++i) {
-            if (listening(addr, port))
-                return true;
-            if (proc_.state() != QProcess::Running)
-                return false;
-            QThread::msleep(25);
-        }
-        return false;
+        return loopback::StartServing(proc_, program, args, port, 5000, addr);
     }
-    void stop()
-    {
-        if (proc_.state() == QProcess::NotRunning)
-            return;
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000)) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
+    void stop() { loopback::Stop(proc_, 5000); }
     QString output() { return QString::fromLocal8Bit(proc_.readAll()); }
 
 private:

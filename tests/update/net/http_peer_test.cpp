@@ -1,6 +1,7 @@
 // The HTTP client against nginx and tinyproxy on loopback: documents arrive
 // whole and byte-identical, slowly or fast, after relocations between two
 // addresses and through a proxy.
+#include "http_fetch.h"
 #include "http_peer.h"
 
 #include "update/net/net_http_client.h"
@@ -58,28 +59,14 @@ protected:
     static inline std::vector<std::pair<std::string, QByteArray>> files;
 };
 
-struct Fetch
+struct Fetch : MemoryClient
 {
     explicit Fetch(const std::string& url, const std::string& version = "1.0")
     {
-        body.open(QIODevice::ReadWrite);
-        http.RcvdStream = &body;
         http.URL = url;
         http.SetRequestVer(version);
     }
-    int run()
-    {
-        try {
-            http.Get();
-        } catch (const EHttpException& e) {
-            message = e.what();
-            return e.ErrorCode;
-        }
-        return 0;
-    }
-    THttpClient http;
-    QBuffer body;
-    std::string message;
+    int run() { return get(std::string(http.URL)); }
 };
 
 class NginxFiles : public NginxTest, public testing::WithParamInterface<std::pair<const char*, const char*>>

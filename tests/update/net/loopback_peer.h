@@ -2,7 +2,9 @@
 // A small TCP peer on 127.0.0.1 for the socket tests, on a port the kernel
 // picks, served by a thread of plain blocking calls (independent of the code
 // under test). Each accepted connection is handled by the chosen script.
-#include <arpa/inet.h>
+#include "loopback_port.h"
+
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <netinet/in.h>
@@ -22,15 +24,7 @@ public:
     explicit LoopbackPeer(Script script)
         : script_(std::move(script))
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = loopback::Listen(port_);
         thread_ = std::thread([this] { run(); });
     }
     ~LoopbackPeer()
@@ -45,6 +39,8 @@ public:
     int port() const { return port_; }
     std::string portText() const { return std::to_string(port_); }
     int connections() const { return accepted_; }
+    // Set once the peer is going, for scripts that wait on their own.
+    const std::atomic<bool>& stopping() const { return stop_; }
 
     // Scripts.
     static void echo(int fd)

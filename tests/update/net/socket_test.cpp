@@ -1,5 +1,6 @@
 // The event-driven socket against a real peer on loopback.
 #include "loopback_peer.h"
+#include "loopback_port.h"
 
 #include "update/net/net_errors.h"
 #include "update/net/net_resolve.h"
@@ -159,14 +160,7 @@ TEST(NetSocket, RefusedConnectionPassesThroughConnectedToClosed)
     int port = 0;
     {
         // A port nobody listens on: bound, never listening.
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        const int fd = loopback::Bind(port);
         Client c;
         c.connectTo(std::to_string(port));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !c.closed.empty(); }, kWait));

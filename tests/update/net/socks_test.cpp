@@ -1,6 +1,8 @@
 // SOCKS 4, 4A and 5 against a scripted proxy (every reply the protocols
 // define, split and joined replies) and against microsocks and dante.
 #include "loopback_peer.h"
+#include "loopback_port.h"
+#include "peer_process.h"
 
 #include "update/net/net_line_socket.h"
 
@@ -333,55 +335,18 @@ TEST(SocksSettings, CloseForgetsTheProxy)
 
 // ---- real proxies
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool accepting(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // A proxy in the foreground, stopped by its process id.
 struct Proxy
 {
-    ~Proxy()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.terminate();
-            if (!p.waitForFinished(10000))
-                p.kill();
-            p.waitForFinished(10000);
-        }
-    }
+    ~Proxy() { loopback::Stop(p, 10000); }
     bool start(const QString& program, const QStringList& args)
     {
-        port = freePort();
+        port = loopback::FreePort();
         QStringList a = args;
         for (auto& s : a)
             s.replace(QStringLiteral("PORT"), QString::number(port));
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(program, a);
-        if (!p.waitForStarted(kWait))
-            return false;
-        return QTest::qWaitFor([&] { return accepting(port) || p.state() == QProcess::NotRunning; }, kWait)
-            && p.state() == QProcess::Running;
+        return loopback::StartServing(p, program, a, port, kWait);
     }
     QProcess p;
     int port = 0;
@@ -434,7 +399,7 @@ TEST_P(SocksReal, EchoThroughTheProxy)
                 "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n");
         f.close();
         // The port goes into the file, so pick it first.
-        const int port = freePort();
+        const int port = loopback::FreePort();
         QString text;
         {
             QFile r(conf);
@@ -448,10 +413,9 @@ TEST_P(SocksReal, EchoThroughTheProxy)
         }
         proxy.port = port;
         proxy.p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proxy.p.start(exe, {QStringLiteral("-f"), conf, QStringLiteral("-p"), dir.filePath(QStringLiteral("pid"))});
-        started = proxy.p.waitForStarted(kWait)
-            && QTest::qWaitFor([&] { return accepting(port) || proxy.p.state() == QProcess::NotRunning; }, kWait)
-            && proxy.p.state() == QProcess::Running;
+        started = loopback::StartServing(
+            proxy.p, exe, {QStringLiteral("-f"), conf, QStringLiteral("-p"), dir.filePath(QStringLiteral("pid"))}, port,
+            kWait);
     }
     ASSERT_TRUE(started) << c.proxy;
 

@@ -23,30 +23,9 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray Bzip2(const QByteArray& plain)
-{
-    QProcess p;
-    p.start(QStringLiteral("bzip2"), {QStringLiteral("-c")});
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(plain);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return p.readAllStandardOutput();
-}
+using updtest::Bzip2;
+using updtest::ReadFile;
+using updtest::WriteFile;
 
 QByteArray NativeProgram()
 {
