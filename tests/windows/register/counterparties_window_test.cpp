@@ -100,6 +100,26 @@ TEST_F(CounterpartiesWindow, BrowsingFromTheMainWindow)
     EXPECT_FALSE(m_kontr->isVisible());
 }
 
+// Account numbers and amounts show whole, with or without blanks.
+TEST_F(CounterpartiesWindow, AccountNumbersAndAmountsShowWhole)
+{
+    dodaj("Bez odst\xEAp\xF3w", "Polna 5", "00-001 Warszawa");
+    m_t->kontrah.edit();
+    m_t->kontrah.field("ID").setAsString("61109010140000071219812874");
+    m_t->kontrah.field("KO").setAsAmount(Amount::fromGrosze(9999999));
+    m_t->kontrah.post();
+    pokaz();
+    for (const QString& tytul : {QStringLiteral("Numer rachunku bankowego"), QStringLiteral("Domyślna kwota")}) {
+        int k = -1;
+        for (int c = 0; c < grid()->model()->columnCount(); ++c)
+            if (grid()->model()->headerData(c, Qt::Horizontal).toString() == tytul)
+                k = c;
+        ASSERT_GE(k, 0) << tytul.toStdString();
+        EXPECT_GE(grid()->columnWidth(k), static_cast<QAbstractItemView*>(grid())->sizeHintForColumn(k))
+            << tytul.toStdString();
+    }
+}
+
 TEST_F(CounterpartiesWindow, ParametersColumnsAndConverterWithOptionPA)
 {
     app().OpcjaPA = true;
