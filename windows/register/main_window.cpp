@@ -354,18 +354,20 @@ void TForm1::zbudujStatus()
     auto* pasek = nazwany(new QWidget(this), "StatusBar1");
     auto* l = new QHBoxLayout(pasek);
     l->setContentsMargins(0, 2, 0, 0);
-    auto nav = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
-        auto* b = nazwany(new QPushButton(pasek), name);
-        b->setIcon(style()->standardIcon(icon));
+    // Flat glyph buttons: they never take the focus from the grid.
+    auto nav = [&](const char* name, obrazki::Strona ktora, const QString& hint) {
+        auto* b = nazwany(new TToolbarButton(pasek), name);
+        b->setFixedSize(25, 22);
+        b->setGlyph(obrazki::strona(ktora));
+        b->setNumGlyphs(2);
         b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
         l->addWidget(b);
         return b;
     };
-    PierwszaBtn = nav("PierwszaBtn", QStyle::SP_MediaSkipBackward, QStringLiteral("Pierwsza pozycja"));
-    PoprzedniaBtn = nav("PoprzedniaBtn", QStyle::SP_MediaSeekBackward, QStringLiteral("Poprzednia pozycja"));
-    NastepnaBtn = nav("NastepnaBtn", QStyle::SP_MediaSeekForward, QStringLiteral("Następna pozycja"));
-    OstatniaBtn = nav("OstatniaBtn", QStyle::SP_MediaSkipForward, QStringLiteral("Ostatnia pozycja"));
+    PierwszaBtn = nav("PierwszaBtn", obrazki::Strona::Pierwsza, QStringLiteral("Pierwsza pozycja"));
+    PoprzedniaBtn = nav("PoprzedniaBtn", obrazki::Strona::Poprzednia, QStringLiteral("Poprzednia pozycja"));
+    NastepnaBtn = nav("NastepnaBtn", obrazki::Strona::Nastepna, QStringLiteral("Następna pozycja"));
+    OstatniaBtn = nav("OstatniaBtn", obrazki::Strona::Ostatnia, QStringLiteral("Ostatnia pozycja"));
     ProgressBar1 = nazwany(new QProgressBar(pasek), "ProgressBar1");
     ProgressBar1->setMaximumHeight(10);
     ProgressBar1->setTextVisible(false);
@@ -374,10 +376,10 @@ void TForm1::zbudujStatus()
     l->addStretch(0);
     LiczbaPozycjiLabel = nazwany(new QLabel(pasek), "LiczbaPozycjiLabel");
     l->addWidget(LiczbaPozycjiLabel, 0, Qt::AlignRight);
-    connect(PierwszaBtn, &QPushButton::clicked, this, &TForm1::NawigujPierwsza);
-    connect(PoprzedniaBtn, &QPushButton::clicked, this, &TForm1::NawigujPoprzednia);
-    connect(NastepnaBtn, &QPushButton::clicked, this, &TForm1::NawigujNastepna);
-    connect(OstatniaBtn, &QPushButton::clicked, this, &TForm1::NawigujOstatnia);
+    connect(PierwszaBtn, &TToolbarButton::clicked, this, &TForm1::NawigujPierwsza);
+    connect(PoprzedniaBtn, &TToolbarButton::clicked, this, &TForm1::NawigujPoprzednia);
+    connect(NastepnaBtn, &TToolbarButton::clicked, this, &TForm1::NawigujNastepna);
+    connect(OstatniaBtn, &TToolbarButton::clicked, this, &TForm1::NawigujOstatnia);
 }
 
 void TForm1::zbudujMenu()

@@ -187,10 +187,10 @@ private:
     // Grid and status bar.
     TCheckDBGrid* BazadGrid = nullptr;
     QMenu* SiatkaMenu = nullptr;
-    QPushButton* PierwszaBtn = nullptr;
-    QPushButton* PoprzedniaBtn = nullptr;
-    QPushButton* NastepnaBtn = nullptr;
-    QPushButton* OstatniaBtn = nullptr;
+    TToolbarButton* PierwszaBtn = nullptr;
+    TToolbarButton* PoprzedniaBtn = nullptr;
+    TToolbarButton* NastepnaBtn = nullptr;
+    TToolbarButton* OstatniaBtn = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* LiczbaPozycjiLabel = nullptr;
 
