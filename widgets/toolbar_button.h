@@ -196,6 +196,3 @@ private:
     bool m_swallowPress = false;
     QPoint m_lastPos;
 };
-
-// The earlier spelling, still used by some callers.
-using ToolbarButton = TToolbarButton;

@@ -709,7 +709,7 @@ TEST_F(ToolWindowTest, ButtonsLearnWhereTheirBarIsDocked)
 {
     Gallery g;
     auto* bar = new TestBar(g.left);
-    auto* button = new ToolbarButton(bar);
+    auto* button = new TToolbarButton(bar);
     bar->FinishLoading();
     g.show();
     ASSERT_TRUE(DockPositionQuery);
