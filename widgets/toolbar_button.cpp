@@ -1,5 +1,7 @@
 #include "toolbar_button.h"
 
+#include "form_keys.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -673,6 +675,13 @@ void TToolbarButton::changeEvent(QEvent* e)
         break;
     }
     QWidget::changeEvent(e);
+}
+
+void TToolbarButton::showEvent(QShowEvent* e)
+{
+    // The window a button ends up in learns the dialog keys then.
+    InstallFormKeys(window());
+    QWidget::showEvent(e);
 }
 
 void TToolbarButton::hideEvent(QHideEvent* e)
