@@ -9,8 +9,10 @@
 #include "platform/ui/msgbox.h"
 #include "reports/export_layout.h"
 #include "reports/export_report.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/folder_chooser.h"
 #include "windows/bankfiles/preview_window.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/main_window.h"
 #include "windows/register/settings_window.h"
@@ -31,13 +33,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -241,11 +241,20 @@ void TForm9::dialogDrukarkiDlaTestow(std::function<bool(QPrinter&)> dialog)
     dialogTestowy() = std::move(dialog);
 }
 
-QPushButton* TForm9::przyciskZamknij(const char* nazwa, QWidget* rodzic)
+TToolbarButton* TForm9::przyciskZamknij(const char* nazwa, QWidget* rodzic)
 {
-    auto* b = nazwany(new QPushButton(QStringLiteral("&Zamknij"), rodzic), nazwa);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, &TForm9::BitBtn2Click);
+    auto* b = PrzyciskDialogu(rodzic, nazwa, QStringLiteral("&Zamknij"));
+    // Escape closes the wizard from every page.
+    b->setCancel(true);
+    connect(b, &TToolbarButton::clicked, this, &TForm9::BitBtn2Click);
+    return b;
+}
+
+TToolbarButton* TForm9::przyciskDalej(const char* nazwa, QWidget* rodzic)
+{
+    auto* b = PrzyciskDialogu(rodzic, nazwa, QStringLiteral("&Dalej"));
+    // Enter goes on; of a page's buttons only its own are shown.
+    b->setDefault(true);
     return b;
 }
 
@@ -272,13 +281,11 @@ QWidget* TForm9::zbudujStrone1()
     auto* etykieta = new QLabel(QStringLiteral("Nazwa pliku:"), s);
     etykieta->setBuddy(Edit1);
 
-    SpeedButton2 = nazwany(new QPushButton(QStringLiteral("Ustawienia drukarki"), s), "SpeedButton2");
-    SpeedButton2->setAutoDefault(false);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TForm9::SpeedButton2Click);
+    SpeedButton2 = PrzyciskDialogu(s, "SpeedButton2", QStringLiteral("Ustawienia drukarki"));
+    connect(SpeedButton2, &TToolbarButton::clicked, this, &TForm9::SpeedButton2Click);
 
-    BitBtn3 = nazwany(new QPushButton(QStringLiteral("&Dalej"), s), "BitBtn3");
-    BitBtn3->setDefault(true);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm9::BitBtn3Click);
+    BitBtn3 = przyciskDalej("BitBtn3", s);
+    connect(BitBtn3, &TToolbarButton::clicked, this, &TForm9::BitBtn3Click);
     BitBtn2 = przyciskZamknij("BitBtn2", s);
 
     auto* przyciski = new QHBoxLayout;
@@ -316,13 +323,12 @@ QWidget* TForm9::zbudujStrone2()
     LabelKopii = nazwany(new QLabel(QStringLiteral("Liczba kopii wydruku"), s), "LabelKopii");
     CheckBox2 = nazwany(new QCheckBox(QStringLiteral("Zapamiętaj"), s), "CheckBox2");
 
-    BitBtn4 = nazwany(new QPushButton(QStringLiteral("&Podgląd raportu"), s), "BitBtn4");
-    BitBtn4->setAutoDefault(false);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm9::BitBtn4Click);
-    BitBtn5 = nazwany(new QPushButton(QStringLiteral("&Dalej"), s), "BitBtn5");
-    connect(BitBtn5, &QPushButton::clicked, this, &TForm9::BitBtn5Click);
-    BitBtn6 = nazwany(new QPushButton(QStringLiteral("&Dalej"), s), "BitBtn6");
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm9::BitBtn6Click);
+    BitBtn4 = PrzyciskDialogu(s, "BitBtn4", QStringLiteral("&Podgląd raportu"));
+    connect(BitBtn4, &TToolbarButton::clicked, this, &TForm9::BitBtn4Click);
+    BitBtn5 = przyciskDalej("BitBtn5", s);
+    connect(BitBtn5, &TToolbarButton::clicked, this, &TForm9::BitBtn5Click);
+    BitBtn6 = przyciskDalej("BitBtn6", s);
+    connect(BitBtn6, &TToolbarButton::clicked, this, &TForm9::BitBtn6Click);
     BitBtn7 = przyciskZamknij("BitBtn7", s);
 
     auto* kopie = new QHBoxLayout;
@@ -358,8 +364,8 @@ QWidget* TForm9::zbudujStrone3()
             [this](const QString& k) { DirLabel1->setText(QDir::toNativeSeparators(k)); });
     ProgressBar1 = nazwany(new QProgressBar(s), "ProgressBar1");
     ProgressBar1->hide();
-    BitBtn1 = nazwany(new QPushButton(QStringLiteral("&Dalej"), s), "BitBtn1");
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm9::BitBtn1Click);
+    BitBtn1 = przyciskDalej("BitBtn1", s);
+    connect(BitBtn1, &TToolbarButton::clicked, this, &TForm9::BitBtn1Click);
     BitBtn8 = przyciskZamknij("BitBtn8", s);
 
     auto* przyciski = new QHBoxLayout;
@@ -387,12 +393,14 @@ QWidget* TForm9::zbudujStrone4()
     emde5c = nazwany(new QLabel(s), "emde5c");
     emde5 = nazwany(new QLineEdit(s), "emde5");
     emde5->setReadOnly(true);
-    SpeedButton1 = nazwany(new QToolButton(s), "SpeedButton1");
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm9::SpeedButton1Click);
-    BitBtn10 = nazwany(new QPushButton(QStringLiteral("&Obejrzyj plik"), s), "BitBtn10");
-    BitBtn10->setAutoDefault(false);
-    connect(BitBtn10, &QPushButton::clicked, this, &TForm9::BitBtn10Click);
+    SpeedButton1 = PrzyciskDialogu(s, "SpeedButton1", QStringLiteral(".  .  ."));
+    // Beside the MD5 text, as high as its box; the caption changes, the size not.
+    SpeedButton1->setFixedSize(40, emde5->sizeHint().height());
+    connect(SpeedButton1, &TToolbarButton::clicked, this, &TForm9::SpeedButton1Click);
+    BitBtn10 = PrzyciskDialogu(s, "BitBtn10", QStringLiteral("&Obejrzyj plik"));
+    connect(BitBtn10, &TToolbarButton::clicked, this, &TForm9::BitBtn10Click);
     BitBtn9 = przyciskZamknij("BitBtn9", s);
+    // The last page has nothing else to go on to.
     BitBtn9->setDefault(true);
 
     auto* md5 = new QHBoxLayout;

@@ -22,13 +22,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class QPrinter;
-class QToolButton;
 class TForm12;
+class TToolbarButton;
 struct TUstawienia;
 
 class TForm9 : public QDialog
@@ -88,33 +87,33 @@ public:
     QRadioButton* Rodzaj0 = nullptr; // ordinary, salaries, social insurance
     QRadioButton* Rodzaj1 = nullptr; // tax office
     QComboBox* Edit1 = nullptr; // file name
-    QPushButton* SpeedButton2 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
+    TToolbarButton* SpeedButton2 = nullptr;
+    TToolbarButton* BitBtn3 = nullptr;
     QLabel* Label13 = nullptr;
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QSpinBox* SpinEdit1 = nullptr;
     QLabel* LabelKopii = nullptr;
     QCheckBox* CheckBox2 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn5 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
+    TToolbarButton* BitBtn4 = nullptr;
+    TToolbarButton* BitBtn5 = nullptr;
+    TToolbarButton* BitBtn6 = nullptr;
     QLabel* DirLabel1 = nullptr; // the chosen folder
     QCheckBox* CheckBox1 = nullptr;
     FolderChooser* Katalogi = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    TToolbarButton* BitBtn1 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label14 = nullptr;
     QLabel* emde5c = nullptr;
     QLineEdit* emde5 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QPushButton* BitBtn10 = nullptr;
+    TToolbarButton* SpeedButton1 = nullptr;
+    TToolbarButton* BitBtn10 = nullptr;
     // "&Zamknij" of pages 1 to 4.
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn7 = nullptr;
-    QPushButton* BitBtn8 = nullptr;
-    QPushButton* BitBtn9 = nullptr;
+    TToolbarButton* BitBtn2 = nullptr;
+    TToolbarButton* BitBtn7 = nullptr;
+    TToolbarButton* BitBtn8 = nullptr;
+    TToolbarButton* BitBtn9 = nullptr;
 
 public slots:
     void reject() override;
@@ -127,7 +126,8 @@ private:
     QWidget* zbudujStrone2();
     QWidget* zbudujStrone3();
     QWidget* zbudujStrone4();
-    QPushButton* przyciskZamknij(const char* nazwa, QWidget* rodzic);
+    TToolbarButton* przyciskZamknij(const char* nazwa, QWidget* rodzic);
+    TToolbarButton* przyciskDalej(const char* nazwa, QWidget* rodzic);
     void pokazStrone4(const QString& wynik, const QString& szczegoly, bool udany);
     void pokazMD5(bool widoczne);
     void przyciskiStrony3(bool widoczne);

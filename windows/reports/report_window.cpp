@@ -4,6 +4,7 @@
 #include "widgets/toolbar.h"
 #include "widgets/toolbar_button.h"
 #include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/reports/preview_control.h"
 
@@ -71,13 +72,7 @@ TForm10::TForm10(QWidget* parent)
     ToolbarButton3 = new TToolbarButton(QStringLiteral("Zamknij"), ToolBar1);
     ToolbarButton3->setObjectName(QStringLiteral("ToolbarButton3"));
     ToolbarButton3->resize(75, 25);
-    ToolbarButton3->setColor(0x2F19E3);
-    QFont gruba = ToolbarButton3->font();
-    gruba.setBold(true);
-    ToolbarButton3->setFont(gruba);
-    QPalette biala = ToolbarButton3->palette();
-    biala.setColor(QPalette::ButtonText, Qt::white);
-    ToolbarButton3->setPalette(biala);
+    NaCzerwono(ToolbarButton3);
     Separator1 = separator(ToolBar1, "Separator1");
     ToolbarButton4 = przycisk(ToolBar1, "ToolbarButton4", obrazki::Strona::Pierwsza, QStringLiteral("Pierwsza strona"));
     ToolbarButton5

@@ -87,14 +87,14 @@ TEST_F(WizardTest, SmallQvtxFileIsWrittenAsWorkedOutByHandAndSignedOnPageFour)
     EXPECT_EQ(grouped.size(), 39);
     EXPECT_EQ(grouped.count(QLatin1Char(' ')), 7);
     EXPECT_EQ(grouped.mid(4, 1), QStringLiteral(" "));
-    EXPECT_EQ(w<QToolButton>("SpeedButton1")->toolTip(), QStringLiteral("Bez spacji"));
+    EXPECT_EQ(w<TToolbarButton>("SpeedButton1")->toolTip(), QStringLiteral("Bez spacji"));
     click("SpeedButton1");
     EXPECT_EQ(cp::w(md5->text()), ewx::md5sumWithoutLastLine(path));
-    EXPECT_EQ(w<QToolButton>("SpeedButton1")->toolTip(), QStringLiteral("Rozdziel spacjami"));
-    EXPECT_EQ(w<QToolButton>("SpeedButton1")->text(), QStringLiteral(".  .  ."));
+    EXPECT_EQ(w<TToolbarButton>("SpeedButton1")->toolTip(), QStringLiteral("Rozdziel spacjami"));
+    EXPECT_EQ(w<TToolbarButton>("SpeedButton1")->text(), QStringLiteral(".  .  ."));
     click("SpeedButton1");
     EXPECT_EQ(md5->text(), grouped);
-    EXPECT_EQ(w<QToolButton>("SpeedButton1")->text(), QStringLiteral("..."));
+    EXPECT_EQ(w<TToolbarButton>("SpeedButton1")->text(), QStringLiteral("..."));
     EXPECT_EQ(app().OstatnieMD5, signature);
     EXPECT_TRUE(boxes().empty());
 
@@ -279,7 +279,7 @@ protected:
                       QStringLiteral("przekroczona została maksymalna liczba linii w pliku wynikowym (>%1)")
                           .arg(settings.TypPliku == 1 ? 5000 : 3000));
             EXPECT_FALSE(w<QLineEdit>("emde5")->isVisible());
-            EXPECT_FALSE(w<QPushButton>("BitBtn10")->isVisible());
+            EXPECT_FALSE(w<TToolbarButton>("BitBtn10")->isVisible());
             EXPECT_TRUE(boxes().empty());
         }
         click("BitBtn9");
@@ -331,12 +331,12 @@ TEST_F(WizardTest, FailedWriteLeavesNoFileKeepsTheOldOneAndTheWizardStaysUsable)
     EXPECT_EQ(text("Label3"), QStringLiteral("Błąd zapisu do \"%1\"!").arg(path));
     EXPECT_EQ(w<QLabel>("Label3")->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(w<QLineEdit>("emde5")->isVisible());
-    EXPECT_FALSE(w<QPushButton>("BitBtn10")->isVisible());
+    EXPECT_FALSE(w<TToolbarButton>("BitBtn10")->isVisible());
     EXPECT_EQ(ewx::bytesOf(path), "stary plik\r\n");
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("A0312INT.140327")});
-    EXPECT_FALSE(w<QPushButton>("BitBtn1")->isHidden());
-    EXPECT_FALSE(w<QPushButton>("BitBtn8")->isHidden());
+    EXPECT_FALSE(w<TToolbarButton>("BitBtn1")->isHidden());
+    EXPECT_FALSE(w<TToolbarButton>("BitBtn8")->isHidden());
     EXPECT_TRUE(w<QWidget>("ProgressBar1")->isHidden());
     click("BitBtn9");
 

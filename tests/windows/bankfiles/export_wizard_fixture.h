@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
 #include "reports/device.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/export_wizard.h"
 #include "windows/register/settings_window.h"
 
@@ -26,13 +27,11 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -193,7 +192,7 @@ protected:
 
     void click(const char* name)
     {
-        auto* b = w<QAbstractButton>(name);
+        auto* b = w<QWidget>(name);
         ASSERT_TRUE(b->isVisible()) << name << " is not visible";
         ASSERT_TRUE(b->isEnabled()) << name << " is disabled";
         // Radio buttons and check boxes take clicks on their mark and text only.

@@ -33,10 +33,10 @@ TEST_P(WizardKind, FirstPageOffersTheKindAsTheVariantAndFileTypeAllow)
     EXPECT_FALSE(w<QRadioButton>("Rodzaj1")->isChecked());
     EXPECT_EQ(w<QWidget>("RadioGroup1")->isEnabled(), c.kindEnabled);
     EXPECT_EQ(w<QWidget>("RadioGroup1")->isVisible(), c.kindVisible);
-    EXPECT_EQ(w<QPushButton>("BitBtn3")->isEnabled(), c.kindChosen);
+    EXPECT_EQ(w<TToolbarButton>("BitBtn3")->isEnabled(), c.kindChosen);
     if (!c.kindChosen) {
         click("Rodzaj1");
-        EXPECT_TRUE(w<QPushButton>("BitBtn3")->isEnabled());
+        EXPECT_TRUE(w<TToolbarButton>("BitBtn3")->isEnabled());
     }
     EXPECT_EQ(text("Tytul1"),
               c.typPliku == 1 ? QStringLiteral("Tworzenie pliku dla Velorn:   ELIXIR (Portalo)")
@@ -66,7 +66,7 @@ TEST_F(WizardTest, EveryShowingGivesTheKindChoiceTheFocus)
     ASSERT_EQ(page(), 1);
     EXPECT_EQ(wizard->focusWidget(), kind);
     EXPECT_FALSE(kind->isChecked());
-    click("BitBtn2"); // page 1's own "&Zamknij" takes the focus with the click
+    click("BitBtn2"); // page 1's own "&Zamknij"
     open();
     EXPECT_EQ(wizard->focusWidget(), kind);
     wizard->activateWindow();
@@ -74,7 +74,26 @@ TEST_F(WizardTest, EveryShowingGivesTheKindChoiceTheFocus)
     QTest::keyClick(kind, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(w<QRadioButton>("Rodzaj1")->isChecked());
-    EXPECT_TRUE(w<QPushButton>("BitBtn3")->isEnabled());
+    EXPECT_TRUE(w<TToolbarButton>("BitBtn3")->isEnabled());
+}
+
+// Until a kind is chosen "&Dalej" is disabled: a click on it builds nothing
+// and, a flat button taking no focus, leaves the focus on the kind choice.
+TEST_F(WizardTest, DisabledNextIgnoresTheMouseUntilAKindIsChosen)
+{
+    addAccount(efx::rachunek());
+    addOrder(efx::przelew());
+    open();
+    auto* dalej = w<TToolbarButton>("BitBtn3");
+    ASSERT_FALSE(dalej->isEnabled());
+    QTest::mouseClick(dalej, Qt::LeftButton, {}, dalej->rect().center());
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(app().LinieEksportu.empty());
+    EXPECT_EQ(wizard->focusWidget(), w<QRadioButton>("Rodzaj0"));
+    click("Rodzaj0");
+    click("BitBtn3");
+    EXPECT_EQ(page(), 2);
+    EXPECT_FALSE(app().LinieEksportu.empty());
 }
 
 TEST_F(WizardTest, EachShowingProposesANameFromTheClockAndStartsOnPageOne)
@@ -108,7 +127,7 @@ TEST_F(WizardTest, NoSelectedOrderEndsOnPageFourWithTheSettingsHint)
                              "jest zaznaczone pole \"Zapis do pliku\""));
     EXPECT_FALSE(w<QLineEdit>("emde5")->isVisible());
     EXPECT_FALSE(w<QWidget>("emde5c")->isVisible());
-    EXPECT_FALSE(w<QPushButton>("BitBtn10")->isVisible());
+    EXPECT_FALSE(w<TToolbarButton>("BitBtn10")->isVisible());
 }
 
 TEST_F(WizardTest, NoPrinterAndAccountsOutsideNrbAreToldAfterTheBuild)
@@ -133,9 +152,9 @@ TEST_F(WizardTest, NoPrinterAndAccountsOutsideNrbAreToldAfterTheBuild)
     EXPECT_EQ(msg::shownForTests().at(1).kind, msg::Kind::Information);
     EXPECT_FALSE(w<QRadioButton>("RadioButton1")->isEnabled());
     EXPECT_TRUE(w<QRadioButton>("RadioButton2")->isChecked());
-    EXPECT_TRUE(w<QPushButton>("BitBtn4")->isVisible()) << "the preview works without a printer";
-    EXPECT_TRUE(w<QPushButton>("BitBtn6")->isVisible());
-    EXPECT_FALSE(w<QPushButton>("BitBtn5")->isVisible());
+    EXPECT_TRUE(w<TToolbarButton>("BitBtn4")->isVisible()) << "the preview works without a printer";
+    EXPECT_TRUE(w<TToolbarButton>("BitBtn6")->isVisible());
+    EXPECT_FALSE(w<TToolbarButton>("BitBtn5")->isVisible());
     EXPECT_FALSE(w<QLineEdit>("emde5")->isHidden());
     EXPECT_EQ(w<QLineEdit>("emde5")->text().size(), 32);
 }
@@ -149,14 +168,14 @@ TEST_F(WizardTest, PrintChoiceFollowsTheCopiesAndIsRememberedOnRequest)
     build(0);
     auto* copies = w<QSpinBox>("SpinEdit1");
     EXPECT_TRUE(w<QRadioButton>("RadioButton1")->isChecked());
-    EXPECT_TRUE(w<QPushButton>("BitBtn5")->isVisible());
-    EXPECT_FALSE(w<QPushButton>("BitBtn6")->isVisible());
+    EXPECT_TRUE(w<TToolbarButton>("BitBtn5")->isVisible());
+    EXPECT_FALSE(w<TToolbarButton>("BitBtn6")->isVisible());
 
     copies->selectAll();
     QTest::keyClicks(copies, QStringLiteral("0"));
     EXPECT_TRUE(w<QRadioButton>("RadioButton2")->isChecked());
     EXPECT_FALSE(copies->isVisible());
-    EXPECT_TRUE(w<QPushButton>("BitBtn6")->isVisible());
+    EXPECT_TRUE(w<TToolbarButton>("BitBtn6")->isVisible());
     click("RadioButton1");
     EXPECT_EQ(copies->value(), 1) << "printing needs at least one copy";
     QTest::keyClick(copies, Qt::Key_Up);

@@ -1,0 +1,76 @@
+// The bank-file windows' dialog buttons as drawn: the face in its colour,
+// the caption in its colour and whole inside the button.
+#include "widgets/toolbar_button.h"
+#include "windows/bankfiles/export_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct LookCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> window;
+    const char* button;
+    QRgb face;
+    QRgb text;
+};
+
+const QRgb kGrey = qRgb(193, 193, 193); // $C1C1C1
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// Smoothed letters: their cores are the text colour or close to it.
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40
+        && std::abs(qBlue(a) - qBlue(b)) <= 40;
+}
+
+class DialogButtonLook : public ::testing::TestWithParam<LookCase>
+{
+};
+
+TEST_P(DialogButtonLook, FaceAndWholeCaptionInTheirColours)
+{
+    const LookCase c = GetParam();
+    std::unique_ptr<QWidget> window = c.window();
+    auto* b = window->findChild<TToolbarButton*>(QString::fromLatin1(c.button));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->height(), 25);
+    EXPECT_GE(b->width(), 89);
+    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), b->size());
+    // Not hot, not pressed: no frame, the face reaches the edges.
+    EXPECT_EQ(img.pixel(0, 0), c.face);
+    EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1), c.face);
+    int textPixels = 0;
+    int left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (near(p, c.text)) {
+                ++textPixels;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GT(textPixels, 40) << "the caption is drawn in its colour";
+    // Whole: air on both sides, nothing under the edges.
+    EXPECT_GE(left, 4);
+    EXPECT_LE(right, img.width() - 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, DialogButtonLook,
+    ::testing::Values(LookCase{"WizardNext", [] { return std::make_unique<TForm9>(); }, "BitBtn3", kGrey, kBlack},
+                      LookCase{"WizardClose", [] { return std::make_unique<TForm9>(); }, "BitBtn9", kGrey, kBlack},
+                      LookCase{"WizardPrinterSetUp", [] { return std::make_unique<TForm9>(); }, "SpeedButton2", kGrey,
+                               kBlack}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace

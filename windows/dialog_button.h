@@ -1,0 +1,21 @@
+#pragma once
+// The dialog buttons of the program's windows: flat glyph buttons 25 pixels
+// high and at least 89 wide, in bold 11-pixel Arial, with a grey face or
+// with white text on red.
+#include <QString>
+
+class QWidget;
+class TToolbarButton;
+
+enum class KolorPrzycisku { Szary, Czerwony };
+
+// A dialog button named `nazwa` with its caption ("&" marks the accelerator).
+TToolbarButton* PrzyciskDialogu(QWidget* rodzic, const char* nazwa, const QString& podpis,
+                                KolorPrzycisku kolor = KolorPrzycisku::Szary);
+
+// White bold text on red $2F19E3 (227, 25, 47): the close and go-on buttons.
+void NaCzerwono(TToolbarButton* przycisk);
+
+// Widens the button to its caption, never below 89 pixels (callers that set
+// the caption later call it again).
+void DopasujSzerokosc(TToolbarButton* przycisk);
