@@ -159,4 +159,51 @@ QImage strona(Strona ktora)
     });
 }
 
+// Dialog buttons.
+
+QImage dalej()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        p.fillRect(QRect(2, 7, 7, 3), jasny);
+        p.setPen(Qt::NoPen);
+        p.setBrush(jasny);
+        p.drawPolygon(QPolygon({QPoint(8, 3), QPoint(14, 8), QPoint(8, 13)}));
+    });
+}
+
+QImage ok()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        const QColor ciemnyZielony(0, 128, 0);
+        linia(p, ciemnyZielony, 2, QPoint(2, 8), QPoint(6, 12));
+        linia(p, ciemnyZielony, 2, QPoint(6, 12), QPoint(13, 3));
+    });
+}
+
+QImage anuluj()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        const QColor ciemnyCzerwony(192, 0, 0);
+        linia(p, ciemnyCzerwony, 2, QPoint(3, 3), QPoint(12, 12));
+        linia(p, ciemnyCzerwony, 2, QPoint(12, 3), QPoint(3, 12));
+    });
+}
+
+QImage pobierz()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        const QColor niebieski(0, 70, 160);
+        p.setPen(niebieski);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(1, 1, 11, 11));
+        p.drawLine(QPoint(1, 6), QPoint(12, 6));
+        p.drawLine(QPoint(6, 1), QPoint(6, 12));
+        const QColor zielonyCiemny(0, 128, 0);
+        p.fillRect(QRect(12, 7, 2, 5), zielonyCiemny);
+        p.setPen(Qt::NoPen);
+        p.setBrush(zielonyCiemny);
+        p.drawPolygon(QPolygon({QPoint(10, 12), QPoint(15, 12), QPoint(13, 15), QPoint(12, 15)}));
+    });
+}
+
 } // namespace obrazki

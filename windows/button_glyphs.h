@@ -24,4 +24,10 @@ QImage tloPaska();
 enum class Strona { Pierwsza, Poprzednia, Nastepna, Ostatnia };
 QImage strona(Strona ktora);
 
+// Dialog buttons (conversion and update windows), on a light or a red face.
+QImage dalej(); // a light arrow to the right, for the red "Dalej"
+QImage ok(); // a green tick
+QImage anuluj(); // a red cross
+QImage pobierz(); // a globe with an arrow down: the update from the server
+
 } // namespace obrazki
