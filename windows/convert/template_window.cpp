@@ -8,8 +8,10 @@
 #include "platform/codepage.h"
 #include "platform/db/collation.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/dialog_buttons.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
 #include "windows/register/main_window.h"
@@ -28,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
@@ -208,18 +209,18 @@ void TForm14::zbuduj()
     m_kontrolki["WybSzab"] = WybSzab;
     connect(WybSzab, &QComboBox::activated, this, &TForm14::WybSzabChange);
 
-    auto przycisk
-        = [this](QPushButton*& p, const char* nazwa, const QString& tekst, QWidget* rodzic, void (TForm14::*akcja)()) {
-              p = new QPushButton(tekst, rodzic);
-              p->setObjectName(QLatin1String(nazwa));
-              p->setAutoDefault(false);
-              if (akcja)
-                  connect(p, &QPushButton::clicked, this, akcja);
-          };
+    auto przycisk = [this](TToolbarButton*& p, const char* nazwa, const QString& tekst, QWidget* rodzic,
+                           void (TForm14::*akcja)(), KolorPrzycisku kolor = KolorPrzycisku::Szary) {
+        p = PrzyciskDialogu(rodzic, nazwa, tekst, kolor);
+        if (akcja)
+            connect(p, &TToolbarButton::clicked, this, akcja);
+    };
     przycisk(BitBtn7, "BitBtn7", QStringLiteral("&Edycja  "), this, &TForm14::BitBtn7Click);
     przycisk(BitBtn3, "BitBtn3", QStringLiteral("&Konwertuj"), this, &TForm14::BitBtn3Click);
-    przycisk(BitBtn5, "BitBtn5", QStringLiteral("Zamknij "), this, nullptr);
-    connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+    przycisk(BitBtn5, "BitBtn5", QStringLiteral("Zamknij "), this, nullptr, KolorPrzycisku::Czerwony);
+    // Escape closes the window as this button does.
+    BitBtn5->setCancel(true);
+    connect(BitBtn5, &TToolbarButton::clicked, this, &QWidget::close);
 
     auto* gora = new QHBoxLayout;
     gora->addWidget(new QLabel(QStringLiteral("Wybierz szablon"), this));
@@ -464,32 +465,29 @@ QWidget* TForm14::zbudujSiatki()
     auto* box = new QWidget(Panel1);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    auto dodaj = [&](QTableWidget*& t, const char* nazwa, const QString& tytul, const QStringList& naglowki,
-                     QPushButton*& dodajBtn, const char* nazwaDodaj, QPushButton*& usunBtn, const char* nazwaUsun) {
-        auto* g = new QGroupBox(tytul, box);
-        auto* l = new QGridLayout(g);
-        t = siatka(nazwa, naglowki, g);
-        wyczyscSiatke(t);
-        dodajBtn = new QPushButton(QStringLiteral("Dodaj"), g);
-        dodajBtn->setObjectName(QLatin1String(nazwaDodaj));
-        dodajBtn->setAutoDefault(false);
-        usunBtn = new QPushButton(QStringLiteral("Usuń"), g);
-        usunBtn->setObjectName(QLatin1String(nazwaUsun));
-        usunBtn->setAutoDefault(false);
-        QTableWidget* siatkaT = t;
-        connect(dodajBtn, &QPushButton::clicked, this, [siatkaT] {
-            const int r = siatkaT->rowCount();
-            siatkaT->insertRow(r);
-            for (int c = 0; c < siatkaT->columnCount(); ++c)
-                siatkaT->setItem(r, c, new QTableWidgetItem);
-        });
-        connect(usunBtn, &QPushButton::clicked, this, [this, siatkaT] { usunWiersz(siatkaT); });
-        l->addWidget(t, 0, 0, 3, 1);
-        l->addWidget(dodajBtn, 0, 1);
-        l->addWidget(usunBtn, 1, 1);
-        m_panele[nazwa] = g;
-        v->addWidget(g);
-    };
+    auto dodaj
+        = [&](QTableWidget*& t, const char* nazwa, const QString& tytul, const QStringList& naglowki,
+              TToolbarButton*& dodajBtn, const char* nazwaDodaj, TToolbarButton*& usunBtn, const char* nazwaUsun) {
+              auto* g = new QGroupBox(tytul, box);
+              auto* l = new QGridLayout(g);
+              t = siatka(nazwa, naglowki, g);
+              wyczyscSiatke(t);
+              dodajBtn = PrzyciskDialogu(g, nazwaDodaj, QStringLiteral("Dodaj"));
+              usunBtn = PrzyciskDialogu(g, nazwaUsun, QStringLiteral("Usuń"));
+              QTableWidget* siatkaT = t;
+              connect(dodajBtn, &TToolbarButton::clicked, this, [siatkaT] {
+                  const int r = siatkaT->rowCount();
+                  siatkaT->insertRow(r);
+                  for (int c = 0; c < siatkaT->columnCount(); ++c)
+                      siatkaT->setItem(r, c, new QTableWidgetItem);
+              });
+              connect(usunBtn, &TToolbarButton::clicked, this, [this, siatkaT] { usunWiersz(siatkaT); });
+              l->addWidget(t, 0, 0, 3, 1);
+              l->addWidget(dodajBtn, 0, 1);
+              l->addWidget(usunBtn, 1, 1);
+              m_panele[nazwa] = g;
+              v->addWidget(g);
+          };
     dodaj(PomijajLinie, "PomijajLinie", QStringLiteral("Pomijaj linie zawierające tekst"),
           {QStringLiteral("Od"), QStringLiteral("Do"), QStringLiteral("Nr pola"), QStringLiteral("Ciąg znaków")},
           BitBtn6, "BitBtn6", BitBtn8, "BitBtn8");

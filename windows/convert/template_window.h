@@ -15,10 +15,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QTableWidget;
 class QWidget;
+class TToolbarButton;
 
 class TForm14 : public QDialog
 {
@@ -65,16 +65,16 @@ public:
     QLineEdit* Cudzyslow = nullptr;
     QTableWidget* PomijajLinie = nullptr;
     QTableWidget* ZamianaZnakow = nullptr;
-    QPushButton* BitBtn1 = nullptr; // &Nowy
-    QPushButton* BitBtn2 = nullptr; // &Zapisz
-    QPushButton* BitBtn3 = nullptr; // &Konwertuj
-    QPushButton* BitBtn4 = nullptr; // &Usuń
-    QPushButton* BitBtn5 = nullptr; // Zamknij
-    QPushButton* BitBtn6 = nullptr; // Dodaj (PomijajLinie)
-    QPushButton* BitBtn7 = nullptr; // &Edycja / &Przegląd
-    QPushButton* BitBtn8 = nullptr; // Usuń (PomijajLinie)
-    QPushButton* BitBtn9 = nullptr; // Dodaj (ZamianaZnakow)
-    QPushButton* BitBtn10 = nullptr; // Usuń (ZamianaZnakow)
+    TToolbarButton* BitBtn1 = nullptr; // &Nowy
+    TToolbarButton* BitBtn2 = nullptr; // &Zapisz
+    TToolbarButton* BitBtn3 = nullptr; // &Konwertuj
+    TToolbarButton* BitBtn4 = nullptr; // &Usuń
+    TToolbarButton* BitBtn5 = nullptr; // Zamknij
+    TToolbarButton* BitBtn6 = nullptr; // Dodaj (PomijajLinie)
+    TToolbarButton* BitBtn7 = nullptr; // &Edycja / &Przegląd
+    TToolbarButton* BitBtn8 = nullptr; // Usuń (PomijajLinie)
+    TToolbarButton* BitBtn9 = nullptr; // Dodaj (ZamianaZnakow)
+    TToolbarButton* BitBtn10 = nullptr; // Usuń (ZamianaZnakow)
 
     // The layout toggle's one-bit mode: 1, the next press opens the edit layout.
     int trybBitBtn7() const { return m_tag7; }

@@ -169,9 +169,10 @@ inline Modalne::Krok wybierz(const QString& plik, bool bezKoncaLinii = false)
     };
 }
 
+// Any button by name: a push button or a flat button.
 inline Modalne::Krok kliknij(const char* przycisk)
 {
-    return [przycisk](QWidget* w) { QTest::mouseClick(dziecko<QPushButton>(w, przycisk), Qt::LeftButton); };
+    return [przycisk](QWidget* w) { QTest::mouseClick(dziecko<QWidget>(w, przycisk), Qt::LeftButton); };
 }
 
 } // namespace drv

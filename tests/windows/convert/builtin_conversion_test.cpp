@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser_driver.h"
 #include "windows/convert/code_page_window.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -59,7 +59,7 @@ protected:
         okno->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(okno.get()));
         if (okno->trybBitBtn7() == 1)
-            QTest::mouseClick(c<QPushButton>("BitBtn7"), Qt::LeftButton);
+            QTest::mouseClick(c<TToolbarButton>("BitBtn7"), Qt::LeftButton);
     }
     ~KonwersjaWbudowanaOkno() override
     {
@@ -123,7 +123,7 @@ TEST_F(KonwersjaWbudowanaOkno, AsciiFileBecomesASignedBankFileWithItsReport)
         raport = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
         static_cast<QDialog*>(w)->reject();
     });
-    QTest::mouseClick(c<QPushButton>("BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
     EXPECT_TRUE(modalne.wszystkieWykonane());
     EXPECT_EQ(modalne.niespodziewane(), 0);
     EXPECT_EQ(strona, 1); // Windows-1250, found by the letter ś
@@ -168,7 +168,7 @@ TEST_F(KonwersjaWbudowanaOkno, BrokenXmlSaysSoAndWritesNoFile)
         wynik = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))->toPlainText();
         static_cast<QDialog*>(w)->reject();
     });
-    QTest::mouseClick(c<QPushButton>("BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
     EXPECT_TRUE(modalne.wszystkieWykonane());
     ASSERT_EQ(msg::shownForTests().size(), 1u);
     EXPECT_TRUE(msg::shownForTests()[0].text.startsWith(QStringLiteral("Błąd podczas wczytywania pliku XML")));

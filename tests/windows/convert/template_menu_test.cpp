@@ -1,6 +1,7 @@
 // "Narzędzia → Szablony" in the main window: the template window takes the
 // main window's place on screen and gives it back when closed; for a task of
 // the start window it runs modally and closing it ends the program.
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser_driver.h"
 #include "windows/convert/template_window.h"
 #include "windows/forms.h"

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser_driver.h"
 #include "windows/forms.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,7 +79,7 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void klik(const char* przycisk) { QTest::mouseClick(c<QPushButton>(przycisk), Qt::LeftButton); }
+    void klik(const char* przycisk) { QTest::mouseClick(c<TToolbarButton>(przycisk), Qt::LeftButton); }
     void wpisz(const char* pole, const QString& tekst)
     {
         auto* e = c<QLineEdit>(pole);
@@ -147,6 +147,55 @@ TEST_F(OknoSzablonow, ShowsCompactThenNewTemplateSavedByteForByte)
     EXPECT_TRUE(komunikaty().empty());
     EXPECT_EQ(czytaj(wgs()), wgsfix::kSekcjaTest);
     EXPECT_EQ(c<QComboBox>("WybSzab")->currentText(), QStringLiteral("Test"));
+}
+
+// The face colour and whether the caption is drawn in `tekst` on it.
+struct Wyglad
+{
+    QRgb twarz;
+    bool napis;
+};
+
+Wyglad wyglad(QWidget* przycisk, QRgb tekst)
+{
+    const QImage obraz = przycisk->grab().toImage();
+    bool napis = false;
+    for (int y = 0; y < obraz.height(); ++y)
+        for (int x = 0; x < obraz.width(); ++x)
+            napis = napis || obraz.pixel(x, y) == tekst;
+    return {obraz.pixel(3, 3) & 0xFFFFFF, napis};
+}
+
+TEST_F(OknoSzablonow, CloseButtonIsRedWithWhiteTextTheOthersGreyWithBlack)
+{
+    TToolbarButton* zamknij = c<TToolbarButton>("BitBtn5");
+    EXPECT_EQ(zamknij->size(), QSize(89, 25));
+    const Wyglad czerwony = wyglad(zamknij, qRgb(255, 255, 255));
+    EXPECT_EQ(czerwony.twarz, qRgb(227, 25, 47) & 0xFFFFFF);
+    EXPECT_TRUE(czerwony.napis);
+    for (const char* nazwa :
+         {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn6", "BitBtn7", "BitBtn8", "BitBtn9", "BitBtn10"}) {
+        const Wyglad szary = wyglad(c<TToolbarButton>(nazwa), qRgb(0, 0, 0));
+        EXPECT_EQ(szary.twarz, qRgb(193, 193, 193) & 0xFFFFFF) << nazwa;
+        EXPECT_TRUE(szary.napis) << nazwa;
+    }
+}
+
+TEST_F(OknoSzablonow, CompactViewButtonsOfTheTemplateIgnoreClicks)
+{
+    wpisz("SNazwa", QStringLiteral("Widok"));
+    klik("BitBtn7");
+    ASSERT_EQ(c<TToolbarButton>("BitBtn7")->text(), QStringLiteral("&Edycja  "));
+    EXPECT_FALSE(c<TToolbarButton>("BitBtn2")->isEnabled());
+    klik("BitBtn2");
+    klik("BitBtn6");
+    EXPECT_FALSE(QFile::exists(wgs()));
+    EXPECT_EQ(c<QTableWidget>("PomijajLinie")->rowCount(), 1);
+    // Back in the edit layout the same button saves.
+    klik("BitBtn7");
+    klik("BitBtn2");
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))), std::vector<std::string>{"Widok"});
+    EXPECT_TRUE(komunikaty().empty());
 }
 
 TEST_F(OknoSzablonow, TemplateReloadedAfterARestartHasTheSameSettings)
@@ -300,7 +349,7 @@ TEST_F(OknoSzablonow, BuiltInAsciiEntryFirstChosenGetsItsSection)
     EXPECT_FALSE(c<QLineEdit>("OD_ID")->isVisibleTo(okno.get()));
     EXPECT_FALSE(c<QLineEdit>("RachunekWinien")->isVisibleTo(okno.get()));
     EXPECT_TRUE(c<QLineEdit>("NA_WN")->isVisibleTo(okno.get()));
-    EXPECT_EQ(c<QPushButton>("BitBtn7")->text(), QStringLiteral("&Przegląd"));
+    EXPECT_EQ(c<TToolbarButton>("BitBtn7")->text(), QStringLiteral("&Przegląd"));
     // "&Nowy" unlocks the controls for a template of the user's own.
     klik("BitBtn1");
     EXPECT_FALSE(c<QLineEdit>("SNazwa")->isReadOnly());
