@@ -551,6 +551,10 @@ bool TCustomToolWindow::IsControlTransparent(QWidget*)
 
 void TCustomToolWindow::InitializeOrdering() { }
 
+void TCustomToolWindow::ReadPositionData(const TPositionReadIntProc&, void*) { }
+
+void TCustomToolWindow::WritePositionData(const TPositionWriteIntProc&, void*) { }
+
 void TCustomToolWindow::BeginSizing(int) { }
 
 void TCustomToolWindow::EndSizing(bool) { }

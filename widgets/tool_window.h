@@ -21,6 +21,13 @@ class DragOutline;
 enum TBorderStyle { bsNone, bsSingle };
 enum TToolWindowDockMode { dmCanFloat, dmCannotFloat, dmCannotFloatOrChangeDocks };
 enum TToolWindowFloatingMode { fmOnTopOfParentForm, fmOnTopOfAllForms };
+// Readers and writers of saved bar positions: (bar name, value name, default
+// or value, extra data). Whatever stores the positions supplies them.
+using TPositionReadIntProc
+    = std::function<int(const QString& ToolbarName, const QString& Value, int Default, void* ExtraData)>;
+using TPositionWriteIntProc
+    = std::function<void(const QString& ToolbarName, const QString& Value, int Data, void* ExtraData)>;
+
 enum TDockableToItem { dtTop = 1, dtBottom = 2, dtLeft = 4, dtRight = 8 };
 constexpr int dtAll = dtTop | dtBottom | dtLeft | dtRight;
 
@@ -125,6 +132,11 @@ public:
     bool Resizing() const { return m_sizing != nullptr; }
     QRect DragOutlineRect() const;
     TDock* DragTarget() const;
+
+    // A bar's own saved values, read or written under its name; the base
+    // bar has none.
+    virtual void ReadPositionData(const TPositionReadIntProc& ReadIntProc, void* ExtraData);
+    virtual void WritePositionData(const TPositionWriteIntProc& WriteIntProc, void* ExtraData);
 
     // Re-evaluates whether a floating bar is on screen.
     void UpdateVisibility();

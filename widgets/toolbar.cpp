@@ -21,6 +21,20 @@ void TCustomToolbar::setFloatRightX(int x)
     Arrange(DockedTo());
 }
 
+void TCustomToolbar::ReadPositionData(const TPositionReadIntProc& ReadIntProc, void* ExtraData)
+{
+    TCustomToolWindow::ReadPositionData(ReadIntProc, ExtraData);
+    if (ReadIntProc)
+        setFloatRightX(ReadIntProc(objectName(), QStringLiteral("FloatRightX"), 0, ExtraData));
+}
+
+void TCustomToolbar::WritePositionData(const TPositionWriteIntProc& WriteIntProc, void* ExtraData)
+{
+    TCustomToolWindow::WritePositionData(WriteIntProc, ExtraData);
+    if (WriteIntProc)
+        WriteIntProc(objectName(), QStringLiteral("FloatRightX"), m_floatRightX, ExtraData);
+}
+
 BarOrientation TCustomToolbar::CurrentOrientation() const
 {
     return DockedTo() ? DockedTo()->Orientation() : BarOrientation::Floating;

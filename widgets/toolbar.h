@@ -20,6 +20,10 @@ public:
     int FloatRightX() const { return m_floatRightX; }
     void setFloatRightX(int x);
 
+    // The wrapping width, under the value name "FloatRightX" (default 0).
+    void ReadPositionData(const TPositionReadIntProc& ReadIntProc, void* ExtraData) override;
+    void WritePositionData(const TPositionWriteIntProc& WriteIntProc, void* ExtraData) override;
+
     // The client size an arrangement for that orientation would give,
     // nothing moved.
     QSize Measure(BarOrientation orientation, int floatRightX) const;

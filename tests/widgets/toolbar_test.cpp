@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,75 @@ TEST_F(Floating, DockedBarsNeverWrap)
     EXPECT_EQ(bar->contentsRect().size(), QSize(106, 20));
     EXPECT_TRUE(bar->RowLines().empty());
 }
+
+// Saved positions go through the reader and writer given, under the bar's
+// name; the toolbar's one value is its wrapping width.
+struct SavedValue
+{
+    QString bar, value;
+    int data;
+    void* extra;
+};
+
+TEST_F(Floating, WrappingWidthIsWrittenUnderTheBarsName)
+{
+    bar->setObjectName(QStringLiteral("Pasek"));
+    bar->setFloatRightX(68);
+    int extra = 0;
+    std::vector<SavedValue> written;
+    bar->WritePositionData(
+        [&](const QString& name, const QString& value, int data, void* ex) {
+            written.push_back({name, value, data, ex});
+        },
+        &extra);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].bar, QStringLiteral("Pasek"));
+    EXPECT_EQ(written[0].value, QStringLiteral("FloatRightX"));
+    EXPECT_EQ(written[0].data, 68);
+    EXPECT_EQ(written[0].extra, &extra);
+}
+
+struct ReadCase
+{
+    std::string name;
+    std::map<QString, int> stored; // by value name
+    int floatRightX;
+    QSize clientSize;
+};
+
+class ReadPositions : public Floating, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(ReadPositions, WrappingWidthIsReadWithDefaultZero)
+{
+    bar->setObjectName(QStringLiteral("Pasek"));
+    bar->setFloatRightX(28); // whatever was there before goes
+    int extra = 0;
+    std::vector<SavedValue> asked;
+    bar->ReadPositionData(
+        [&](const QString& name, const QString& value, int def, void* ex) {
+            asked.push_back({name, value, def, ex});
+            const auto it = GetParam().stored.find(value);
+            return it == GetParam().stored.end() ? def : it->second;
+        },
+        &extra);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].bar, QStringLiteral("Pasek"));
+    EXPECT_EQ(asked[0].value, QStringLiteral("FloatRightX"));
+    EXPECT_EQ(asked[0].data, 0) << "the default";
+    EXPECT_EQ(asked[0].extra, &extra);
+    EXPECT_EQ(bar->FloatRightX(), GetParam().floatRightX);
+    EXPECT_EQ(bar->contentsRect().size(), GetParam().clientSize) << "arranged at once";
+}
+
+// Client sizes worked out above: 114 x 23 in one row, 48 x 69 at 48.
+INSTANTIATE_TEST_SUITE_P(
+    Toolbar, ReadPositions,
+    ::testing::Values(ReadCase{"NothingStoredIsOneRow", {}, 0, QSize(114, 23)},
+                      ReadCase{"StoredWidthWraps", {{QStringLiteral("FloatRightX"), 48}}, 48, QSize(48, 69)},
+                      ReadCase{"OtherValuesIgnored", {{QStringLiteral("DockRow"), 3}}, 0, QSize(114, 23)}),
+    [](const auto& row) { return row.param.name; });
 
 // A floating resize by the right edge snaps to the offered sizes.
 class Sizable : public TToolbar
