@@ -11,7 +11,7 @@
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser.h"
-#include "windows/dialog_buttons.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
 #include "windows/register/main_window.h"

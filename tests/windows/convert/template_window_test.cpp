@@ -198,6 +198,28 @@ TEST_F(OknoSzablonow, CompactViewButtonsOfTheTemplateIgnoreClicks)
     EXPECT_TRUE(komunikaty().empty());
 }
 
+TEST_F(OknoSzablonow, AcceleratorsReachOnlyTheButtonsThatCanClick)
+{
+    okno->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(okno.get()));
+    wpisz("SNazwa", QStringLiteral("Klawisz"));
+    QTest::keyClick(c<QLineEdit>("SNazwa"), Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(c<QLineEdit>("SNazwa")->text(), QStringLiteral("Klawisz")) << "Alt+Z is not typed";
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))), std::vector<std::string>{"Klawisz"});
+    // The compact view: the template's own buttons are off, keys included.
+    auto* lista = c<QComboBox>("WybSzab");
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_P, Qt::AltModifier);
+    ASSERT_EQ(c<TToolbarButton>("BitBtn7")->text(), QStringLiteral("&Edycja  "));
+    QTest::keyClick(lista, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(NazwySekcji(LinieZBajtow(czytaj(wgs()))), std::vector<std::string>{"Klawisz"});
+    QTest::keyClick(lista, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EQ(c<TToolbarButton>("BitBtn7")->text(), QStringLiteral("&Przegląd"));
+    QTest::keyClick(lista, Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(NazwySekcji(LinieZBajtow(czytaj(wgs()))).empty());
+    EXPECT_TRUE(komunikaty().empty());
+}
+
 TEST_F(OknoSzablonow, TemplateReloadedAfterARestartHasTheSameSettings)
 {
     wpisz("SNazwa", QStringLiteral("Przelewy płac"));
