@@ -51,3 +51,10 @@ void DopasujSzerokosc(TToolbarButton* przycisk)
     const int potrzebna = QFontMetrics(przycisk->font()).horizontalAdvance(podpis) + 16;
     przycisk->setFixedSize(std::max(kSzerokosc, potrzebna), kWysokosc);
 }
+
+void ObrazekPoPrawej(TToolbarButton* przycisk, const QImage& obrazek)
+{
+    przycisk->setGlyph(obrazek);
+    przycisk->setLayout(blGlyphRight);
+    przycisk->setMargin(4);
+}

@@ -2,6 +2,7 @@
 // The dialog buttons of the program's windows: flat glyph buttons 25 pixels
 // high and at least 89 wide, in bold 11-pixel Arial, with a grey face or
 // with white text on red.
+#include <QImage>
 #include <QString>
 
 class QWidget;
@@ -19,3 +20,7 @@ void NaCzerwono(TToolbarButton* przycisk);
 // Widens the button to its caption, never below 89 pixels (callers that set
 // the caption later call it again).
 void DopasujSzerokosc(TToolbarButton* przycisk);
+
+// Puts `obrazek` right of the caption, 4 pixels inside the edge, as on every
+// dialog button with a picture.
+void ObrazekPoPrawej(TToolbarButton* przycisk, const QImage& obrazek);

@@ -1,7 +1,10 @@
 #include "windows/convert/code_page_window.h"
 
 #include "core/brumo_tools.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QCloseEvent>
@@ -12,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,13 +46,12 @@ TForm22::TForm22(QWidget* parent)
                                             "(dotyczy m.in. plików w stronie kodowej CP1250 / Windows 1250). "));
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm22::SpeedButton1Click);
 
-    BitBtn3 = new QPushButton(QStringLiteral("&Dalej   "), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setLayoutDirection(Qt::RightToLeft); // glyph on the right
-    BitBtn3->setStyleSheet(QStringLiteral("QPushButton { background: #c00000; color: white; font-weight: bold; "
-                                          "border: none; padding: 4px 12px; }"));
-    BitBtn3->setAutoDefault(false);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm22::BitBtn3Click);
+    BitBtn3 = PrzyciskDialogu(this, "BitBtn3", QStringLiteral("&Dalej   "), KolorPrzycisku::Czerwony);
+    ObrazekPoPrawej(BitBtn3, obrazki::dalej());
+    // Escape presses it too: the dialog has no way back, only on.
+    BitBtn3->setCancel(true);
+    BitBtn3->setModalResult(1);
+    connect(BitBtn3, &TToolbarButton::clicked, this, &TForm22::BitBtn3Click);
 
     auto* uklad = new QVBoxLayout(this);
     uklad->addWidget(new QLabel(QStringLiteral("Nazwa pliku wejściowego"), this));
@@ -119,12 +120,11 @@ std::optional<int> TForm22::WybierzKodowanie(const QString& plik, QString* blad)
 void TForm22::BitBtn3Click()
 {
     m_tag = std_pl->currentIndex();
-    accept();
 }
 
 void TForm22::reject()
 {
-    BitBtn3Click();
+    BitBtn3->click();
 }
 
 void TForm22::closeEvent(QCloseEvent* event)

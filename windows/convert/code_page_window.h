@@ -8,8 +8,8 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
+class TToolbarButton;
 
 class TForm22 : public QDialog
 {
@@ -28,7 +28,7 @@ public:
     QLineEdit* Edit2 = nullptr;
     QComboBox* std_pl = nullptr;
     QToolButton* SpeedButton1 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
+    TToolbarButton* BitBtn3 = nullptr;
 
 public slots:
     // Esc presses "&Dalej   ".

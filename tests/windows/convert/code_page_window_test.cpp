@@ -2,6 +2,7 @@
 // leaves selected returned, and the file's name and folder shown.
 #include "windows/convert/code_page_window.h"
 
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser_driver.h"
 #include "windows/forms.h"
 
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,19 +44,28 @@ struct Przypadek
 // ą in Windows-1250 (B9) and ISO-8859-2 (B1); ó ł ż shared by both.
 const Przypadek kPrzypadki[] = {
     {"TieAndDalejGivesNothing", QByteArray("\xF3\xB3\xBF\xE6\xEA\xF1 x"), -1,
-     [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); }, 0},
+     [](QWidget* w) { QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); },
+     0},
     {"Win1250AndEscapeGivesItsPage",
      QByteArray("Zap\xB3"
                 "ata za us\xB3ugi \xB9\x9C"),
      1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, 2},
+    {"AltDFromTheListGivesItsPage", QByteArray("\xB9\x9C"), 1,
+     [](QWidget* w) {
+         w->activateWindow();
+         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+         QTest::keyClick(w->findChild<QComboBox*>(QStringLiteral("std_pl")), Qt::Key_D, Qt::AltModifier);
+     },
+     2},
     {"IsoPreselected", QByteArray("\xB1\xB6\xB1 \xB3"), 0,
-     [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); }, 1},
+     [](QWidget* w) { QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); },
+     1},
     {"UserPicksUtf8", QByteArray("abc"), -1,
      [](QWidget* w) {
          auto* lista = w->findChild<QComboBox*>(QStringLiteral("std_pl"));
          QTest::keyClick(lista, Qt::Key_End);
          EXPECT_TRUE(w->isVisible()); // choosing by keyboard does not close it
-         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+         QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
      },
      4},
     {"ClosedByTheWindowManagerGivesIso", QByteArray("\xB9"), 1,
@@ -118,6 +127,29 @@ TEST_F(WyborKodowania, ListHoldsTheFourPagesInOrder)
     EXPECT_EQ(lista->itemText(3), QStringLiteral("UTF-8"));
     EXPECT_FALSE(lista->isEditable());
     EXPECT_EQ(TForm22::instancja()->BitBtn3->text(), QStringLiteral("&Dalej   "));
+}
+
+TEST_F(WyborKodowania, DalejIsRedWithWhiteTextAndItsArrowOnTheRight)
+{
+    TToolbarButton* dalej = TForm22::instancja()->BitBtn3;
+    TForm22::instancja()->show();
+    const QImage obraz = dalej->grab().toImage();
+    TForm22::instancja()->hide();
+    EXPECT_EQ(obraz.pixel(3, 3), qRgb(227, 25, 47));
+    int bialeNapisu = 0, strzalkaOd = obraz.width(), strzalkaDo = -1;
+    for (int y = 0; y < obraz.height(); ++y)
+        for (int x = 0; x < obraz.width(); ++x) {
+            if (obraz.pixel(x, y) == qRgb(255, 255, 255))
+                ++bialeNapisu;
+            if (obraz.pixel(x, y) == qRgb(242, 242, 242)) {
+                strzalkaOd = std::min(strzalkaOd, x);
+                strzalkaDo = std::max(strzalkaDo, x);
+            }
+        }
+    EXPECT_GT(bialeNapisu, 20);
+    // The picture stands right of the caption, 4 pixels inside the frame.
+    EXPECT_GT(strzalkaOd, obraz.width() / 2);
+    EXPECT_LE(strzalkaDo, obraz.width() - 1 - 4 - 1);
 }
 
 } // namespace
