@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -25,6 +26,7 @@ TDock::TDock(QWidget* parent, TDockPosition position)
         throw EInvalidOperation("A TDock control cannot be placed inside a tool window or another TDock");
     setParent(parent);
     m_position = position;
+    setMouseTracking(true); // moves without a button held are reported too
     setThickness(0);
 }
 
@@ -379,6 +381,30 @@ void TDock::paintFrame(QPainter& p)
     line(blBottom, pal.color(QPalette::Light));
     line(blLeft, pal.color(QPalette::Dark));
     line(blRight, pal.color(QPalette::Light));
+}
+
+void TDock::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (contentsRect().contains(pos))
+        emit MouseDown(event->button(), event->modifiers(), pos - contentsRect().topLeft());
+    QWidget::mousePressEvent(event);
+}
+
+void TDock::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (contentsRect().contains(pos))
+        emit MouseMove(event->buttons(), event->modifiers(), pos - contentsRect().topLeft());
+    QWidget::mouseMoveEvent(event);
+}
+
+void TDock::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (contentsRect().contains(pos))
+        emit MouseUp(event->button(), event->modifiers(), pos - contentsRect().topLeft());
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TDock::resizeEvent(QResizeEvent*)

@@ -843,18 +843,19 @@ void TCustomToolWindow::mousePressEvent(QMouseEvent* event)
         endCloseTracking(false);
         return;
     }
+    const QPoint pos = event->position().toPoint();
+    const HitCode hit = hitAt(pos);
+    if (hit == HTCLIENT) {
+        QPointer<TCustomToolWindow> self(this);
+        m_clientPress = true;
+        emit MouseDown(event->button(), event->modifiers(), pos - ClientOrigin());
+        if (!self)
+            return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const QPoint pos = event->position().toPoint();
-    bool useStandardAlign, sizeFromCorners, clip;
-    GetParams(useStandardAlign, sizeFromCorners, clip);
-    HitParams hp;
-    hp.Frame = FrameFor(m_dockedTo);
-    hp.CloseButton = m_closeButton;
-    hp.SizeFromCorners = sizeFromCorners;
-    const HitCode hit = FrameHitTest(hp, size(), pos);
     if (m_dockedTo && !m_dockedTo->AllowDrag())
         return;
     if (hit == HTCLOSE) {
@@ -894,18 +895,20 @@ void TCustomToolWindow::mouseMoveEvent(QMouseEvent* event)
         hitCloseTracking(event->position().toPoint());
         return;
     }
+    const QPoint pos = event->position().toPoint();
+    const HitCode hit = hitAt(pos);
+    if (hit == HTCLIENT || m_clientPress) {
+        QPointer<TCustomToolWindow> self(this);
+        emit MouseMove(event->buttons(), event->modifiers(), pos - ClientOrigin());
+        if (!self)
+            return;
+    }
     if (!m_floatParent) {
         unsetCursor();
         return;
     }
     // The platform gives no cursor for our own frame: pick it from the zone.
-    bool useStandardAlign, sizeFromCorners, clip;
-    GetParams(useStandardAlign, sizeFromCorners, clip);
-    HitParams hp;
-    hp.Frame = FrameFor(nullptr);
-    hp.CloseButton = m_closeButton;
-    hp.SizeFromCorners = sizeFromCorners;
-    switch (FrameHitTest(hp, size(), event->position().toPoint())) {
+    switch (hit) {
     case HTLEFT:
     case HTRIGHT:
         setCursor(Qt::SizeHorCursor);
@@ -930,17 +933,38 @@ void TCustomToolWindow::mouseMoveEvent(QMouseEvent* event)
 
 void TCustomToolWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (m_drag || m_sizing || m_trackingClose) {
+        // Other buttons are swallowed until the left one ends it.
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (m_drag) {
+            dragMove(event->globalPosition().toPoint());
+            endMoving(true);
+        } else if (m_sizing) {
+            sizingMove(event->globalPosition().toPoint());
+            endResizing(true);
+        } else {
+            endCloseTracking(m_closeButtonDown);
+        }
         return;
-    if (m_drag) {
-        dragMove(event->globalPosition().toPoint());
-        endMoving(true);
-    } else if (m_sizing) {
-        sizingMove(event->globalPosition().toPoint());
-        endResizing(true);
-    } else if (m_trackingClose) {
-        endCloseTracking(m_closeButtonDown);
     }
+    const QPoint pos = event->position().toPoint();
+    const bool captured = m_clientPress;
+    if (event->buttons() == Qt::NoButton)
+        m_clientPress = false;
+    if (captured || hitAt(pos) == HTCLIENT)
+        emit MouseUp(event->button(), event->modifiers(), pos - ClientOrigin());
+}
+
+HitCode TCustomToolWindow::hitAt(QPoint pos)
+{
+    bool useStandardAlign, sizeFromCorners, clip;
+    GetParams(useStandardAlign, sizeFromCorners, clip);
+    HitParams hp;
+    hp.Frame = FrameFor(m_dockedTo);
+    hp.CloseButton = m_closeButton;
+    hp.SizeFromCorners = sizeFromCorners;
+    return FrameHitTest(hp, size(), pos);
 }
 
 void TCustomToolWindow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1069,6 +1093,7 @@ QRect TCustomToolWindow::workAreaAt(QPoint point) const
 
 void TCustomToolWindow::beginMoving(QPoint globalPos, QPoint localPos, bool ctrl)
 {
+    m_clientPress = false; // the drag holds the mouse from here
     m_drag = std::make_unique<DragState>();
     m_drag->grab = localPos;
     m_drag->ctrl = ctrl;
@@ -1190,6 +1215,7 @@ void TCustomToolWindow::endMoving(bool drop)
 
 void TCustomToolWindow::beginResizing(int edge, QPoint globalPos)
 {
+    m_clientPress = false;
     m_sizing = std::make_unique<SizingState>();
     m_sizing->edge = edge;
     m_sizing->start = geometry();
@@ -1262,6 +1288,7 @@ void TCustomToolWindow::endResizing(bool accept)
 
 void TCustomToolWindow::trackCloseButton(QPoint localPos)
 {
+    m_clientPress = false;
     m_trackingClose = true;
     m_closeButtonDown = true;
     update();

@@ -155,6 +155,12 @@ signals:
     void Recreating();
     void Resized();
     void VisibleChanged();
+    // Presses where the frame acts as client area (handle, floating caption)
+    // count; sizing edges and the close button do not, nor anything while a
+    // drag, resize or close press is under way. Points in client coordinates.
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint Pos);
+    void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, QPoint Pos);
+    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint Pos);
 
 protected:
     // Thickness of the bar's content across a dock of that orientation.
@@ -201,6 +207,7 @@ private:
     struct DragState;
     struct SizingState;
 
+    HitCode hitAt(QPoint pos);
     void changeParent(QWidget* target);
     void recomputeFrame();
     void paintDockedFrame(QPainter& p);
@@ -258,6 +265,8 @@ private:
     QPointer<QWidget> m_pendingParent;
     bool m_closeButtonDown = false;
     bool m_trackingClose = false;
+    // A press on the client area holds the mouse until its release.
+    bool m_clientPress = false;
     std::unique_ptr<DragState> m_drag;
     std::unique_ptr<SizingState> m_sizing;
 };

@@ -433,8 +433,10 @@ void TToolbarButton::mousePressEvent(QMouseEvent* e)
     m_lastPos = e->position().toPoint();
     QPointer<TToolbarButton> self(this);
     enterHot();
-    if (e->button() != Qt::LeftButton)
+    if (e->button() != Qt::LeftButton) {
+        emit mouseDown(e->button(), e->modifiers(), m_lastPos);
         return;
+    }
     m_arrowPressed
         = m_hasDropdown && (!m_dropdownCombo || e->position().toPoint().x() >= width() - (m_dropdownArrowWidth + 2));
     if (!m_down) {
@@ -447,6 +449,9 @@ void TToolbarButton::mousePressEvent(QMouseEvent* e)
     }
     if (!m_arrowPressed)
         m_leftButtonHeld = true;
+    emit mouseDown(e->button(), e->modifiers(), m_lastPos);
+    if (!self)
+        return;
     if (m_arrowPressed) {
         click(); // the menu opens on the press
         if (!self)
@@ -470,6 +475,9 @@ void TToolbarButton::mouseMoveEvent(QMouseEvent* e)
     QPointer<TToolbarButton> self(this);
     if (hot != this)
         becomeHotIfUnderCursor(cursorProbe ? cursorProbe() : QApplication::widgetAt(e->globalPosition().toPoint()));
+    if (!self)
+        return;
+    emit mouseMove(e->buttons(), e->modifiers(), m_lastPos);
     if (!self || !m_leftButtonHeld)
         return;
     const bool inside = insideButtonArea(m_lastPos);
@@ -497,11 +505,14 @@ void TToolbarButton::mouseReleaseEvent(QMouseEvent* e)
 {
     m_repeatTimer.reset();
     m_lastPos = e->position().toPoint();
+    QPointer<TToolbarButton> self(this);
     if (e->button() == Qt::RightButton && isEnabled()) {
         m_leftButtonHeld = false;
         leaveHot();
-        return;
     }
+    emit mouseUp(e->button(), e->modifiers(), m_lastPos);
+    if (!self)
+        return;
     if (e->button() == Qt::LeftButton && m_leftButtonHeld) {
         m_leftButtonHeld = false;
         if (insideButtonArea(m_lastPos) && !m_repeating)

@@ -264,6 +264,118 @@ TEST_F(ToolWindowTest, BarInDockWithoutDraggingHasPlainFrameAndIgnoresPresses)
     EXPECT_EQ(bar->geometry(), before);
 }
 
+// Mouse events as strings: kind, button, point in client coordinates.
+struct MouseLog
+{
+    std::vector<std::string> events;
+
+    static std::string text(const char* kind, int buttons, QPoint p)
+    {
+        return std::string(kind) + " " + std::to_string(buttons) + " " + std::to_string(p.x()) + ","
+            + std::to_string(p.y());
+    }
+    template <class T> void watch(T* w)
+    {
+        QObject::connect(w, &T::MouseDown, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) {
+            events.push_back(text("down", b, p));
+        });
+        QObject::connect(w, &T::MouseMove, [this](Qt::MouseButtons b, Qt::KeyboardModifiers, QPoint p) {
+            events.push_back(text("move", b, p));
+        });
+        QObject::connect(w, &T::MouseUp, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) {
+            events.push_back(text("up", b, p));
+        });
+    }
+};
+
+TEST_F(ToolWindowTest, BarInDockWithoutDraggingReportsPressesOnItsFrameAsClient)
+{
+    Gallery g;
+    g.top->setAllowDrag(false);
+    auto* bar = new TestBar(g.top);
+    bar->FinishLoading();
+    g.show();
+    MouseLog log;
+    log.watch(bar);
+    // The frame is 2 pixels: (1, 5) of the bar is (-1, 3) of its client area.
+    QTest::mouseMove(g.form.get(), inForm(bar, QPoint(30, 10)));
+    QTest::mouseMove(g.form.get(), inForm(bar, QPoint(1, 5)));
+    QTest::mousePress(g.form.get(), Qt::LeftButton, {}, inForm(bar, QPoint(1, 5)));
+    QTest::mouseMove(g.form.get(), inForm(bar, QPoint(200, 100))); // held: still the bar's
+    QTest::mouseRelease(g.form.get(), Qt::LeftButton, {}, inForm(bar, QPoint(200, 100)));
+    QTest::mouseMove(g.form.get(), inForm(bar, QPoint(200, 101))); // free: no longer
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"move 0 28,8", "move 0 -1,3", "down 1 -1,3", "move 1 198,98", "up 1 198,98"}));
+}
+
+struct FloatingPressCase
+{
+    std::string name;
+    Qt::MouseButton button;
+    QPoint at; // in the floating bar, 68 x 43: border 4, caption 15
+    std::vector<std::string> events;
+};
+
+class FloatingPresses : public ToolWindowTest, public ::testing::WithParamInterface<FloatingPressCase>
+{
+};
+
+TEST_P(FloatingPresses, OnlyTheClientAndCaptionReport)
+{
+    Gallery g;
+    auto* bar = new TestBar(g.top);
+    bar->FinishLoading();
+    g.show();
+    bar->setFloatingPosition(QPoint(200, 200));
+    bar->setDockedTo(nullptr);
+    Gallery::settle();
+    ASSERT_EQ(bar->geometry(), QRect(200, 200, 68, 43));
+    ASSERT_EQ(bar->ClientOrigin(), QPoint(4, 19));
+    QTest::mouseMove(bar, GetParam().at);
+    MouseLog log;
+    log.watch(bar);
+    QTest::mousePress(bar, GetParam().button, {}, GetParam().at);
+    QTest::mouseRelease(bar, GetParam().button, {}, GetParam().at);
+    Gallery::settle();
+    EXPECT_EQ(log.events, GetParam().events);
+    EXPECT_FALSE(bar->Dragging());
+    EXPECT_FALSE(bar->Resizing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToolWindow, FloatingPresses,
+    ::testing::Values(FloatingPressCase{"Client", Qt::LeftButton, QPoint(10, 25), {"down 1 6,6"}},
+                      // The drag begun by the press takes its release.
+                      FloatingPressCase{"CaptionStartsADrag", Qt::LeftButton, QPoint(20, 8), {"down 1 16,-11"}},
+                      FloatingPressCase{
+                          "RightOnCaption", Qt::RightButton, QPoint(20, 8), {"down 2 16,-11", "up 2 16,-11"}},
+                      FloatingPressCase{"RightEdgeResizes", Qt::LeftButton, QPoint(63, 25), {}},
+                      FloatingPressCase{"RightOnRightEdge", Qt::RightButton, QPoint(63, 25), {}},
+                      FloatingPressCase{"CloseButton", Qt::LeftButton, QPoint(60, 10), {}}),
+    [](const auto& row) { return row.param.name; });
+
+TEST_F(ToolWindowTest, DockReportsTheMouseOverItsClientArea)
+{
+    Gallery g;
+    g.left->setBoundLines(blLeft | blTop);
+    auto* bar = new TestBar(g.left);
+    bar->FinishLoading();
+    g.show();
+    ASSERT_EQ(g.left->width(), 1 + 20 + 4);
+    MouseLog log;
+    log.watch(g.left);
+    const QPoint below(10, bar->geometry().bottom() + 50);
+    QTest::mouseMove(g.form.get(), inForm(g.left, below));
+    QTest::mousePress(g.form.get(), Qt::LeftButton, {}, inForm(g.left, below));
+    QTest::mouseRelease(g.form.get(), Qt::LeftButton, {}, inForm(g.left, below));
+    // The bound line on the left is frame.
+    QTest::mouseMove(g.form.get(), inForm(g.left, QPoint(0, below.y())));
+    QTest::mousePress(g.form.get(), Qt::RightButton, {}, inForm(g.left, QPoint(0, below.y())));
+    QTest::mouseRelease(g.form.get(), Qt::RightButton, {}, inForm(g.left, QPoint(0, below.y())));
+    const std::string at = "9," + std::to_string(below.y() - 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"move 0 " + at, "down 1 " + at, "up 1 " + at}));
+}
+
 TEST_F(ToolWindowTest, DockingToTheSameDockChangesNothing)
 {
     Gallery g;

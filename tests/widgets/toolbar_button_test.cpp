@@ -367,6 +367,118 @@ TEST_F(ButtonTest, RightButtonNeverClicks)
     EXPECT_FALSE(a->isHot());
 }
 
+// The mouse events in the order a handler sees them, with hot state and
+// clicks among them. Points in the button's coordinates (A is at 10, 10).
+enum class Act { Move, Hover, Press, Release };
+
+struct MouseStep
+{
+    Act act;
+    Qt::MouseButton button;
+    QPoint at;
+};
+
+struct MouseEventCase
+{
+    std::string name;
+    bool dropdownAlways;
+    std::vector<MouseStep> steps;
+    std::vector<std::string> events;
+};
+
+class MouseEvents : public ButtonTest, public ::testing::WithParamInterface<MouseEventCase>
+{
+};
+
+std::string pointText(QPoint p)
+{
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+std::string buttonText(Qt::MouseButton b)
+{
+    return b == Qt::LeftButton ? "L" : b == Qt::RightButton ? "R" : b == Qt::MiddleButton ? "M" : "?";
+}
+
+TEST_P(MouseEvents, FireWhereTheButtonSaysInOrder)
+{
+    a->setDropdownAlways(GetParam().dropdownAlways);
+    std::vector<std::string> events;
+    QObject::connect(a, &TToolbarButton::mouseEnter, [&] { events.push_back("enter"); });
+    QObject::connect(a, &TToolbarButton::mouseExit, [&] { events.push_back("exit"); });
+    QObject::connect(a, &TToolbarButton::clicked, [&] { events.push_back("click"); });
+    QObject::connect(a, &TToolbarButton::mouseDown, [&](Qt::MouseButton btn, Qt::KeyboardModifiers, QPoint p) {
+        events.push_back("down " + buttonText(btn) + " " + pointText(p) + " state " + std::to_string(a->drawState())
+                         + (a->isHot() ? " hot" : ""));
+    });
+    QObject::connect(a, &TToolbarButton::mouseMove, [&](Qt::MouseButtons btns, Qt::KeyboardModifiers, QPoint p) {
+        events.push_back("move " + pointText(p) + (btns & Qt::LeftButton ? " L" : ""));
+    });
+    QObject::connect(a, &TToolbarButton::mouseUp, [&](Qt::MouseButton btn, Qt::KeyboardModifiers, QPoint p) {
+        events.push_back("up " + buttonText(btn) + " " + pointText(p));
+    });
+    Qt::MouseButton pressed = Qt::NoButton;
+    for (const MouseStep& s : GetParam().steps) {
+        switch (s.act) {
+        case Act::Move:
+            moveTo(s.at);
+            break;
+        case Act::Hover: // the cursor probe does not see it there
+            QTest::mouseMove(win(), s.at);
+            under = nullptr;
+            break;
+        case Act::Press:
+            pressed = s.button;
+            if (s.button == Qt::LeftButton)
+                held = true;
+            QTest::mousePress(win(), s.button, Qt::NoModifier, s.at);
+            break;
+        case Act::Release:
+            QTest::mouseMove(win(), s.at);
+            held = false;
+            QTest::mouseRelease(win(), pressed, Qt::NoModifier, s.at);
+            break;
+        }
+    }
+    EXPECT_EQ(events, GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Button, MouseEvents,
+    ::testing::Values(
+        MouseEventCase{
+            "LeftClick",
+            false,
+            {{Act::Move, Qt::NoButton, inA}, {Act::Press, Qt::LeftButton, inA}, {Act::Release, Qt::LeftButton, inA}},
+            {"enter", "move 20,15", "down L 20,15 state 2 hot", "up L 20,15", "exit", "click", "enter"}},
+        // The press itself makes the button hot, with no move seen over it.
+        MouseEventCase{
+            "RightPressEntersHotAndReleaseLeavesIt",
+            false,
+            {{Act::Hover, Qt::NoButton, inA}, {Act::Press, Qt::RightButton, inA}, {Act::Release, Qt::RightButton, inA}},
+            {"move 20,15", "enter", "down R 20,15 state 4 hot", "exit", "up R 20,15"}},
+        MouseEventCase{"MiddlePressEntersHotAndStays",
+                       false,
+                       {{Act::Hover, Qt::NoButton, inA},
+                        {Act::Press, Qt::MiddleButton, inA},
+                        {Act::Release, Qt::MiddleButton, inA}},
+                       {"move 20,15", "enter", "down M 20,15 state 4 hot", "up M 20,15"}},
+        MouseEventCase{"HeldAndDraggedOut",
+                       false,
+                       {{Act::Move, Qt::NoButton, inA},
+                        {Act::Press, Qt::LeftButton, inA},
+                        {Act::Move, Qt::NoButton, outside},
+                        {Act::Release, Qt::LeftButton, outside}},
+                       {"enter", "move 20,15", "down L 20,15 state 2 hot", "move 190,70 L", "up L 190,70", "exit"}},
+        // A drop-down clicks on the press, after its event; the release
+        // clicks nothing.
+        MouseEventCase{
+            "DropdownClicksOnPressAfterTheEvent",
+            true,
+            {{Act::Move, Qt::NoButton, inA}, {Act::Press, Qt::LeftButton, inA}, {Act::Release, Qt::LeftButton, inA}},
+            {"enter", "move 20,15", "down L 20,15 state 2 hot", "exit", "click", "enter", "up L 20,15"}}),
+    [](const auto& row) { return row.param.name; });
+
 TEST_F(ButtonTest, HotPassesFromButtonToButtonInOrder)
 {
     std::vector<std::string> events;
