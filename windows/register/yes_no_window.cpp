@@ -3,13 +3,13 @@
 #include "core/password_store.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/settings_window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,13 +42,12 @@ TForm3::TForm3(QWidget* parent)
     Label1->setMinimumWidth(280);
     UstawPytanie(kPytanieDomyslne);
 
-    Tak = new QPushButton(QStringLiteral("&Tak"), this);
-    Tak->setObjectName(QStringLiteral("Tak"));
+    Tak = PrzyciskDialogu(this, "Tak", QStringLiteral("&Tak"), KolorPrzycisku::Szary);
     Tak->setDefault(true);
-    Nie = new QPushButton(QStringLiteral("&Nie"), this);
-    Nie->setObjectName(QStringLiteral("Nie"));
-    connect(Tak, &QPushButton::clicked, this, [this] { done(kTak); });
-    connect(Nie, &QPushButton::clicked, this, [this] { done(kNie); });
+    Tak->setModalResult(kTak);
+    Nie = PrzyciskDialogu(this, "Nie", QStringLiteral("&Nie"), KolorPrzycisku::Czerwony);
+    Nie->setCancel(true);
+    Nie->setModalResult(kNie);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addStretch();

@@ -1,12 +1,14 @@
 #pragma once
-// TForm3: the shared yes/no question window ("Potwierdzenie"). "&Tak" ends
-// it with 6, "&Nie", Escape and the frame's close button with 7. Its creation
+// TForm3: the shared yes/no question window ("Potwierdzenie"). "&Tak" (the
+// default button) ends it with 6; "&Nie" (the cancel button, so Escape
+// clicks it) and the frame's close button with 7. Its creation
 // at start also loads the settings file and the stored password (FormCreate).
+#include "widgets/toolbar_button.h"
+
 #include <QDialog>
 #include <string>
 
 class QLabel;
-class QPushButton;
 
 class TForm3 : public QDialog
 {
@@ -33,8 +35,8 @@ public:
     int Zapytaj(const std::string& pytanie = kPytanieDomyslne, QWidget* srodek = nullptr);
 
     QLabel* Label1 = nullptr;
-    QPushButton* Tak = nullptr;
-    QPushButton* Nie = nullptr;
+    TToolbarButton* Tak = nullptr;
+    TToolbarButton* Nie = nullptr;
 
 public slots:
     void reject() override;

@@ -366,7 +366,7 @@ TEST_F(SettingsWindow, ZapiszFollowsOwnAccountsAddedAndDeleted)
     click(form->Akceptuj);
     EXPECT_TRUE(form->Zapisz->isEnabled());
     ModalScript s;
-    s.then([](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Tak"), Qt::LeftButton); });
+    s.then([](QWidget* w) { QTest::mouseClick(child<TToolbarButton>(w, "Tak"), Qt::LeftButton); });
     click(form->Usun);
     EXPECT_EQ(rach().recordCount(), 0);
     EXPECT_FALSE(form->Zapisz->isEnabled());
@@ -621,9 +621,9 @@ TEST_F(SettingsWindow, UnusedAccountIsDeletedOnlyAfterYes)
     s.then([&](QWidget* w) {
         pytanie = child<QLabel>(w, "Label1")->text();
         tytul = w->windowTitle();
-        QTest::mouseClick(child<QPushButton>(w, "Nie"), Qt::LeftButton);
+        QTest::mouseClick(child<TToolbarButton>(w, "Nie"), Qt::LeftButton);
     });
-    s.then([](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Tak"), Qt::LeftButton); });
+    s.then([](QWidget* w) { QTest::mouseClick(child<TToolbarButton>(w, "Tak"), Qt::LeftButton); });
     click(form->Usun);
     EXPECT_EQ(pytanie, QStringLiteral("Czy chcesz usunąć aktualną pozycję?"));
     EXPECT_EQ(tytul, QStringLiteral("Potwierdzenie"));
@@ -823,8 +823,8 @@ class YesNoWindow : public SettingsWindow
 TEST_F(YesNoWindow, TakIsSixNieAndEscapeAreSeven)
 {
     ModalScript s;
-    s.then([](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Tak"), Qt::LeftButton); });
-    s.then([](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Nie"), Qt::LeftButton); });
+    s.then([](QWidget* w) { QTest::mouseClick(child<TToolbarButton>(w, "Tak"), Qt::LeftButton); });
+    s.then([](QWidget* w) { QTest::mouseClick(child<TToolbarButton>(w, "Nie"), Qt::LeftButton); });
     s.then([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(form3->Zapytaj("Czy chcesz zamkn\xB9\xE6 program?"), 6);
     EXPECT_EQ(form3->Pytanie(), "Czy chcesz zamkn\xB9\xE6 program?");
