@@ -9,6 +9,8 @@
 #include "platform/codepage.h"
 #include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/counterparties_window.h"
 #include "windows/register/settings_window.h"
@@ -21,9 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -98,7 +98,7 @@ QWidget* wiersz(QVBoxLayout* l, QLabel* etykieta, std::initializer_list<QWidget*
     etykieta->setFixedWidth(200);
     h->addWidget(etykieta);
     for (QWidget* p : pola)
-        h->addWidget(p, p->inherits("QToolButton") ? 0 : 1);
+        h->addWidget(p, p->inherits("TToolbarButton") ? 0 : 1);
     l->addWidget(w);
     return w;
 }
@@ -200,18 +200,13 @@ void TForm2::zbudujOkno()
     wiersz(g, LabelRachWl, {DBLookupComboBox1});
 
     DBEdit1 = edycja("DBEdit1", "NA");
-    SpeedButton1 = new QToolButton;
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("&Kontrahenci"));
+    // Flat buttons take no focus: Tab goes from the name to the street, and
+    // a space typed after Tab never opens the counterparties.
+    SpeedButton1 = PrzyciskDialogu(nullptr, "SpeedButton1", QStringLiteral("&Kontrahenci"), KolorPrzycisku::Szary);
     SpeedButton1->setToolTip(QStringLiteral("Wybierz odbiorcę z bazy kontrahentów"));
-    SpeedButton2 = new QToolButton;
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("+"));
+    SpeedButton2 = PrzyciskDialogu(nullptr, "SpeedButton2", QStringLiteral("+"), KolorPrzycisku::Szary);
+    SpeedButton2->setFixedSize(25, 25);
     SpeedButton2->setToolTip(QStringLiteral("Dodaj odbiorcę do bazy kontrahentów"));
-    // Like speed buttons they take no focus: Tab goes from the name to the
-    // street, and a space typed after Tab never opens the counterparties.
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
     wiersz(g, etykieta(QStringLiteral("Nazwa odbiorcy")), {DBEdit1, SpeedButton1, SpeedButton2});
 
     DBEdit7 = edycja("DBEdit7", "UL");
@@ -296,24 +291,21 @@ void TForm2::zbudujOkno()
     // Right panel.
     auto* prawy = new QVBoxLayout;
     glowny->addLayout(prawy);
-    Zapisz = new QPushButton(QStringLiteral("Zapisz"));
-    Zapisz->setObjectName(QStringLiteral("Zapisz"));
-    Zapisz->setAutoDefault(false);
-    Anuluj = new QPushButton(QStringLiteral("Anuluj"));
-    Anuluj->setObjectName(QStringLiteral("Anuluj"));
-    Anuluj->setAutoDefault(false);
+    // Zapisz ends the window with 6 only after a successful post (its handler
+    // takes the result back otherwise); Anuluj, and Escape, with 2.
+    Zapisz = PrzyciskDialogu(nullptr, "Zapisz", QStringLiteral("Zapisz"), KolorPrzycisku::Szary);
+    Zapisz->setModalResult(6);
+    Anuluj = PrzyciskDialogu(nullptr, "Anuluj", QStringLiteral("Anuluj"), KolorPrzycisku::Czerwony);
+    Anuluj->setModalResult(2);
+    Anuluj->setCancel(true);
     prawy->addWidget(Zapisz);
     prawy->addWidget(Anuluj);
     Panel3 = new QWidget;
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* nav = new QVBoxLayout(Panel3);
     nav->setContentsMargins(0, 0, 0, 0);
-    Poprzedni = new QPushButton(QStringLiteral("Poprzedni"));
-    Poprzedni->setObjectName(QStringLiteral("Poprzedni"));
-    Poprzedni->setAutoDefault(false);
-    Nastepny = new QPushButton(QStringLiteral("Następny"));
-    Nastepny->setObjectName(QStringLiteral("Nastepny"));
-    Nastepny->setAutoDefault(false);
+    Poprzedni = PrzyciskDialogu(nullptr, "Poprzedni", QStringLiteral("Poprzedni"), KolorPrzycisku::Szary);
+    Nastepny = PrzyciskDialogu(nullptr, "Nastepny", QStringLiteral("Następny"), KolorPrzycisku::Szary);
     nav->addWidget(Poprzedni);
     nav->addWidget(Nastepny);
     prawy->addWidget(Panel3);
@@ -335,12 +327,11 @@ void TForm2::zbudujOkno()
     connect(DBEdit4, &QLineEdit::textChanged, this, &TForm2::DBEdit4Change);
     // After the binding has stored the text, so the cleaned text is stored last.
     connect(NrDokum, &QLineEdit::textChanged, this, &TForm2::NrDokumChange);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm2::SpeedButton2Click);
-    connect(Zapisz, &QPushButton::clicked, this, &TForm2::ZapiszClick);
-    connect(Anuluj, &QPushButton::clicked, this, [this] { done(2); });
-    connect(Poprzedni, &QPushButton::clicked, this, &TForm2::PoprzedniClick);
-    connect(Nastepny, &QPushButton::clicked, this, &TForm2::NastepnyClick);
+    connect(SpeedButton1, &TToolbarButton::clicked, this, &TForm2::SpeedButton1Click);
+    connect(SpeedButton2, &TToolbarButton::clicked, this, &TForm2::SpeedButton2Click);
+    connect(Zapisz, &TToolbarButton::clicked, this, &TForm2::ZapiszClick);
+    connect(Poprzedni, &TToolbarButton::clicked, this, &TForm2::PoprzedniClick);
+    connect(Nastepny, &TToolbarButton::clicked, this, &TForm2::NastepnyClick);
     connect(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
         if (!stanEdycji() || i < 0)
             return;
@@ -931,8 +922,15 @@ bool TForm2::kwotaBledna()
 
 void TForm2::ZapiszClick()
 {
+    // A row that did not post keeps the window open with what was typed.
+    if (!zapisz())
+        setProperty("ModalResult", 0);
+}
+
+bool TForm2::zapisz()
+{
     if (kwotaBledna())
-        return;
+        return false;
     const QString tytul = DBEdit5->currentText();
     if (!tytul.isEmpty() && DBEdit5->findText(tytul) < 0) {
         const Flaga f(m_ladowanie);
@@ -941,8 +939,7 @@ void TForm2::ZapiszClick()
         DBEdit5->setEditText(tytul);
     }
     ustawPole("Zapis", CheckZapis->isChecked() ? "T" : "N");
-    if (stanEdycji() && post())
-        done(6);
+    return stanEdycji() && post();
 }
 
 void TForm2::PoprzedniClick()
@@ -1079,7 +1076,7 @@ bool TForm2::wyjscieWazne(QFocusEvent* f) const
     if (f->reason() == Qt::ActiveWindowFocusReason || f->reason() == Qt::PopupFocusReason)
         return false;
     const QWidget* nowy = QApplication::focusWidget();
-    return nowy && nowy->window() == this && nowy != Anuluj;
+    return nowy && nowy->window() == this;
 }
 
 void TForm2::wyjscie(QObject* o)

@@ -18,8 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
+class TToolbarButton;
 class QVBoxLayout;
 class QWidget;
 struct Tabele;
@@ -105,6 +104,8 @@ private:
     void nawigacja();
     void poKlawiszu();
     void przejdz(bool naprzod);
+    // Zapisz's work: true when the row was posted.
+    bool zapisz();
     bool post();
     // The amount text is no amount: says so and gives the field the focus.
     bool kwotaBledna();
@@ -130,8 +131,8 @@ private:
     QComboBox* TypPrzelewu = nullptr;
     QComboBox* DBLookupComboBox1 = nullptr;
     QLineEdit* DBEdit1 = nullptr; // NA
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
+    TToolbarButton* SpeedButton1 = nullptr;
+    TToolbarButton* SpeedButton2 = nullptr;
     QLineEdit* DBEdit7 = nullptr; // UL
     QLineEdit* DBEdit3 = nullptr; // PT
     QLineEdit* DBEdit4 = nullptr; // ID
@@ -157,11 +158,11 @@ private:
     QComboBox* OKTyp = nullptr;
     QComboBox* OKre1 = nullptr;
     QComboBox* OKre2 = nullptr;
-    QPushButton* Zapisz = nullptr;
-    QPushButton* Anuluj = nullptr;
+    TToolbarButton* Zapisz = nullptr;
+    TToolbarButton* Anuluj = nullptr;
     QWidget* Panel3 = nullptr;
-    QPushButton* Poprzedni = nullptr;
-    QPushButton* Nastepny = nullptr;
+    TToolbarButton* Poprzedni = nullptr;
+    TToolbarButton* Nastepny = nullptr;
     QCheckBox* CheckZapis = nullptr;
     QLabel* LabelRachWl = nullptr;
     QLabel* LabelRachunek = nullptr;

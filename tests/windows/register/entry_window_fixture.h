@@ -11,9 +11,11 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/register/counterparties_window.h"
 #include "windows/register/entry_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +25,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -57,6 +58,8 @@ protected:
                 msg::show(nullptr, v.notice->text, msg::Kind::Information, msg::Buttons::Ok);
         });
         m_okno = std::make_unique<TForm2>(*m_t);
+        // Modal as the main window shows it, so its buttons' results close it.
+        m_okno->setModal(true);
         m_okno->rachunekGlowny = [this] { return m_glowny; };
         m_kontr = std::make_unique<TForm21>(*m_t);
     }
@@ -147,7 +150,17 @@ protected:
         ASSERT_GE(i, 0) << t.toStdString();
         wybierz(combo, i);
     }
-    void kliknij(const char* przycisk) { QTest::mouseClick(w<QAbstractButton>(przycisk), Qt::LeftButton); }
+    void kliknij(const char* przycisk) { QTest::mouseClick(w<TToolbarButton>(przycisk), Qt::LeftButton); }
+
+    // A button's caption, whether it is a flat button or one of Qt's.
+    static QString podpis(const QWidget* b)
+    {
+        if (const auto* t = qobject_cast<const TToolbarButton*>(b))
+            return t->text();
+        if (const auto* q = qobject_cast<const QAbstractButton*>(b))
+            return q->text();
+        return {};
+    }
 
     static bool wymagane(QWidget* x) { return x->palette().color(QPalette::Base) == QColor(255, 221, 221); }
 

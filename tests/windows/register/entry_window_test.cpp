@@ -323,11 +323,12 @@ TEST_F(EntryWindow, ChecksRunOnlyWhenFocusMovesWithinTheWindow)
     EXPECT_EQ(komunikaty()[0], QStringLiteral("Błędny NIP"));
     EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
     EXPECT_EQ(e("NIP")->text(), QStringLiteral("1234567890")) << "the value stays";
-    // Going to Anuluj checks nothing.
+    // Anuluj takes no focus: leaving by it checks nothing.
     msg::clearShownForTests();
-    wpisz(e("NIP"), QStringLiteral(""));
-    przejdz(w<QWidget>("Anuluj"));
+    e("NIP")->setFocus(Qt::MouseFocusReason);
+    kliknij("Anuluj");
     EXPECT_TRUE(komunikaty().empty());
+    EXPECT_EQ(m_okno->result(), 2);
 }
 
 TEST_F(EntryWindow, DeclarationChecksOnLeaving)
@@ -496,8 +497,8 @@ TEST_F(EntryWindowEdit, ExistingTaxRowFillsTheCombos)
     EXPECT_EQ(c("OKre1")->currentText(), QStringLiteral("04"));
     EXPECT_EQ(c("OKre2")->currentText(), QStringLiteral("12"));
     EXPECT_EQ(c("DBLookupComboBox1")->currentText(), QStringLiteral("Konto VAT"));
-    EXPECT_TRUE(w<QPushButton>("Nastepny")->isEnabled());
-    EXPECT_TRUE(w<QPushButton>("Poprzedni")->isEnabled());
+    EXPECT_TRUE(w<TToolbarButton>("Nastepny")->isEnabled());
+    EXPECT_TRUE(w<TToolbarButton>("Poprzedni")->isEnabled());
     kliknij("Anuluj");
     EXPECT_EQ(m_t->Bazad.field("OK").asString(), "05D0412");
 }
@@ -525,7 +526,7 @@ TEST_F(EntryWindowEdit, PageDownStoresAndMovesToNextRow)
 {
     m_t->Bazad.first();
     edytuj();
-    EXPECT_FALSE(w<QPushButton>("Poprzedni")->isEnabled());
+    EXPECT_FALSE(w<TToolbarButton>("Poprzedni")->isEnabled());
     e("DBEdit1")->clear();
     wpisz(e("DBEdit1"), QStringLiteral("Adamska"));
     QTest::keyClick(e("DBEdit1"), Qt::Key_PageDown);
@@ -540,10 +541,36 @@ TEST_F(EntryWindowEdit, PageDownStoresAndMovesToNextRow)
     // On the last row the key only refreshes the window.
     m_t->Bazad.last();
     edytuj();
-    EXPECT_FALSE(w<QPushButton>("Nastepny")->isEnabled());
+    EXPECT_FALSE(w<TToolbarButton>("Nastepny")->isEnabled());
     QTest::keyClick(e("DBEdit1"), Qt::Key_PageDown);
     EXPECT_EQ(e("DBEdit1")->text(), QStringLiteral("Cyran"));
     EXPECT_EQ(m_t->Bazad.recNo(), 3);
+}
+
+TEST_F(EntryWindowEdit, NastepnyStoresAndMovesButDisabledIgnoresTheClick)
+{
+    m_t->Bazad.first();
+    m_t->Bazad.next();
+    edytuj();
+    e("DBEdit1")->clear();
+    wpisz(e("DBEdit1"), QStringLiteral("Bednarska"));
+    kliknij("Nastepny");
+    EXPECT_TRUE(m_okno->isVisible());
+    EXPECT_EQ(m_t->Bazad.state(), db::State::Edit);
+    EXPECT_EQ(m_t->Bazad.recNo(), 3);
+    EXPECT_EQ(e("DBEdit1")->text(), QStringLiteral("Cyran"));
+    EXPECT_FALSE(w<TToolbarButton>("Nastepny")->isEnabled());
+
+    e("DBEdit1")->clear();
+    wpisz(e("DBEdit1"), QStringLiteral("Cyranka"));
+    kliknij("Nastepny");
+    EXPECT_EQ(m_t->Bazad.state(), db::State::Edit) << "nothing posted";
+    EXPECT_EQ(m_t->Bazad.recNo(), 3);
+    kliknij("Poprzedni");
+    EXPECT_EQ(e("DBEdit1")->text(), QStringLiteral("Bednarska"));
+    m_t->Bazad.cancel();
+    m_t->Bazad.last();
+    EXPECT_EQ(m_t->Bazad.field("NA").asString(), "Cyranka") << "Poprzedni posts as it leaves";
 }
 
 TEST_F(EntryWindowEdit, PageKeyWithAnAmountThatIsNoAmountStoresNothing)
@@ -601,6 +628,29 @@ TEST_F(EntryWindow, ShownModallyByTheMainWindow)
     EXPECT_EQ(p.Nr_r, m_rach1);
 }
 
+TEST_F(EntryWindow, ZapiszThatDoesNotPostKeepsTheWindowAndWhatWasTyped)
+{
+    ustawienia(0);
+    m_glowny = m_rach1;
+    m_t->Bazad.append();
+    bool otwarte = false;
+    QString kwota;
+    QTimer::singleShot(0, m_okno.get(), [&] {
+        wpisz(e("DBEdit1"), QStringLiteral("Nowak"));
+        wpisz(e("DBEdit6"), QStringLiteral("1-2"));
+        kliknij("Zapisz");
+        otwarte = m_okno->isVisible();
+        kwota = e("DBEdit6")->text();
+        kliknij("Anuluj");
+    });
+    EXPECT_EQ(m_okno->Pokaz(nullptr), 2);
+    EXPECT_TRUE(otwarte);
+    EXPECT_EQ(kwota, QStringLiteral("1-2"));
+    EXPECT_EQ(komunikaty(), std::vector<QString>{QStringLiteral("Błędna kwota przelewu")});
+    EXPECT_EQ(m_t->Bazad.state(), db::State::Browse);
+    EXPECT_EQ(m_t->Bazad.recordCount(), 0);
+}
+
 TEST_F(EntryWindow, CounterpartyChosenIntoTheOrder)
 {
     auto& k = m_t->kontrah;
@@ -620,9 +670,9 @@ TEST_F(EntryWindow, CounterpartyChosenIntoTheOrder)
     bool wybor = false;
     QTimer::singleShot(0, m_kontr.get(), [&] {
         wybor = m_kontr->trybWyboru();
-        auto* ok = m_kontr->findChild<QPushButton*>(QStringLiteral("OK"));
-        EXPECT_EQ(ok->text(), QStringLiteral("Wybierz"));
-        EXPECT_FALSE(m_kontr->findChild<QPushButton*>(QStringLiteral("Anuluj"))->isHidden());
+        auto* ok = m_kontr->findChild<QWidget*>(QStringLiteral("OK"));
+        EXPECT_EQ(podpis(ok), QStringLiteral("Wybierz"));
+        EXPECT_FALSE(m_kontr->findChild<QWidget*>(QStringLiteral("Anuluj"))->isHidden());
         EXPECT_EQ(m_t->kontrah.field("NA").asString(), "Kowalski Jan") << "positioned on the typed name";
         QTest::mouseClick(ok, Qt::LeftButton);
     });
