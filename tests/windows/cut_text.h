@@ -1,13 +1,19 @@
 #pragma once
 // Finds texts a window shows cut: labels without word wrap narrower than
-// their text, buttons and check boxes narrower than they ask for, grid
-// headers narrower than their titles.
+// their text, buttons and check boxes narrower than they ask for, flat
+// buttons narrower than their caption and picture, grid headers narrower
+// than their titles.
+#include "widgets/toolbar_button.h"
+
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStringList>
 #include <QTableView>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace wintest {
 
@@ -31,6 +37,24 @@ inline QStringList ucieteTeksty(const QWidget* okno)
                        .arg(b->objectName(), b->text())
                        .arg(b->width())
                        .arg(b->sizeHint().width());
+    }
+    for (const TToolbarButton* b : okno->findChildren<TToolbarButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty() || b->displayMode() == dmGlyphOnly)
+            continue;
+        // "&&" shows one ampersand; a single one underlines the next letter.
+        QString tekst = b->text();
+        tekst.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        tekst.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const int obrazek = b->glyph().isNull() || b->displayMode() == dmTextOnly
+            ? 0
+            : b->glyph().width() / b->numGlyphs() + b->spacing();
+        // Caption and picture inside the frame and the margins at both edges.
+        const int potrzeba = QFontMetrics(b->font()).horizontalAdvance(tekst) + obrazek + 2 * std::max(b->margin(), 1);
+        if (b->width() < potrzeba)
+            out << QStringLiteral("flat button %1 \"%2\": %3 < %4")
+                       .arg(b->objectName(), b->text())
+                       .arg(b->width())
+                       .arg(potrzeba);
     }
     for (const QTableView* v : okno->findChildren<QTableView*>()) {
         if (!v->isVisible() || !v->model())

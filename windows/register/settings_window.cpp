@@ -4,6 +4,9 @@
 #include "core/brumo_tools.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/cell_painter.h"
 #include "windows/register/check_db_grid.h"
@@ -20,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -160,9 +162,16 @@ void TForm4::zbudujRachunki(QGridLayout* l)
     connect(DBGrid1, &TCheckDBGrid::toggleFailed, this, &TForm4::pokazBlad);
     l->addWidget(DBGrid1, 4, 0, 1, 4);
 
-    auto przycisk = [this](QWidget* rodzic, const char* name, const QString& tekst) {
-        auto* b = nazwany(new QPushButton(tekst, rodzic), name);
-        b->setAutoDefault(false);
+    auto przycisk = [](QWidget* rodzic, const char* name, const QString& tekst) {
+        auto* b = PrzyciskDialogu(rodzic, name, tekst);
+        rodzic->layout()->addWidget(b);
+        return b;
+    };
+    auto strzalka = [](QWidget* rodzic, const char* name, obrazki::Strona ktora) {
+        auto* b = nazwany(new TToolbarButton(rodzic), name);
+        b->setFixedSize(25, 25);
+        b->setGlyph(obrazki::strona(ktora));
+        b->setNumGlyphs(2);
         rodzic->layout()->addWidget(b);
         return b;
     };
@@ -171,13 +180,14 @@ void TForm4::zbudujRachunki(QGridLayout* l)
         f->setFrameShape(QFrame::StyledPanel);
         auto* h = new QHBoxLayout(f);
         h->setContentsMargins(2, 2, 2, 2);
+        h->setSpacing(2);
         return f;
     };
     RamkaNawigacji = ramka("RamkaNawigacji");
-    Pierwszy = przycisk(RamkaNawigacji, "Pierwszy", QStringLiteral("|<"));
-    Poprzedni = przycisk(RamkaNawigacji, "Poprzedni", QStringLiteral("<"));
-    Nastepny = przycisk(RamkaNawigacji, "Nastepny", QStringLiteral(">"));
-    Ostatni = przycisk(RamkaNawigacji, "Ostatni", QStringLiteral(">|"));
+    Pierwszy = strzalka(RamkaNawigacji, "Pierwszy", obrazki::Strona::Pierwsza);
+    Poprzedni = strzalka(RamkaNawigacji, "Poprzedni", obrazki::Strona::Poprzednia);
+    Nastepny = strzalka(RamkaNawigacji, "Nastepny", obrazki::Strona::Nastepna);
+    Ostatni = strzalka(RamkaNawigacji, "Ostatni", obrazki::Strona::Ostatnia);
     RamkaPrzegladania = ramka("RamkaPrzegladania");
     Dodaj = przycisk(RamkaPrzegladania, "Dodaj", QStringLiteral("Dodaj"));
     Modyfikuj = przycisk(RamkaPrzegladania, "Modyfikuj", QStringLiteral("Modyfikuj"));
@@ -186,15 +196,15 @@ void TForm4::zbudujRachunki(QGridLayout* l)
     Akceptuj = przycisk(RamkaEdycji, "Akceptuj", QStringLiteral("Akceptuj"));
     Porzuc = przycisk(RamkaEdycji, "Porzuc", QStringLiteral("Porzuć"));
 
-    connect(Pierwszy, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.first(); }); });
-    connect(Poprzedni, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.prior(); }); });
-    connect(Nastepny, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.next(); }); });
-    connect(Ostatni, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.last(); }); });
-    connect(Dodaj, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.append(); }); });
-    connect(Modyfikuj, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.edit(); }); });
-    connect(Akceptuj, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.post(); }); });
-    connect(Porzuc, &QPushButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.cancel(); }); });
-    connect(Usun, &QPushButton::clicked, this, &TForm4::UsunClick);
+    connect(Pierwszy, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.first(); }); });
+    connect(Poprzedni, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.prior(); }); });
+    connect(Nastepny, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.next(); }); });
+    connect(Ostatni, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.last(); }); });
+    connect(Dodaj, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.append(); }); });
+    connect(Modyfikuj, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.edit(); }); });
+    connect(Akceptuj, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.post(); }); });
+    connect(Porzuc, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.cancel(); }); });
+    connect(Usun, &TToolbarButton::clicked, this, &TForm4::UsunClick);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(RamkaNawigacji);
@@ -235,15 +245,15 @@ void TForm4::zbudujDomyslne(QGridLayout* l)
     l->addWidget(CBBDopTytWynagr, 11, 1);
     l->addWidget(new QLabel(QStringLiteral("(dotyczy typu operacji: WYNAGRODZENIE)"), this), 11, 2, 1, 2);
 
-    NaprawBDE = nazwany(new QPushButton(QStringLiteral("Napraw BDE"), this), "NaprawBDE");
-    NaprawBDE->setAutoDefault(false);
-    Zapisz = nazwany(new QPushButton(QStringLiteral("&Zapisz  "), this), "Zapisz");
-    Zapisz->setAutoDefault(false);
-    Anuluj = nazwany(new QPushButton(QStringLiteral("Anuluj"), this), "Anuluj");
-    Anuluj->setAutoDefault(false);
-    connect(NaprawBDE, &QPushButton::clicked, this, &TForm4::NaprawBDEClick);
-    connect(Zapisz, &QPushButton::clicked, this, &TForm4::ZapiszClick);
-    connect(Anuluj, &QPushButton::clicked, this, &TForm4::AnulujClick);
+    NaprawBDE = PrzyciskDialogu(this, "NaprawBDE", QStringLiteral("Napraw BDE"));
+    Zapisz = PrzyciskDialogu(this, "Zapisz", QStringLiteral("&Zapisz  "));
+    Zapisz->setModalResult(kZapisano);
+    Anuluj = PrzyciskDialogu(this, "Anuluj", QStringLiteral("Anuluj"), KolorPrzycisku::Czerwony);
+    Anuluj->setModalResult(kAnulowano);
+    // Escape clicks it, so nothing typed since the window opened is kept.
+    Anuluj->setCancel(true);
+    connect(NaprawBDE, &TToolbarButton::clicked, this, &TForm4::NaprawBDEClick);
+    connect(Zapisz, &TToolbarButton::clicked, this, &TForm4::ZapiszClick);
     auto* dol = new QHBoxLayout;
     dol->addWidget(NaprawBDE);
     dol->addStretch();
@@ -565,18 +575,15 @@ void TForm4::ZapiszClick()
                 m_tabele->Rachunki.post();
             } catch (const std::exception& e) {
                 pokazBlad(e.what());
+                // The window stays open on the account to be mended.
+                setProperty("ModalResult", 0);
                 return;
             }
         }
     }
     ZapamietajUstawienia();
     ZapiszUstawienia(this);
-    done(kZapisano);
-}
-
-void TForm4::AnulujClick()
-{
-    done(kAnulowano);
+    // The button's modal result closes the window.
 }
 
 void TForm4::reject()

@@ -16,9 +16,9 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 class TCheckDBGrid;
+class TToolbarButton;
 
 class TForm4 : public QDialog
 {
@@ -82,20 +82,20 @@ public:
 
     TCheckDBGrid* DBGrid1 = nullptr;
     QFrame* RamkaNawigacji = nullptr;
-    QPushButton* Pierwszy = nullptr;
-    QPushButton* Poprzedni = nullptr;
-    QPushButton* Nastepny = nullptr;
-    QPushButton* Ostatni = nullptr;
+    TToolbarButton* Pierwszy = nullptr;
+    TToolbarButton* Poprzedni = nullptr;
+    TToolbarButton* Nastepny = nullptr;
+    TToolbarButton* Ostatni = nullptr;
     QFrame* RamkaPrzegladania = nullptr;
-    QPushButton* Dodaj = nullptr;
-    QPushButton* Modyfikuj = nullptr;
-    QPushButton* Usun = nullptr;
+    TToolbarButton* Dodaj = nullptr;
+    TToolbarButton* Modyfikuj = nullptr;
+    TToolbarButton* Usun = nullptr;
     QFrame* RamkaEdycji = nullptr;
-    QPushButton* Akceptuj = nullptr;
-    QPushButton* Porzuc = nullptr;
-    QPushButton* NaprawBDE = nullptr;
-    QPushButton* Zapisz = nullptr;
-    QPushButton* Anuluj = nullptr;
+    TToolbarButton* Akceptuj = nullptr;
+    TToolbarButton* Porzuc = nullptr;
+    TToolbarButton* NaprawBDE = nullptr;
+    TToolbarButton* Zapisz = nullptr;
+    TToolbarButton* Anuluj = nullptr;
 
 public slots:
     void done(int r) override;
@@ -119,7 +119,6 @@ private:
     void UsunClick();
     void NaprawBDEClick();
     void ZapiszClick();
-    void AnulujClick();
     // Runs an own-accounts command; database errors are shown, not thrown.
     template <class F> void naRachunkach(F f);
     void pokazBlad(const std::string& tekst);

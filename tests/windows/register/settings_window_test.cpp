@@ -3,6 +3,7 @@
 // the yes/no window.
 #include "core/tables.h"
 #include "core/validation.h"
+#include "widgets/toolbar_button.h"
 #include "windows/cut_text.h"
 #include "windows/forms.h"
 #include "windows/register/check_db_grid.h"
@@ -143,6 +144,7 @@ protected:
         const QPoint p = qobject_cast<QCheckBox*>(b) ? QPoint(6, b->height() / 2) : b->rect().center();
         QTest::mouseClick(b, Qt::LeftButton, {}, p);
     }
+    static void click(TToolbarButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
     // Picks item `index` with the keyboard, as a user choosing in the list.
     static void choose(QComboBox* c, int index)
     {
@@ -655,6 +657,94 @@ TEST_F(SettingsWindow, CancellingRestoresTheSettingsAndLeavesTheFile)
     EXPECT_EQ(readFile(iniPath()), kPrzykladowyPlik);
 }
 
+// Zapisz grey with a dark caption, Anuluj red with a white one, in pixels.
+TEST_F(SettingsWindow, ZapiszIsGreyAndAnulujRed)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    fillPayer();
+    struct Kolory
+    {
+        TToolbarButton* b;
+        QRgb twarz;
+        QRgb podpis;
+    };
+    for (const Kolory& k : {Kolory{form->Zapisz, qRgb(193, 193, 193), qRgb(0, 0, 0)},
+                            Kolory{form->Anuluj, qRgb(227, 25, 47), qRgb(255, 255, 255)}}) {
+        const QImage img = k.b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixel(3, 3), k.twarz) << k.b->objectName().toStdString();
+        int podpis = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                podpis += img.pixel(x, y) == k.podpis;
+        EXPECT_GT(podpis, 20) << k.b->objectName().toStdString();
+    }
+}
+
+TEST_F(SettingsWindow, EscapeCancelsLikeAnuluj)
+{
+    writeFile(iniPath(), kPrzykladowyPlik);
+    WczytajUstawienia();
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    form->Edit1->clear();
+    typeText(form->Edit1, QStringLiteral("Inna nazwa"));
+    QTest::keyClick(form->Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 2);
+    EXPECT_EQ(form->Ustawienia(), przykladowe());
+    EXPECT_EQ(readFile(iniPath()), kPrzykladowyPlik);
+}
+
+// Enter in a field is no way to save: the settings are saved only by Zapisz.
+TEST_F(SettingsWindow, EnterInAFieldKeepsTheWindowOpen)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    fillPayer();
+    ASSERT_TRUE(form->Zapisz->isEnabled());
+    QTest::keyClick(form->Edit5, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(readFile(iniPath()), "<missing>");
+}
+
+TEST_F(SettingsWindow, DisabledZapiszIgnoresClicksAndItsKeyUntilThePayerIsComplete)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    typeText(form->Edit1, QStringLiteral("Firma"));
+    ASSERT_FALSE(form->Zapisz->isEnabled());
+    click(form->Zapisz);
+    QTest::keyClick(form->Edit1, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(readFile(iniPath()), "<missing>");
+
+    typeText(form->Edit4, QStringLiteral("Polna 1"));
+    typeText(form->Edit5, QStringLiteral("00-001 Warszawa"));
+    QTest::keyClick(form->Edit5, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(WczytajPlikUstawien().ustawienia.Edit4, "Polna 1");
+}
+
+TEST_F(SettingsWindow, AnAccountThatCannotBeStoredKeepsTheWindowOpen)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    fillPayer();
+    click(form->Modyfikuj);
+    typeInCell(currentGridRow(), "Nr_rach", QStringLiteral("123"));
+    // The own-account check refuses the number when Zapisz posts it.
+    rach().setHandler(db::Event::BeforePost, [](db::Table&) { throw std::runtime_error("Z\xB3y rachunek"); });
+    click(form->Zapisz);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(readFile(iniPath()), "<missing>");
+    click(form->Anuluj);
+    EXPECT_EQ(form->result(), 2);
+    rach().first();
+    EXPECT_EQ(rach().field("Nr_rach").asString(), kNaszRachunek);
+}
+
 TEST_F(SettingsWindow, OrdersAreUnfilteredAndFrozenWhileOpen)
 {
     const int64_t a = addAccount("A", kNaszRachunek);
@@ -797,7 +887,7 @@ TEST_P(SettingsLoad, TheWindowOpensAtStartOnlyWithoutThePayersData)
     bool opened = false;
     s.then([&](QWidget* w) {
         opened = w == form.get();
-        QTest::mouseClick(child<QPushButton>(w, "Anuluj"), Qt::LeftButton);
+        QTest::mouseClick(child<TToolbarButton>(w, "Anuluj"), Qt::LeftButton);
     });
     if (!c.windowOpens)
         s.cancelPending();
