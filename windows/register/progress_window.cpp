@@ -1,9 +1,10 @@
 #include "windows/register/progress_window.h"
 
+#include "widgets/toolbar_button.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TForm6::TForm6(QWidget* parent)
@@ -14,12 +15,14 @@ TForm6::TForm6(QWidget* parent)
     StaticText1 = new QLabel(QStringLiteral("Proszę czekać..."), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setAlignment(Qt::AlignCenter);
-    Anuluj = new QPushButton(QStringLiteral("Anuluj"), this);
-    Anuluj->setObjectName(QStringLiteral("Anuluj"));
+    // The window's close button: Escape presses it too.
+    Anuluj = PrzyciskDialogu(this, "Anuluj", QStringLiteral("Anuluj"), KolorPrzycisku::Czerwony);
+    Anuluj->setModalResult(2);
+    Anuluj->setCancel(true);
     auto* l = new QVBoxLayout(this);
     l->addWidget(StaticText1);
     l->addWidget(Anuluj, 0, Qt::AlignCenter);
-    connect(Anuluj, &QPushButton::clicked, this, &QWidget::close);
+    connect(Anuluj, &TToolbarButton::clicked, this, &QWidget::close);
     forms().Form6 = this;
 }
 

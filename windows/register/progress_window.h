@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class TToolbarButton;
 
 class TForm6 : public QWidget
 {
@@ -13,5 +13,5 @@ public:
     ~TForm6() override;
 
     QLabel* StaticText1 = nullptr;
-    QPushButton* Anuluj = nullptr;
+    TToolbarButton* Anuluj = nullptr;
 };

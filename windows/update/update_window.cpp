@@ -6,6 +6,9 @@
 #include "platform/ui/msgbox.h"
 #include "update/http_download.h"
 #include "update/self_update.h"
+#include "widgets/toolbar_button.h"
+#include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QApplication>
@@ -14,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -81,17 +83,23 @@ TForm15::TForm15(QWidget* parent)
     ProgressBar1->setFixedHeight(14);
     ProgressBar1->setValue(0);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Aktualizuj"), Panel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    // Aktualizuj is the OK button: Enter presses it. The server's Aktualizuj
+    // takes its place in variant KVD, so it answers Enter as well.
+    BitBtn1 = PrzyciskDialogu(Panel1, "BitBtn1", QStringLiteral("Aktualizuj"));
+    ObrazekPoPrawej(BitBtn1, obrazki::ok());
+    BitBtn1->setModalResult(1);
     BitBtn1->setDefault(true);
-    BitBtn3 = new QPushButton(QStringLiteral("Aktualizuj"), Panel1);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn3 = PrzyciskDialogu(Panel1, "BitBtn3", QStringLiteral("Aktualizuj"));
+    ObrazekPoPrawej(BitBtn3, obrazki::pobierz());
+    BitBtn3->setDefault(true);
     BitBtn3->hide();
-    BitBtn2 = new QPushButton(QStringLiteral("Anuluj"), Panel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm15::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm15::BitBtn3Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // The cancel button: Escape presses it, and its result closes the window.
+    BitBtn2 = PrzyciskDialogu(Panel1, "BitBtn2", QStringLiteral("Anuluj"));
+    ObrazekPoPrawej(BitBtn2, obrazki::anuluj());
+    BitBtn2->setModalResult(2);
+    BitBtn2->setCancel(true);
+    connect(BitBtn1, &TToolbarButton::clicked, this, &TForm15::BitBtn1Click);
+    connect(BitBtn3, &TToolbarButton::clicked, this, &TForm15::BitBtn3Click);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addStretch();
@@ -134,7 +142,7 @@ void TForm15::setZakonczenieForTests(std::function<void(int)> f)
 void TForm15::reject()
 {
     if (BitBtn2->isEnabled())
-        QDialog::reject();
+        done(2);
 }
 
 void TForm15::showEvent(QShowEvent* e)
@@ -149,7 +157,6 @@ void TForm15::FormShow()
     if (!app().OpcjaKVD)
         return;
     BitBtn3->show();
-    BitBtn3->setDefault(true);
     BitBtn1->hide();
     StaticText1->setText(QStringLiteral("Aby zainstalować nową wersję programu kliknij przycisk Aktualizuj"));
     QFile notatki(paths::inProgramFolder(QString::fromLatin1(upd::kNotatki)));
@@ -206,6 +213,8 @@ private:
 
 void TForm15::BitBtn1Click()
 {
+    // A failed update leaves the window open; only the restart closes it.
+    setProperty("ModalResult", 0);
     const QString folder = paths::programFolder();
     Zajety z{BitBtn1, BitBtn2, BitBtn3};
     ProgressBar1->setValue(0);

@@ -9,8 +9,8 @@
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QTextEdit;
+class TToolbarButton;
 
 namespace upd {
 class Pobieranie;
@@ -36,7 +36,7 @@ public:
     static void setZakonczenieForTests(std::function<void(int)> f);
 
 public slots:
-    // Not while an update runs.
+    // Closing the window is Anuluj's cancel (2), but not while an update runs.
     void reject() override;
 
 protected:
@@ -55,7 +55,7 @@ private:
     QLabel* StaticText1 = nullptr;
     QTextEdit* RichEdit1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    TToolbarButton* BitBtn1 = nullptr;
+    TToolbarButton* BitBtn3 = nullptr;
+    TToolbarButton* BitBtn2 = nullptr;
 };

@@ -361,7 +361,7 @@ TEST(ProgressWindow, StaysOnTopAndCancelClosesIt)
     TForm6 p;
     EXPECT_TRUE(p.windowFlags() & Qt::WindowStaysOnTopHint);
     p.show();
-    QTest::mouseClick(child<QPushButton>(&p, "Anuluj"), Qt::LeftButton);
+    QTest::mouseClick(child<QWidget>(&p, "Anuluj"), Qt::LeftButton);
     EXPECT_FALSE(p.isVisible());
 }
 

@@ -10,9 +10,12 @@
 #include "platform/ui/msgbox.h"
 #include "update/self_update.h"
 #include "update/update_server.h"
+#include "widgets/toolbar_button.h"
+#include "windows/cut_text.h"
 #include "windows/forms.h"
 #include "windows/update/update_window.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +23,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -123,8 +127,8 @@ TEST_F(UpdateWindow, UpdateFromRemovableMediaUnpacksBesideTheProgramAndRestarts)
                   QStringLiteral("Włóż dyskietkę z aktualizacją do napędu dyskietek i kliknij Aktualizuj"));
         EXPECT_EQ(drv::dziecko<QTextEdit>(w, "RichEdit1")->toPlainText(),
                   QStringLiteral("Na dyskietce powinien znajdować się plik o nazwie WG2akt.bin"));
-        EXPECT_FALSE(drv::dziecko<QPushButton>(w, "BitBtn3")->isVisible());
-        QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+        EXPECT_FALSE(drv::dziecko<TToolbarButton>(w, "BitBtn3")->isVisible());
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn1"), Qt::LeftButton);
         auto* bar = drv::dziecko<QProgressBar>(w, "ProgressBar1");
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_EQ(bar->maximum(), update.size());
@@ -160,10 +164,10 @@ TEST_P(UpdateWindowRefuses, SaysWhyAndStaysOpenWithTheProgramUntouched)
     Open([&](QWidget* w) {
         // A second click finds what the first one left and refuses again.
         for (int i = 0; i < 2; ++i) {
-            QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn1"), Qt::LeftButton);
             EXPECT_TRUE(w->isVisible());
         }
-        QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
     });
     ASSERT_EQ(msg::shownForTests().size(), 2u);
     for (const msg::Shown& s : msg::shownForTests()) {
@@ -199,8 +203,8 @@ TEST_F(UpdateWindowKvd, DownloadsWithReleaseNotesAndRestartsAsKvd)
     const QByteArray update = Bzip2(NativeProgram());
     TForm15::setPobieranie([&] { return std::make_unique<FakeDownload>(update, update.size()); });
     Open([&](QWidget* w) {
-        EXPECT_FALSE(drv::dziecko<QPushButton>(w, "BitBtn1")->isVisible());
-        EXPECT_TRUE(drv::dziecko<QPushButton>(w, "BitBtn3")->isVisible());
+        EXPECT_FALSE(drv::dziecko<TToolbarButton>(w, "BitBtn1")->isVisible());
+        EXPECT_TRUE(drv::dziecko<TToolbarButton>(w, "BitBtn3")->isVisible());
         EXPECT_EQ(drv::dziecko<QLabel>(w, "StaticText1")->text(),
                   QStringLiteral("Aby zainstalować nową wersję programu kliknij przycisk Aktualizuj"));
         EXPECT_EQ(drv::dziecko<QTextEdit>(w, "RichEdit1")->toPlainText(),
@@ -222,7 +226,7 @@ TEST_F(UpdateWindowKvd, CutDownloadNeitherInstallsNorFallsBackOnAnEarlierOne)
     TForm15::setPobieranie([&] { return std::make_unique<FakeDownload>(update.left(100), update.size()); });
     Open([&](QWidget* w) {
         EXPECT_EQ(drv::dziecko<QTextEdit>(w, "RichEdit1")->toPlainText(), QStringLiteral("Brak pliku WERSJA.INF"));
-        QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn3"), Qt::LeftButton);
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton);
         EXPECT_TRUE(w->isVisible());
         QTest::keyClick(w, Qt::Key_Escape);
     });
@@ -246,9 +250,9 @@ TEST_F(UpdateWindowKvd, DownloadsFromTheBanksServerOnlyAWholeUpdate)
     ASSERT_TRUE(nginx.start(update));
     const auto click = [&] {
         Open([&](QWidget* w) {
-            QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn3"), Qt::LeftButton);
+            QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton);
             if (w->isVisible())
-                QTest::mouseClick(drv::dziecko<QPushButton>(w, "BitBtn2"), Qt::LeftButton);
+                QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
         });
     };
 
@@ -267,6 +271,191 @@ TEST_F(UpdateWindowKvd, DownloadsFromTheBanksServerOnlyAWholeUpdate)
     EXPECT_EQ(ReadFile(inProgram("WG2Akt.bin")), update);
     EXPECT_EQ(started.value(5), QStringLiteral("kvd"));
     EXPECT_EQ(exitCode, 9);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the buttons ----
+
+struct Przycisk
+{
+    const char* name;
+    const char* caption;
+    bool plain; // shown without KVD
+    bool kvd; // shown in variant KVD
+    int modalResult;
+    bool cancel;
+    bool isDefault;
+    QRgb picture; // a colour only the button's picture has
+};
+
+const Przycisk kPrzyciski[] = {
+    {"BitBtn1", "Aktualizuj", true, false, 1, false, true, qRgb(0, 128, 0)},
+    {"BitBtn3", "Aktualizuj", false, true, 0, false, true, qRgb(0, 70, 160)},
+    {"BitBtn2", "Anuluj", true, true, 2, true, false, qRgb(192, 0, 0)},
+};
+
+// Grey flat buttons with a black caption and the picture right of it,
+// 4 pixels inside the frame; no text of the window cut.
+void ExpectButtons(QWidget* w, bool kvd)
+{
+    for (const Przycisk& p : kPrzyciski) {
+        SCOPED_TRACE(p.name);
+        auto* b = drv::dziecko<TToolbarButton>(w, p.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->isVisible(), kvd ? p.kvd : p.plain);
+        EXPECT_EQ(b->text(), QString::fromUtf8(p.caption));
+        EXPECT_EQ(b->size(), QSize(89, 25));
+        EXPECT_EQ(b->color(), WinColor(0xC1C1C1));
+        EXPECT_EQ(b->font().pixelSize(), 11);
+        EXPECT_TRUE(b->font().bold());
+        EXPECT_EQ(b->layout(), blGlyphRight);
+        EXPECT_EQ(b->margin(), 4);
+        EXPECT_EQ(b->modalResult(), p.modalResult);
+        EXPECT_EQ(b->cancel(), p.cancel);
+        EXPECT_EQ(b->isDefault(), p.isDefault);
+        if (!b->isVisible())
+            continue;
+        const QImage img = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixel(3, 3), qRgb(193, 193, 193));
+        int napisDo = -1, obrazekOd = img.width(), obrazekDo = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                if (img.pixel(x, y) == qRgb(0, 0, 0))
+                    napisDo = std::max(napisDo, x);
+                if (img.pixel(x, y) == p.picture) {
+                    obrazekOd = std::min(obrazekOd, x);
+                    obrazekDo = std::max(obrazekDo, x);
+                }
+            }
+        EXPECT_GT(napisDo, 20);
+        EXPECT_GT(obrazekOd, napisDo);
+        EXPECT_GE(obrazekOd, img.width() - 21);
+        EXPECT_LE(obrazekDo, img.width() - 6);
+    }
+    EXPECT_TRUE(wintest::ucieteTeksty(w).isEmpty()) << drv::u8(wintest::ucieteTeksty(w).join(QLatin1Char('\n')));
+}
+
+QWidget* Focused(QWidget* w)
+{
+    return w->focusWidget() ? w->focusWidget() : w;
+}
+
+TEST_F(UpdateWindow, ButtonsAreGreyFlatButtonsWithTheirPictures)
+{
+    Open([&](QWidget* w) {
+        ExpectButtons(w, false);
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
+    });
+}
+
+TEST_F(UpdateWindowKvd, ButtonsAreGreyFlatButtonsWithTheirPictures)
+{
+    Open([&](QWidget* w) {
+        ExpectButtons(w, true);
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
+    });
+}
+
+struct Zamkniecie
+{
+    const char* name;
+    std::function<void(QWidget*)> krok;
+};
+
+class UpdateWindowCancels : public UpdateWindow, public ::testing::WithParamInterface<Zamkniecie>
+{
+};
+
+TEST_P(UpdateWindowCancels, WithResultTwoAndNothingDone)
+{
+    WriteFile(media.filePath(QStringLiteral("DYSK/WG2Akt.bin")), Bzip2(NativeProgram()));
+    Open([&](QWidget* w) {
+        GetParam().krok(w);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_EQ(forms().Form15->result(), 2);
+    EXPECT_TRUE(msg::shownForTests().empty());
+    ExpectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UpdateWindowCancels,
+                         ::testing::Values(Zamkniecie{"Anuluj",
+                                                      [](QWidget* w) {
+                                                          QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"),
+                                                                            Qt::LeftButton);
+                                                      }},
+                                           Zamkniecie{"Escape",
+                                                      [](QWidget* w) { QTest::keyClick(Focused(w), Qt::Key_Escape); }},
+                                           Zamkniecie{"CloseBox",
+                                                      [](QWidget* w) {
+                                                          QCloseEvent e;
+                                                          QApplication::sendEvent(w, &e);
+                                                      }}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The captions underline no letter, so letters reach no button; Enter
+// presses Aktualizuj, which closes the window only by restarting.
+TEST_F(UpdateWindow, EnterUpdatesAndLettersPressNothing)
+{
+    WriteFile(media.filePath(QStringLiteral("DYSK/WG2Akt.bin")), Bzip2(NativeProgram()));
+    Open([&](QWidget* w) {
+        for (const Qt::KeyboardModifier m : {Qt::NoModifier, Qt::AltModifier})
+            for (const Qt::Key k : {Qt::Key_A, Qt::Key_U})
+                QTest::keyClick(Focused(w), k, m);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(exitCode, -1);
+        QTest::keyClick(Focused(w), Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_EQ(forms().Form15->result(), 1);
+    EXPECT_TRUE(msg::shownForTests().empty());
+    EXPECT_EQ(ReadFile(inProgram("TMP/wirgo")), NativeProgram());
+    EXPECT_EQ(started.size(), 5);
+    EXPECT_EQ(exitCode, 9);
+}
+
+// While the download runs the event loop turns: neither Anuluj, Escape, the
+// close box nor a second Aktualizuj may break in.
+TEST_F(UpdateWindowKvd, NothingCancelsOrRepeatsARunningUpdate)
+{
+    class Wolne : public FakeDownload
+    {
+    public:
+        using FakeDownload::FakeDownload;
+        upd::WynikPobrania Pobierz(const QString& url, QIODevice& cel) override
+        {
+            w();
+            return FakeDownload::Pobierz(url, cel);
+        }
+        std::function<void()> w;
+    };
+    const QByteArray update = Bzip2(NativeProgram());
+    int pobrania = 0;
+    TForm15::setPobieranie([&] {
+        auto d = std::make_unique<Wolne>(update, update.size());
+        d->w = [&] {
+            ++pobrania;
+            QWidget* w = forms().Form15;
+            QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
+            QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton);
+            QTest::keyClick(Focused(w), Qt::Key_Escape);
+            QTest::keyClick(Focused(w), Qt::Key_Return);
+            QCloseEvent e;
+            QApplication::sendEvent(w, &e);
+            EXPECT_TRUE(w->isVisible());
+        };
+        return d;
+    });
+    Open([&](QWidget* w) { QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton); });
+    EXPECT_EQ(pobrania, 1);
+    EXPECT_TRUE(msg::shownForTests().empty());
+    EXPECT_EQ(ReadFile(inProgram("TMP/wirgo")), NativeProgram());
+    EXPECT_EQ(started.value(5), QStringLiteral("kvd"));
+    EXPECT_EQ(exitCode, 9);
+    EXPECT_EQ(forms().Form15->result(), 1);
 }
 
 } // namespace
