@@ -129,8 +129,22 @@ void TButtonGlyph::setGlyph(const QImage& strip)
 {
     m_source = strip.isNull() ? QImage() : argb(strip);
     m_transparent = m_source.isNull() ? 0 : rgbOnly(m_source.pixel(0, m_source.height() - 1));
-    m_numGlyphs = NumGlyphsOf(m_source.size());
+    m_numGlyphs = usingImageList() ? 1 : NumGlyphsOf(m_source.size());
     clearImages();
+}
+
+void TButtonGlyph::setImageList(TCustomImageList* list)
+{
+    m_imageList = list;
+    m_numGlyphs = list ? 1 : NumGlyphsOf(m_source.size());
+    clearImages();
+}
+
+void TButtonGlyph::setImageIndex(int index)
+{
+    m_imageIndex = index;
+    if (usingImageList())
+        clearImages();
 }
 
 void TButtonGlyph::setGlyphMask(const QImage& mask)
@@ -142,7 +156,7 @@ void TButtonGlyph::setGlyphMask(const QImage& mask)
 void TButtonGlyph::setNumGlyphs(int n)
 {
     n = std::clamp(n, 1, 5);
-    if (n == m_numGlyphs)
+    if (n == m_numGlyphs || usingImageList())
         return;
     m_numGlyphs = n;
     clearImages();
@@ -156,6 +170,8 @@ void TButtonGlyph::setOldDisabledStyle(bool old)
 
 QSize TButtonGlyph::glyphSize() const
 {
+    if (m_imageList)
+        return QSize(m_imageList->width(), m_imageList->height());
     if (m_source.isNull())
         return QSize(0, 0);
     return QSize(m_source.width() / m_numGlyphs, m_source.height());
@@ -204,6 +220,8 @@ QImage TButtonGlyph::build(TButtonDrawState state)
     const int w = cellSize.width(), h = cellSize.height();
     if (w <= 0 || h <= 0)
         return {};
+    if (m_imageList)
+        return buildFromList(state, w, h);
     const bool hasMask = !m_mask.isNull() && m_mask.width() > 0 && m_mask.height() > 0;
     auto cellOf = [&](const QImage& strip, int column) {
         return strip.copy(column * w, 0, w, h).convertToFormat(QImage::Format_ARGB32);
@@ -220,12 +238,11 @@ QImage TButtonGlyph::build(TButtonDrawState state)
         return cell;
     }
 
-    const QColor face = sysQColor(SysColor::BtnFace);
     const QColor highlight = sysQColor(SysColor::BtnHighlight);
     const QColor shadow = sysQColor(SysColor::BtnShadow);
-    QImage out(w + 1, h + 1, QImage::Format_ARGB32);
 
     if (m_numGlyphs >= 2) {
+        QImage out(w + 1, h + 1, QImage::Format_ARGB32);
         // The strip's own disabled image, recoloured to the system's colours.
         const QImage cell = cellOf(m_source, 1);
         const QImage maskCell = hasMask ? cellOf(m_mask, 1) : QImage();
@@ -245,8 +262,6 @@ QImage TButtonGlyph::build(TButtonDrawState state)
         return out;
     }
 
-    // Made from the up image: its shape in highlight one pixel down and right,
-    // then in shadow in place, on the face colour that is then see-through.
     const QImage cell = cellOf(m_source, 0);
     const QImage maskCell = hasMask ? cellOf(m_mask, 0) : QImage();
     std::vector<bool> shape(static_cast<size_t>(w * h));
@@ -262,6 +277,43 @@ QImage TButtonGlyph::build(TButtonDrawState state)
                 set = c != 0xFFFFFF && c != 0xC0C0C0 && c != m_transparent;
             shape[static_cast<size_t>(y * w + x)] = set;
         }
+    return etched(shape, w, h);
+}
+
+QImage TButtonGlyph::buildFromList(TButtonDrawState state, int w, int h)
+{
+    // An entry holds one image: every state draws it, the disabled look is
+    // made from it, and the list's own transparency is the mask.
+    const QImage cell = m_imageList->image(m_imageIndex);
+    if (cell.isNull())
+        return {};
+    if (state != bdsDisabled)
+        return cell;
+    std::vector<bool> shape(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb pixel = cell.pixel(x, y);
+            const QRgb c = rgbOnly(pixel);
+            bool set;
+            if (qAlpha(pixel) == 0)
+                set = false;
+            else if (m_oldDisabledStyle)
+                set = c == 0;
+            else
+                set = c != 0xFFFFFF && c != 0xC0C0C0;
+            shape[static_cast<size_t>(y * w + x)] = set;
+        }
+    return etched(shape, w, h);
+}
+
+QImage TButtonGlyph::etched(const std::vector<bool>& shape, int w, int h)
+{
+    // The shape in highlight one pixel down and right, then in shadow in
+    // place, on the face colour that is then see-through.
+    const QColor face = sysQColor(SysColor::BtnFace);
+    const QColor highlight = sysQColor(SysColor::BtnHighlight);
+    const QColor shadow = sysQColor(SysColor::BtnShadow);
+    QImage out(w + 1, h + 1, QImage::Format_ARGB32);
     out.fill(face);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

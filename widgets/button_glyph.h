@@ -3,10 +3,12 @@
 // side (up, disabled, down, exclusive, hot), turned into one image per state,
 // with the disabled look made from the up image when the strip has none.
 // Built images of equal size are kept in shared lists.
+#include "widgets/image_list.h"
 #include "widgets/invalid_operation.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 
 #include <vector>
@@ -58,17 +60,26 @@ public:
     TButtonGlyph& operator=(const TButtonGlyph&) = delete;
 
     // Derives the number of images: width / height when that is 1..5 and
-    // leaves nothing over, else 1.
+    // leaves nothing over, else 1 (always 1 while an image list is used).
     void setGlyph(const QImage& strip);
     const QImage& glyph() const { return m_source; }
     void setGlyphMask(const QImage& mask);
     const QImage& glyphMask() const { return m_mask; }
     int numGlyphs() const { return m_numGlyphs; }
+    // Ignored while an image list is used: its entries are single images.
     void setNumGlyphs(int n);
+    // An entry of the list stands in for the strip; without a list the
+    // number of images follows the strip again.
+    TCustomImageList* imageList() const { return m_imageList; }
+    void setImageList(TCustomImageList* list);
+    int imageIndex() const { return m_imageIndex; }
+    void setImageIndex(int index);
+    bool usingImageList() const { return !m_imageList.isNull(); }
     void setOldDisabledStyle(bool old);
     QRgb transparentColor() const { return m_transparent; }
 
-    // The size of one state image (0 x 0 without a glyph).
+    // The size of one state image: the image list's, else the strip's cell
+    // (0 x 0 without a glyph).
     QSize glyphSize() const;
     // The image for a state, built on first need; null without a glyph.
     QImage stateImage(TButtonDrawState state);
@@ -78,9 +89,13 @@ public:
 
 private:
     QImage build(TButtonDrawState state);
+    QImage buildFromList(TButtonDrawState state, int w, int h);
+    static QImage etched(const std::vector<bool>& shape, int w, int h);
 
     QImage m_source;
     QImage m_mask;
+    QPointer<TCustomImageList> m_imageList;
+    int m_imageIndex = -1;
     QRgb m_transparent = 0;
     int m_numGlyphs = 1;
     bool m_oldDisabledStyle = false;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -77,6 +78,9 @@ void TToolbarButton::init()
 
 TToolbarButton::~TToolbarButton()
 {
+    disconnect(m_actionGone);
+    disconnect(m_imagesChanged);
+    disconnect(m_imagesGone);
     if (hot == this) {
         hot = nullptr;
         hotCheckTimer->stop();
@@ -288,6 +292,36 @@ void TToolbarButton::setHighlightWhenDown(bool on)
         refresh();
 }
 
+void TToolbarButton::setImages(TCustomImageList* list)
+{
+    if (list == m_glyph.imageList())
+        return;
+    disconnect(m_imagesChanged);
+    disconnect(m_imagesGone);
+    if (list) {
+        m_imagesChanged = connect(list, &TCustomImageList::changed, this, [this] {
+            m_glyph.clearImages();
+            refresh();
+        });
+        m_imagesGone = connect(list, &QObject::destroyed, this, [this] {
+            // The list is half gone: only our side is undone.
+            m_glyph.setImageList(nullptr);
+            refresh();
+        });
+    }
+    m_glyph.setImageList(list);
+    refresh();
+}
+
+void TToolbarButton::setImageIndex(int index)
+{
+    if (index == m_glyph.imageIndex())
+        return;
+    m_glyph.setImageIndex(index);
+    if (m_glyph.usingImageList())
+        refresh();
+}
+
 void TToolbarButton::setLayout(TButtonLayout l)
 {
     m_layout = l;
@@ -357,6 +391,157 @@ void TToolbarButton::refresh()
 QSize TToolbarButton::sizeHint() const
 {
     return size();
+}
+
+// Action.
+
+bool TToolbarButtonActionLink::IsCaptionLinked() const
+{
+    return TActionLink::IsCaptionLinked() && m_client->text() == Action()->Caption();
+}
+
+bool TToolbarButtonActionLink::IsCheckedLinked() const
+{
+    return TActionLink::IsCheckedLinked() && m_client->down() == Action()->Checked();
+}
+
+bool TToolbarButtonActionLink::IsEnabledLinked() const
+{
+    return TActionLink::IsEnabledLinked() && m_client->ownEnabled() == Action()->Enabled();
+}
+
+bool TToolbarButtonActionLink::IsHelpContextLinked() const
+{
+    return TActionLink::IsHelpContextLinked() && m_client->helpContext() == Action()->HelpContext();
+}
+
+bool TToolbarButtonActionLink::IsHintLinked() const
+{
+    return TActionLink::IsHintLinked() && m_client->toolTip() == Action()->Hint();
+}
+
+bool TToolbarButtonActionLink::IsImageIndexLinked() const
+{
+    return TActionLink::IsImageIndexLinked() && m_client->imageIndex() == Action()->ImageIndex();
+}
+
+bool TToolbarButtonActionLink::IsVisibleLinked() const
+{
+    return TActionLink::IsVisibleLinked() && m_client->ownVisible() == Action()->Visible();
+}
+
+void TToolbarButtonActionLink::SetCaption(const QString& value)
+{
+    if (IsCaptionLinked())
+        m_client->setText(value);
+}
+
+void TToolbarButtonActionLink::SetChecked(bool value)
+{
+    if (IsCheckedLinked())
+        m_client->setDown(value);
+}
+
+void TToolbarButtonActionLink::SetEnabled(bool value)
+{
+    if (IsEnabledLinked())
+        m_client->setEnabled(value);
+}
+
+void TToolbarButtonActionLink::SetHelpContext(int value)
+{
+    if (IsHelpContextLinked())
+        m_client->setHelpContext(value);
+}
+
+void TToolbarButtonActionLink::SetHint(const QString& value)
+{
+    if (IsHintLinked())
+        m_client->setToolTip(value);
+}
+
+void TToolbarButtonActionLink::SetImageIndex(int value)
+{
+    if (IsImageIndexLinked())
+        m_client->setImageIndex(value);
+}
+
+void TToolbarButtonActionLink::SetVisible(bool value)
+{
+    if (IsVisibleLinked() && m_client->ownVisible() != value)
+        m_client->setVisible(value);
+}
+
+TBasicAction* TToolbarButton::action() const
+{
+    return m_actionLink ? m_actionLink->Action() : nullptr;
+}
+
+void TToolbarButton::setAction(TBasicAction* action)
+{
+    if (action == this->action())
+        return;
+    disconnect(m_actionGone);
+    if (!action) {
+        m_actionLink.reset();
+        return;
+    }
+    if (!m_actionLink) {
+        m_actionLink = std::make_unique<TToolbarButtonActionLink>(this);
+        m_actionLink->OnChange = [this](TBasicAction* sender) {
+            if (sender == this->action())
+                ActionChange(sender, false);
+        };
+    }
+    m_actionLink->setAction(action);
+    m_actionGone = connect(action, &QObject::destroyed, this, [this] { m_actionLink.reset(); });
+    ActionChange(action, false);
+}
+
+void TToolbarButton::ActionChange(TBasicAction* sender, bool CheckDefaults)
+{
+    if (!sender)
+        return;
+    QPointer<TToolbarButton> self(this);
+    if (!CheckDefaults || m_caption.isEmpty() || m_caption == objectName())
+        setText(sender->Caption());
+    if (!CheckDefaults || ownEnabled())
+        setEnabled(sender->Enabled());
+    if (!CheckDefaults || toolTip().isEmpty())
+        setToolTip(sender->Hint());
+    if ((!CheckDefaults || ownVisible()) && ownVisible() != sender->Visible())
+        setVisible(sender->Visible());
+    if (!self)
+        return;
+    if (!CheckDefaults || !m_down)
+        setDown(sender->Checked());
+    if (!CheckDefaults || m_helpContext == 0)
+        setHelpContext(sender->HelpContext());
+    if (!CheckDefaults || imageIndex() == -1)
+        setImageIndex(sender->ImageIndex());
+}
+
+void TToolbarButton::AssignTo(TBasicAction* dest) const
+{
+    if (!dest)
+        return;
+    dest->setEnabled(ownEnabled());
+    dest->setHint(toolTip());
+    dest->setCaption(m_caption);
+    dest->setVisible(ownVisible());
+    dest->setChecked(m_down);
+}
+
+void TToolbarButton::fireClick()
+{
+    // The linked action runs as the button's own click handler would.
+    QPointer<TToolbarButton> self(this);
+    if (m_actionLink) {
+        m_actionLink->Execute();
+        if (!self)
+            return;
+    }
+    emit clicked();
 }
 
 // Hot tracking.
@@ -536,7 +721,7 @@ void TToolbarButton::click()
 {
     QPointer<TToolbarButton> self(this);
     if (m_repeating && !m_arrowPressed) {
-        emit clicked();
+        fireClick();
         return;
     }
     m_clickRunning = true;
@@ -550,7 +735,7 @@ void TToolbarButton::click()
     leaveHot();
     if (popup) {
         if (!m_dropdownCombo) {
-            emit clicked();
+            fireClick();
             if (!self)
                 return;
         }
@@ -571,7 +756,7 @@ void TToolbarButton::click()
         QPointer<QDialog> form = qobject_cast<QDialog*>(window());
         if (form)
             form->setProperty("ModalResult", m_modalResult);
-        emit clicked();
+        fireClick();
         if (form && form->isModal() && form->isVisible()) {
             const int result = form->property("ModalResult").toInt();
             if (result != 0)

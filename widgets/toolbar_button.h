@@ -3,9 +3,11 @@
 // is over it or it is pressed, a glyph per state, a caption with an
 // underlined accelerator, an optional drop-down arrow and menu, latched
 // ("down") states in groups, auto-repeat and a modal result for its form.
+#include "widgets/action.h"
 #include "widgets/button_glyph.h"
 #include "widgets/button_layout.h"
 #include "widgets/hook_hub.h"
+#include "widgets/image_list.h"
 #include "widgets/win_look.h"
 
 #include <QMenu>
@@ -17,12 +19,43 @@
 
 class QPainter;
 class QTimer;
+class TToolbarButton;
 
 enum TButtonDisplayMode { dmBoth, dmGlyphOnly, dmTextOnly };
 
 // Position of the dock holding the nearest enclosing bar: 0 top, 1 bottom,
 // 2 left, 3 right, 4 none or not docked. Set by the tool windows.
 extern std::function<int(QWidget*)> DockPositionQuery;
+
+// A button's tie to its action: besides caption, state, hint and
+// visibility, Checked follows Down, and HelpContext and ImageIndex their
+// namesakes, each while the button still shows the action's value.
+class TToolbarButtonActionLink : public TActionLink
+{
+public:
+    explicit TToolbarButtonActionLink(TToolbarButton* client)
+        : m_client(client)
+    {
+    }
+
+    bool IsCaptionLinked() const override;
+    bool IsCheckedLinked() const override;
+    bool IsEnabledLinked() const override;
+    bool IsHelpContextLinked() const override;
+    bool IsHintLinked() const override;
+    bool IsImageIndexLinked() const override;
+    bool IsVisibleLinked() const override;
+    void SetCaption(const QString& value) override;
+    void SetChecked(bool value) override;
+    void SetEnabled(bool value) override;
+    void SetHelpContext(int value) override;
+    void SetHint(const QString& value) override;
+    void SetImageIndex(int value) override;
+    void SetVisible(bool value) override;
+
+private:
+    TToolbarButton* m_client;
+};
 
 class TToolbarButton : public QWidget
 {
@@ -32,6 +65,14 @@ public:
     TToolbarButton(const QString& caption, QWidget* parent);
     ~TToolbarButton() override;
 
+    TBasicAction* action() const;
+    // The button takes over the action's values; nullptr unlinks it.
+    void setAction(TBasicAction* action);
+    // Takes the action's values; with CheckDefaults only into those the
+    // button still has at their defaults.
+    void ActionChange(TBasicAction* sender, bool CheckDefaults);
+    // Gives an action the button's values, Down as Checked.
+    void AssignTo(TBasicAction* dest) const;
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment a);
     bool allowAllUp() const { return m_allowAllUp; }
@@ -67,8 +108,16 @@ public:
     void setGlyph(const QImage& strip);
     const QImage& glyphMask() const { return m_glyph.glyphMask(); }
     void setGlyphMask(const QImage& mask);
+    int helpContext() const { return m_helpContext; }
+    void setHelpContext(int context) { m_helpContext = context; }
     bool highlightWhenDown() const { return m_highlightWhenDown; }
     void setHighlightWhenDown(bool on);
+    int imageIndex() const { return m_glyph.imageIndex(); }
+    void setImageIndex(int index);
+    // A list whose entry is drawn instead of the glyph strip; the button
+    // follows its changes and forgets it when it goes.
+    TCustomImageList* images() const { return m_glyph.imageList(); }
+    void setImages(TCustomImageList* list);
     TButtonLayout layout() const { return m_layout; }
     void setLayout(TButtonLayout l);
     int margin() const { return m_margin; }
@@ -78,6 +127,7 @@ public:
     bool noBorder() const { return m_noBorder; }
     void setNoBorder(bool on);
     int numGlyphs() const { return m_glyph.numGlyphs(); }
+    // 1 to 5; stays 1 while an image list is used.
     void setNumGlyphs(int n);
     bool oldDisabledStyle() const { return m_oldDisabledStyle; }
     void setOldDisabledStyle(bool on);
@@ -144,6 +194,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class TToolbarButtonActionLink;
     static void hookProc(HookKind kind, QObject* window, qintptr wParam, qintptr lParam);
     void init();
     void refresh();
@@ -158,6 +209,10 @@ private:
     void drawArrow(QPainter& p, int x, int y, bool disabled);
     void groupUpdate();
     QString shownCaption() const;
+    bool ownEnabled() const { return !testAttribute(Qt::WA_Disabled); }
+    // Shown once its parent is, whether or not the parent is shown now.
+    bool ownVisible() const { return parentWidget() ? isVisibleTo(parentWidget()) : isVisible(); }
+    void fireClick();
 
     Qt::Alignment m_alignment = Qt::AlignHCenter;
     bool m_allowAllUp = false;
@@ -196,6 +251,11 @@ private:
     bool m_hasDropdown = false;
     std::unique_ptr<QTimer> m_repeatTimer;
     TButtonGlyph m_glyph;
+    int m_helpContext = 0;
+    std::unique_ptr<TToolbarButtonActionLink> m_actionLink;
+    QMetaObject::Connection m_actionGone;
+    QMetaObject::Connection m_imagesChanged;
+    QMetaObject::Connection m_imagesGone;
     // The press that closed this button's menu, dropped when Qt passes it on.
     quint64 m_swallowPressTime = 0;
     bool m_swallowPress = false;

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QSignalSpy>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -193,6 +196,162 @@ TEST(GlyphCache, FreedWhenTheLastImageGoes)
         EXPECT_EQ(glyph_cache::listCount(), 2);
     }
     EXPECT_EQ(glyph_cache::listCount(), 0);
+}
+
+// Image lists: entries with their own transparency, drawn instead of a strip.
+
+QImage solid(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+template <typename F> std::string errorOf(F f)
+{
+    try {
+        f();
+    } catch (const EInvalidOperation& e) {
+        return e.what();
+    }
+    return "none";
+}
+
+TEST(TCustomImageList, EntriesErrorsAndNotices)
+{
+    TCustomImageList list(4, 3);
+    QSignalSpy changed(&list, &TCustomImageList::changed);
+    QImage mask = solid(4, 3, qRgb(0, 0, 0));
+    mask.setPixel(3, 2, white);
+    EXPECT_EQ(list.add(solid(6, 5, qRgb(200, 0, 0)), mask), 0); // larger: cut to size
+    EXPECT_EQ(list.image(0).size(), QSize(4, 3));
+    EXPECT_EQ(list.image(0).pixel(0, 0), qRgb(200, 0, 0));
+    EXPECT_EQ(qAlpha(list.image(0).pixel(3, 2)), 0);
+    EXPECT_EQ(changed.count(), 1);
+
+    struct Case
+    {
+        std::string name;
+        std::function<void()> act;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"add too narrow", [&] { list.add(solid(3, 3, green)); }, "Invalid image size"},
+        {"add too low", [&] { list.add(solid(4, 2, green)); }, "Invalid image size"},
+        {"replace past the end", [&] { list.replace(1, solid(4, 3, green)); }, "Unable to Replace Image"},
+        {"replace below 0", [&] { list.replace(-1, solid(4, 3, green)); }, "Unable to Replace Image"},
+        {"replace too small", [&] { list.replace(0, solid(2, 2, green)); }, "Invalid image size"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf(c.act), c.error) << c.name;
+        EXPECT_EQ(list.count(), 1) << c.name;
+        EXPECT_EQ(list.image(0).pixel(0, 0), qRgb(200, 0, 0)) << c.name;
+    }
+    EXPECT_EQ(changed.count(), 1) << "a refused change is no change";
+
+    EXPECT_FALSE(list.remove(1));
+    EXPECT_TRUE(list.image(5).isNull());
+    list.replace(0, solid(4, 3, green));
+    EXPECT_EQ(list.image(0).pixel(3, 2), green);
+    EXPECT_TRUE(list.remove(0));
+    list.clear(); // already empty: nothing to tell
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(list.count(), 0);
+}
+
+class FromList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        list = std::make_unique<TCustomImageList>(4, 4);
+        list->add(solid(4, 4, qRgb(10, 0, 0)));
+        // Entry 1: black, white, light grey, the strips' green and red
+        // pixels on a background its mask makes transparent.
+        QImage img = solid(4, 4, qRgb(0, 0, 99));
+        img.setPixel(1, 1, qRgb(0, 0, 0));
+        img.setPixel(2, 1, white);
+        img.setPixel(1, 2, qRgb(0xC0, 0xC0, 0xC0));
+        img.setPixel(2, 2, green);
+        img.setPixel(0, 1, qRgb(200, 0, 0));
+        QImage mask = solid(4, 4, white);
+        for (QPoint p : {QPoint(1, 1), QPoint(2, 1), QPoint(1, 2), QPoint(2, 2), QPoint(0, 1)})
+            mask.setPixel(p, qRgb(0, 0, 0));
+        list->add(img, mask);
+        hi = sysQColor(SysColor::BtnHighlight).rgb();
+        sh = sysQColor(SysColor::BtnShadow).rgb();
+    }
+    std::unique_ptr<TCustomImageList> list;
+    QRgb hi = 0, sh = 0;
+};
+
+TEST_F(FromList, EveryStateDrawsTheEntryWithItsOwnTransparency)
+{
+    TButtonGlyph g;
+    g.setGlyph(strip(2)); // a two-image strip, then overruled by the list
+    ASSERT_EQ(g.numGlyphs(), 2);
+    g.setImageList(list.get());
+    g.setImageIndex(1);
+    EXPECT_EQ(g.numGlyphs(), 1);
+    g.setNumGlyphs(3);
+    EXPECT_EQ(g.numGlyphs(), 1) << "an entry is a single image";
+    EXPECT_EQ(g.glyphSize(), QSize(4, 4));
+    for (TButtonDrawState st : {bdsUp, bdsDown, bdsExclusive, bdsHot}) {
+        const QImage img = g.stateImage(st);
+        ASSERT_EQ(img.size(), QSize(4, 4)) << st;
+        EXPECT_EQ(img.pixel(2, 2), green) << st << ": the strips' background is no colour key here";
+        EXPECT_EQ(qAlpha(img.pixel(3, 3)), 0) << st;
+    }
+    g.setImageIndex(0);
+    EXPECT_EQ(g.stateImage(bdsUp).pixel(3, 3), qRgb(10, 0, 0));
+    g.setImageList(nullptr);
+    EXPECT_EQ(g.numGlyphs(), 2) << "without the list the strip counts again";
+    EXPECT_EQ(g.glyphSize(), QSize(4, 4));
+}
+
+TEST_F(FromList, IndexOutsideTheListDrawsNothing)
+{
+    TButtonGlyph g;
+    g.setImageList(list.get());
+    for (int index : {-1, 2, 100}) {
+        g.setImageIndex(index);
+        EXPECT_TRUE(g.stateImage(bdsUp).isNull()) << index;
+        EXPECT_TRUE(g.stateImage(bdsDisabled).isNull()) << index;
+        EXPECT_EQ(g.glyphSize(), QSize(4, 4)) << index << ": the room stays";
+    }
+}
+
+TEST_F(FromList, DisabledLookFromTheEntry)
+{
+    struct Case
+    {
+        bool oldStyle;
+        // Pixels of the (5 x 5) image: shadow, highlight, see-through.
+        std::vector<QPoint> shadow, highlight, clear;
+    };
+    const std::vector<Case> cases{
+        // New style: all but white, light grey and masked parts; green stays.
+        {false,
+         {QPoint(1, 1), QPoint(2, 2), QPoint(0, 1)},
+         {QPoint(3, 3), QPoint(1, 2)},
+         {QPoint(2, 1), QPoint(0, 0), QPoint(4, 4), QPoint(3, 1)}},
+        // Old style: black alone.
+        {true, {QPoint(1, 1)}, {QPoint(2, 2)}, {QPoint(0, 1), QPoint(3, 3), QPoint(2, 1)}},
+    };
+    for (const Case& c : cases) {
+        TButtonGlyph g;
+        g.setOldDisabledStyle(c.oldStyle);
+        g.setImageList(list.get());
+        g.setImageIndex(1);
+        const QImage d = g.stateImage(bdsDisabled);
+        ASSERT_EQ(d.size(), QSize(5, 5)) << c.oldStyle;
+        for (QPoint p : c.shadow)
+            EXPECT_EQ(d.pixel(p), sh) << c.oldStyle << " at " << p.x() << "," << p.y();
+        for (QPoint p : c.highlight)
+            EXPECT_EQ(d.pixel(p), hi) << c.oldStyle << " at " << p.x() << "," << p.y();
+        for (QPoint p : c.clear)
+            EXPECT_EQ(qAlpha(d.pixel(p)), 0) << c.oldStyle << " at " << p.x() << "," << p.y();
+    }
 }
 
 } // namespace

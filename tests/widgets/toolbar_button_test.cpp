@@ -716,12 +716,243 @@ INSTANTIATE_TEST_SUITE_P(
                                      x->setDropdownMenu(m);
                                      x->onDropdown = [x](bool&, bool&) { delete x; };
                                  }},
+                      DeleteCase{"ActionExecute",
+                                 [](TToolbarButton* x, QMenu*) {
+                                     auto* act = new TAction(x->parent());
+                                     act->OnExecute = [x](TBasicAction*) { delete x; };
+                                     x->setAction(act);
+                                 }},
                       DeleteCase{"MenuCommand",
                                  [](TToolbarButton* x, QMenu* m) {
                                      x->setDropdownMenu(m);
                                      QObject::connect(m, &QMenu::aboutToHide, [x] { delete x; });
                                  }}),
     [](const auto& row) { return row.param.name; });
+
+// Pictures from an image list.
+
+QPoint findColour(const QImage& img, QRgb c)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == c)
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+QImage filled(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+TEST_F(ButtonTest, ImageListEntryIsDrawnAndFollowed)
+{
+    const QRgb red = qRgb(200, 0, 0), blue = qRgb(0, 0, 200), other = qRgb(0, 150, 0);
+    auto* list = new TCustomImageList(6, 6);
+    list->add(filled(6, 6, red));
+    list->add(filled(6, 6, blue));
+    a->setColor(0xFFFFFF);
+    QImage strip = filled(12, 6, other);
+    strip.setPixel(0, 5, qRgb(0, 255, 0)); // the see-through colour
+    a->setGlyph(strip);
+    ASSERT_EQ(a->numGlyphs(), 2);
+    a->setImages(list);
+    EXPECT_EQ(a->numGlyphs(), 1);
+    a->setNumGlyphs(2);
+    EXPECT_EQ(a->numGlyphs(), 1);
+    EXPECT_EQ(findColour(look(a), red), QPoint(-1, -1)) << "index -1 draws nothing";
+    a->setImageIndex(1);
+    // Centred in the 38 x 28 room inside the frame: (1 + 16, 1 + 11).
+    EXPECT_EQ(findColour(look(a), blue), QPoint(17, 12));
+    a->setImageIndex(0);
+    EXPECT_EQ(findColour(look(a), red), QPoint(17, 12));
+    list->replace(0, filled(6, 6, qRgb(1, 2, 3)));
+    EXPECT_EQ(findColour(look(a), qRgb(1, 2, 3)), QPoint(17, 12)) << "a changed list is drawn anew";
+    delete list;
+    EXPECT_EQ(a->images(), nullptr);
+    EXPECT_EQ(a->numGlyphs(), 2) << "the strip counts again";
+    EXPECT_EQ(findColour(look(a), other), QPoint(17, 12));
+    press(centre(a)); // still a working button
+    release(centre(a));
+    EXPECT_EQ(clicks, std::vector<QString>{QStringLiteral("A")});
+}
+
+// Actions.
+
+TEST_F(ButtonTest, ButtonTakesOverItsActionAndFollowsIt)
+{
+    auto* list = new TCustomImageList(4, 4, form.get());
+    list->add(filled(4, 4, qRgb(200, 0, 0)));
+    a->setImages(list);
+    a->setGroupIndex(1);
+    a->setAllowAllUp(true);
+    TAction act;
+    act.setCaption(QStringLiteral("&Drukuj"));
+    act.setHint(QStringLiteral("Drukuje zestawienie"));
+    act.setChecked(true);
+    act.setHelpContext(12);
+    act.setImageIndex(0);
+    a->setAction(&act);
+    EXPECT_EQ(a->action(), &act);
+    EXPECT_EQ(a->text(), QStringLiteral("&Drukuj"));
+    EXPECT_EQ(a->toolTip(), QStringLiteral("Drukuje zestawienie"));
+    EXPECT_TRUE(a->down());
+    EXPECT_EQ(a->helpContext(), 12);
+    EXPECT_EQ(a->imageIndex(), 0);
+
+    struct ActionStep
+    {
+        std::string name;
+        std::function<void()> change;
+        std::function<bool()> followed;
+    };
+    const std::vector<ActionStep> steps{
+        {"Checked", [&] { act.setChecked(false); }, [&] { return !a->down(); }},
+        {"HelpContext", [&] { act.setHelpContext(40); }, [&] { return a->helpContext() == 40; }},
+        {"ImageIndex", [&] { act.setImageIndex(-1); }, [&] { return a->imageIndex() == -1; }},
+        {"Caption", [&] { act.setCaption(QStringLiteral("Zapisz")); },
+         [&] { return a->text() == QStringLiteral("Zapisz"); }},
+        {"Hint", [&] { act.setHint(QString()); }, [&] { return a->toolTip().isEmpty(); }},
+        {"Enabled", [&] { act.setEnabled(false); }, [&] { return !a->isEnabled(); }},
+        {"Visible", [&] { act.setVisible(false); }, [&] { return a->isHidden(); }},
+        {"VisibleAgain", [&] { act.setVisible(true); }, [&] { return a->isVisible(); }},
+    };
+    for (const ActionStep& st : steps) {
+        st.change();
+        EXPECT_TRUE(st.followed()) << st.name;
+    }
+    a->setAction(nullptr);
+    act.setCaption(QStringLiteral("Inny"));
+    EXPECT_EQ(a->text(), QStringLiteral("Zapisz")) << "an unlinked button keeps its own";
+}
+
+TEST_F(ButtonTest, LinkPassesAValueOnOnlyWhileTheButtonShowsTheOldOne)
+{
+    a->setGroupIndex(1);
+    a->setAllowAllUp(true);
+    TAction act;
+    a->setAction(&act);
+    TToolbarButtonActionLink link(a);
+    link.setAction(&act);
+    // The button went its own way: the link stands aside.
+    a->setHelpContext(5);
+    EXPECT_FALSE(link.IsHelpContextLinked());
+    link.SetHelpContext(9);
+    EXPECT_EQ(a->helpContext(), 5);
+    a->setDown(true);
+    EXPECT_FALSE(link.IsCheckedLinked());
+    link.SetChecked(false);
+    EXPECT_TRUE(a->down());
+    a->setImageIndex(3);
+    EXPECT_FALSE(link.IsImageIndexLinked());
+    link.SetImageIndex(7);
+    EXPECT_EQ(a->imageIndex(), 3);
+    // Back in step with the action: values pass again.
+    a->setHelpContext(0);
+    EXPECT_TRUE(link.IsHelpContextLinked());
+    link.SetHelpContext(9);
+    EXPECT_EQ(a->helpContext(), 9);
+    a->setDown(false);
+    link.SetChecked(true);
+    EXPECT_TRUE(a->down());
+    link.setAction(nullptr);
+    EXPECT_FALSE(link.IsCheckedLinked());
+}
+
+struct DefaultsCase
+{
+    std::string name;
+    std::function<void(TToolbarButton&)> own; // the button's own values first
+    bool down;
+    int helpContext;
+    int imageIndex;
+    const char* text;
+};
+
+class ActionDefaults : public ButtonTest, public ::testing::WithParamInterface<DefaultsCase>
+{
+};
+
+TEST_P(ActionDefaults, CheckingDefaultsFillsOnlyUntouchedValues)
+{
+    a->setGroupIndex(1);
+    a->setAllowAllUp(true);
+    GetParam().own(*a);
+    TAction act;
+    act.setCaption(QStringLiteral("Akcja"));
+    act.setChecked(true);
+    act.setHelpContext(7);
+    act.setImageIndex(2);
+    a->ActionChange(&act, true);
+    EXPECT_EQ(a->down(), GetParam().down);
+    EXPECT_EQ(a->helpContext(), GetParam().helpContext);
+    EXPECT_EQ(a->imageIndex(), GetParam().imageIndex);
+    EXPECT_EQ(a->text(), QString::fromUtf8(GetParam().text));
+    a->ActionChange(&act, false);
+    EXPECT_TRUE(a->down());
+    EXPECT_EQ(a->helpContext(), 7);
+    EXPECT_EQ(a->imageIndex(), 2);
+    EXPECT_EQ(a->text(), QStringLiteral("Akcja"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Button, ActionDefaults,
+    ::testing::Values(DefaultsCase{"AllDefault", [](TToolbarButton&) {}, true, 7, 2, "Akcja"},
+                      DefaultsCase{"CaptionIsItsName", [](TToolbarButton& x) { x.setText(x.objectName()); }, true, 7, 2,
+                                   "Akcja"},
+                      DefaultsCase{"OwnValues",
+                                   [](TToolbarButton& x) {
+                                       x.setHelpContext(3);
+                                       x.setImageIndex(0);
+                                       x.setText(QStringLiteral("Własny"));
+                                   },
+                                   true, 3, 0, "Własny"},
+                      DefaultsCase{"AlreadyDown", [](TToolbarButton& x) { x.setDown(true); }, true, 7, 2, "Akcja"}),
+    [](const auto& row) { return row.param.name; });
+
+TEST_F(ButtonTest, CheckedReachesDownOnlyInAGroup)
+{
+    TAction act;
+    act.setChecked(true);
+    a->setAction(&act);
+    EXPECT_FALSE(a->down()) << "a button outside a group never stays down";
+}
+
+TEST_F(ButtonTest, AssignToGivesTheActionTheButtonsValues)
+{
+    a->setGroupIndex(1);
+    a->setText(QStringLiteral("&Tak"));
+    a->setToolTip(QStringLiteral("Potwierdza"));
+    a->setDown(true);
+    a->setEnabled(false);
+    TAction act;
+    a->AssignTo(&act);
+    EXPECT_TRUE(act.Checked());
+    EXPECT_EQ(act.Caption(), QStringLiteral("&Tak"));
+    EXPECT_EQ(act.Hint(), QStringLiteral("Potwierdza"));
+    EXPECT_FALSE(act.Enabled());
+    EXPECT_TRUE(act.Visible());
+}
+
+TEST_F(ButtonTest, ClickRunsTheActionAndAGoneActionIsForgotten)
+{
+    auto* act = new TAction;
+    int runs = 0;
+    act->OnExecute = [&runs](TBasicAction*) { ++runs; };
+    a->setAction(act);
+    press(centre(a));
+    release(centre(a));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(clicks, std::vector<QString>{QStringLiteral("A")});
+    delete act;
+    EXPECT_EQ(a->action(), nullptr);
+    press(centre(a));
+    release(centre(a));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(clicks.size(), 2u);
+}
 
 // Modal results.
 
