@@ -206,4 +206,25 @@ QImage pobierz()
     });
 }
 
+// Counterparties window.
+
+QImage szukaj()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        const QColor ciemny(40, 40, 40);
+        p.setPen(QPen(ciemny, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(2, 2, 8, 8));
+        linia(p, ciemny, 3, QPoint(10, 10), QPoint(13, 13));
+    });
+}
+
+QImage anulujJasny()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        linia(p, jasny, 2, QPoint(3, 3), QPoint(12, 12));
+        linia(p, jasny, 2, QPoint(12, 3), QPoint(3, 12));
+    });
+}
+
 } // namespace obrazki

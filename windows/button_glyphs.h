@@ -30,4 +30,8 @@ QImage ok(); // a green tick
 QImage anuluj(); // a red cross
 QImage pobierz(); // a globe with an arrow down: the update from the server
 
+// Counterparties window.
+QImage szukaj(); // a dark magnifying glass, for the grey "Szukaj"
+QImage anulujJasny(); // a light cross, for the red "Anuluj"
+
 } // namespace obrazki

@@ -6,6 +6,9 @@
 #include "platform/codepage.h"
 #include "platform/db/table_model.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/cell_painter.h"
 #include "windows/register/entry_window.h"
@@ -14,35 +17,48 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QToolButton* strzalka(const char* nazwa, const QString& tekst, const QString& podpowiedz)
+TToolbarButton* strzalka(QWidget* rodzic, const char* nazwa, obrazki::Strona ktora, const QString& podpowiedz)
 {
-    auto* b = new QToolButton;
+    auto* b = new TToolbarButton(rodzic);
     b->setObjectName(QLatin1String(nazwa));
-    b->setText(tekst);
+    b->setFixedSize(25, 25);
+    b->setGlyph(obrazki::strona(ktora));
+    b->setNumGlyphs(2);
     b->setToolTip(podpowiedz);
+    rodzic->layout()->addWidget(b);
     return b;
 }
 
-QPushButton* przycisk(const char* nazwa, const QString& tekst)
+TToolbarButton* przycisk(QWidget* rodzic, const char* nazwa, const QString& tekst)
 {
-    auto* b = new QPushButton(tekst);
-    b->setObjectName(QLatin1String(nazwa));
-    b->setAutoDefault(false);
+    auto* b = PrzyciskDialogu(rodzic, nazwa, tekst);
+    rodzic->layout()->addWidget(b);
     return b;
+}
+
+// The frame around a group of buttons that the table's state shows or hides.
+QFrame* ramka(QWidget* rodzic, const char* nazwa)
+{
+    auto* f = new QFrame(rodzic);
+    f->setObjectName(QLatin1String(nazwa));
+    f->setFrameShape(QFrame::StyledPanel);
+    auto* h = new QHBoxLayout(f);
+    h->setContentsMargins(2, 2, 2, 2);
+    h->setSpacing(2);
+    return f;
 }
 
 // The delete question goes through the shared question window.
@@ -158,7 +174,8 @@ void TForm21::zbudujOkno()
     szuk->setEditable(true);
     szuk->setInsertPolicy(QComboBox::NoInsert);
     gora->addWidget(szuk, 1);
-    Szukaj = przycisk("Szukaj", QStringLiteral("Szukaj"));
+    Szukaj = PrzyciskDialogu(this, "Szukaj", QStringLiteral("Szukaj"));
+    ObrazekPoPrawej(Szukaj, obrazki::szukaj());
     gora->addWidget(Szukaj);
 
     DBGrid1 = new QTableView;
@@ -183,40 +200,26 @@ void TForm21::zbudujOkno()
     v->addWidget(PasekPostepu);
     m_pasek = PasekPostepu;
 
+    // Flat buttons take no focus: the grid keeps it while they work on its rows.
     auto* dol = new QHBoxLayout;
     v->addLayout(dol);
-    RamkaNawigacji = new QWidget;
-    RamkaNawigacji->setObjectName(QStringLiteral("RamkaNawigacji"));
-    auto* n = new QHBoxLayout(RamkaNawigacji);
-    n->setContentsMargins(0, 0, 0, 0);
-    Pierwszy = strzalka("Pierwszy", QStringLiteral("|<"), QStringLiteral("Pierwszy kontrahent"));
-    Poprzedni = strzalka("Poprzedni", QStringLiteral("<"), QStringLiteral("Poprzedni kontrahent"));
-    Nastepny = strzalka("Nastepny", QStringLiteral(">"), QStringLiteral("Następny kontrahent"));
-    Ostatni = strzalka("Ostatni", QStringLiteral(">|"), QStringLiteral("Ostatni kontrahent"));
-    for (QToolButton* b : {Pierwszy, Poprzedni, Nastepny, Ostatni})
-        n->addWidget(b);
+    RamkaNawigacji = ramka(this, "RamkaNawigacji");
+    Pierwszy = strzalka(RamkaNawigacji, "Pierwszy", obrazki::Strona::Pierwsza, QStringLiteral("Pierwszy kontrahent"));
+    Poprzedni
+        = strzalka(RamkaNawigacji, "Poprzedni", obrazki::Strona::Poprzednia, QStringLiteral("Poprzedni kontrahent"));
+    Nastepny = strzalka(RamkaNawigacji, "Nastepny", obrazki::Strona::Nastepna, QStringLiteral("Następny kontrahent"));
+    Ostatni = strzalka(RamkaNawigacji, "Ostatni", obrazki::Strona::Ostatnia, QStringLiteral("Ostatni kontrahent"));
     dol->addWidget(RamkaNawigacji);
 
-    RamkaZmian = new QWidget;
-    RamkaZmian->setObjectName(QStringLiteral("RamkaZmian"));
-    auto* z = new QHBoxLayout(RamkaZmian);
-    z->setContentsMargins(0, 0, 0, 0);
-    Dodaj = przycisk("Dodaj", QStringLiteral("&Dodaj"));
-    Modyfikuj = przycisk("Modyfikuj", QStringLiteral("&Modyfikuj"));
-    Usun = przycisk("Usun", QStringLiteral("&Usuń"));
-    z->addWidget(Dodaj);
-    z->addWidget(Modyfikuj);
-    z->addWidget(Usun);
+    RamkaZmian = ramka(this, "RamkaZmian");
+    Dodaj = przycisk(RamkaZmian, "Dodaj", QStringLiteral("&Dodaj"));
+    Modyfikuj = przycisk(RamkaZmian, "Modyfikuj", QStringLiteral("&Modyfikuj"));
+    Usun = przycisk(RamkaZmian, "Usun", QStringLiteral("&Usuń"));
     dol->addWidget(RamkaZmian);
 
-    RamkaZapisu = new QWidget;
-    RamkaZapisu->setObjectName(QStringLiteral("RamkaZapisu"));
-    auto* a = new QHBoxLayout(RamkaZapisu);
-    a->setContentsMargins(0, 0, 0, 0);
-    Akceptuj = przycisk("Akceptuj", QStringLiteral("&Akceptuj"));
-    Porzuc = przycisk("Porzuc", QStringLiteral("&Porzuć"));
-    a->addWidget(Akceptuj);
-    a->addWidget(Porzuc);
+    RamkaZapisu = ramka(this, "RamkaZapisu");
+    Akceptuj = przycisk(RamkaZapisu, "Akceptuj", QStringLiteral("&Akceptuj"));
+    Porzuc = przycisk(RamkaZapisu, "Porzuc", QStringLiteral("&Porzuć"));
     dol->addWidget(RamkaZapisu);
 
     PanelPSVXY = new QWidget;
@@ -227,9 +230,9 @@ void TForm21::zbudujOkno()
     EditPS->setObjectName(QStringLiteral("EditPS"));
     EditVXY = new QLineEdit;
     EditVXY->setObjectName(QStringLiteral("EditVXY"));
-    PSVXY = przycisk("PSVXY", QStringLiteral("PS->VXY"));
+    PSVXY = PrzyciskDialogu(PanelPSVXY, "PSVXY", QStringLiteral("PS->VXY"));
     PSVXY->setToolTip(QStringLiteral("Wylicz parametry VXY na podstawie PS"));
-    VXYPS = przycisk("VXYPS", QStringLiteral("VXY->PS"));
+    VXYPS = PrzyciskDialogu(PanelPSVXY, "VXYPS", QStringLiteral("VXY->PS"));
     VXYPS->setToolTip(QStringLiteral("Wylicz PS  na podstawie parametrów VXY"));
     p->addWidget(new QLabel(QStringLiteral("PS")));
     p->addWidget(EditPS);
@@ -240,36 +243,33 @@ void TForm21::zbudujOkno()
     dol->addWidget(PanelPSVXY);
     dol->addStretch(1);
 
-    OK = przycisk("OK", QStringLiteral("Zamknij"));
-    Anuluj = przycisk("Anuluj", QStringLiteral("Anuluj "));
+    // The buttons' modal results close the window. Escape presses "Anuluj "
+    // while it is shown, "Zamknij" otherwise (set on showing). Enter is the
+    // grid's: it chooses there, so no button is the default.
+    OK = PrzyciskDialogu(this, "OK", QStringLiteral("Zamknij"));
+    ObrazekPoPrawej(OK, obrazki::ok());
+    OK->setModalResult(1);
+    Anuluj = PrzyciskDialogu(this, "Anuluj", QStringLiteral("Anuluj "), KolorPrzycisku::Czerwony);
+    ObrazekPoPrawej(Anuluj, obrazki::anulujJasny());
+    Anuluj->setModalResult(2);
+    Anuluj->setCancel(true);
     dol->addWidget(OK);
     dol->addWidget(Anuluj);
 
     connect(Sortuj, &QComboBox::activated, this, &TForm21::SortujChange);
     connect(SzukajNazwy, &QLineEdit::textEdited, this, &TForm21::SzukajNazwyChange);
-    connect(Szukaj, &QPushButton::clicked, this, &TForm21::SzukajClick);
-    connect(Dodaj, &QPushButton::clicked, this, &TForm21::DodajClick);
-    connect(Modyfikuj, &QPushButton::clicked, this, &TForm21::ModyfikujClick);
-    connect(Usun, &QPushButton::clicked, this, &TForm21::UsunClick);
-    connect(Akceptuj, &QPushButton::clicked, this, &TForm21::AkceptujClick);
-    connect(Porzuc, &QPushButton::clicked, this, &TForm21::PorzucClick);
-    connect(PSVXY, &QPushButton::clicked, this, &TForm21::PSVXYClick);
-    connect(VXYPS, &QPushButton::clicked, this, &TForm21::VXYPSClick);
-    connect(OK, &QPushButton::clicked, this, [this] { done(1); });
-    connect(Anuluj, &QPushButton::clicked, this, [this] { done(2); });
-    auto idz = [this](void (db::Table::*ruch)()) {
-        return [this, ruch] {
-            try {
-                (m_k.*ruch)();
-            } catch (const db::Error& e) {
-                blad(e);
-            }
-        };
-    };
-    connect(Pierwszy, &QToolButton::clicked, this, idz(&db::Table::first));
-    connect(Poprzedni, &QToolButton::clicked, this, idz(&db::Table::prior));
-    connect(Nastepny, &QToolButton::clicked, this, idz(&db::Table::next));
-    connect(Ostatni, &QToolButton::clicked, this, idz(&db::Table::last));
+    connect(Szukaj, &TToolbarButton::clicked, this, &TForm21::SzukajClick);
+    connect(Dodaj, &TToolbarButton::clicked, this, &TForm21::DodajClick);
+    connect(Modyfikuj, &TToolbarButton::clicked, this, &TForm21::ModyfikujClick);
+    connect(Usun, &TToolbarButton::clicked, this, &TForm21::UsunClick);
+    connect(Akceptuj, &TToolbarButton::clicked, this, &TForm21::AkceptujClick);
+    connect(Porzuc, &TToolbarButton::clicked, this, &TForm21::PorzucClick);
+    connect(PSVXY, &TToolbarButton::clicked, this, &TForm21::PSVXYClick);
+    connect(VXYPS, &TToolbarButton::clicked, this, &TForm21::VXYPSClick);
+    connect(Pierwszy, &TToolbarButton::clicked, this, [this] { idz(&db::Table::first); });
+    connect(Poprzedni, &TToolbarButton::clicked, this, [this] { idz(&db::Table::prior); });
+    connect(Nastepny, &TToolbarButton::clicked, this, [this] { idz(&db::Table::next); });
+    connect(Ostatni, &TToolbarButton::clicked, this, [this] { idz(&db::Table::last); });
 
     connect(DBGrid1, &QTableView::doubleClicked, this, &TForm21::DBGrid1DblClick);
     // Keyboard selections count as much as clicks for "Wybierz".
@@ -281,6 +281,15 @@ void TForm21::zbudujOkno()
 
     szuk->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+}
+
+void TForm21::idz(void (db::Table::*ruch)())
+{
+    try {
+        (m_k.*ruch)();
+    } catch (const db::Error& e) {
+        blad(e);
+    }
 }
 
 void TForm21::setVisible(bool visible)
@@ -300,6 +309,8 @@ void TForm21::showEvent(QShowEvent* e)
     PanelPSVXY->setVisible(app().OpcjaPA);
     m_wybor = forms().Form2 && forms().Form2->isVisible();
     OK->setText(m_wybor ? QStringLiteral("Wybierz") : QStringLiteral("Zamknij"));
+    DopasujSzerokosc(OK);
+    OK->setCancel(!m_wybor);
     Anuluj->setVisible(m_wybor);
     if (!app().OpcjaPA && m_model->columns().size() >= 7) {
         auto k = m_model->columns();

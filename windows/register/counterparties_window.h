@@ -13,13 +13,13 @@
 #include <vector>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 class QTableView;
-class QToolButton;
 class QWidget;
+class TToolbarButton;
 struct Tabele;
 
 namespace db {
@@ -69,6 +69,7 @@ private slots:
 
 private:
     void zbudujOkno();
+    void idz(void (db::Table::*ruch)());
     void ustawOK();
     void zGrida(int wiersz);
     void doGrida();
@@ -92,24 +93,24 @@ private:
     QComboBox* Sortuj = nullptr;
     QLineEdit* SzukajNazwy = nullptr;
     QComboBox* szuk = nullptr;
-    QPushButton* Szukaj = nullptr;
-    QWidget* RamkaNawigacji = nullptr;
-    QToolButton* Pierwszy = nullptr;
-    QToolButton* Poprzedni = nullptr;
-    QToolButton* Nastepny = nullptr;
-    QToolButton* Ostatni = nullptr;
-    QWidget* RamkaZmian = nullptr;
-    QPushButton* Dodaj = nullptr;
-    QPushButton* Modyfikuj = nullptr;
-    QPushButton* Usun = nullptr;
-    QWidget* RamkaZapisu = nullptr;
-    QPushButton* Akceptuj = nullptr;
-    QPushButton* Porzuc = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Anuluj = nullptr;
+    TToolbarButton* Szukaj = nullptr;
+    QFrame* RamkaNawigacji = nullptr;
+    TToolbarButton* Pierwszy = nullptr;
+    TToolbarButton* Poprzedni = nullptr;
+    TToolbarButton* Nastepny = nullptr;
+    TToolbarButton* Ostatni = nullptr;
+    QFrame* RamkaZmian = nullptr;
+    TToolbarButton* Dodaj = nullptr;
+    TToolbarButton* Modyfikuj = nullptr;
+    TToolbarButton* Usun = nullptr;
+    QFrame* RamkaZapisu = nullptr;
+    TToolbarButton* Akceptuj = nullptr;
+    TToolbarButton* Porzuc = nullptr;
+    TToolbarButton* OK = nullptr;
+    TToolbarButton* Anuluj = nullptr;
     QWidget* PanelPSVXY = nullptr;
     QLineEdit* EditPS = nullptr;
     QLineEdit* EditVXY = nullptr;
-    QPushButton* PSVXY = nullptr;
-    QPushButton* VXYPS = nullptr;
+    TToolbarButton* PSVXY = nullptr;
+    TToolbarButton* VXYPS = nullptr;
 };

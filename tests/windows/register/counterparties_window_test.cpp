@@ -1,6 +1,7 @@
 // The counterparties window driven as a user would: browsing and choosing,
 // the states and their captions, adding and editing in the grid, searching,
-// deleting and the PS/VXY converter.
+// deleting and the PS/VXY converter; its flat buttons and their keys.
+#include "windows/cut_text.h"
 #include "windows/register/cell_painter.h"
 #include "windows/register/entry_window_fixture.h"
 #include "windows/register/yes_no_window.h"
@@ -9,6 +10,9 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
+
+#include <tuple>
 
 using namespace entrytest;
 
@@ -36,8 +40,10 @@ protected:
         k.field("ID").setAsString("61 1090 1014 0000 0712 1981 2874");
         k.post();
     }
+    // Modal, as the main and the entry window show it: the buttons' results close it.
     void pokaz()
     {
+        m_kontr->setModal(true);
         m_kontr->show();
         QApplication::setActiveWindow(m_kontr.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_kontr.get()));
@@ -51,7 +57,13 @@ protected:
     QTableView* grid() const { return k<QTableView>("DBGrid1"); }
     QString stan() const { return k<QLabel>("LabelStanu")->text(); }
     QString biezacy() const { return cp::q(m_t->kontrah.field("NA").asString()); }
-    void klik(const char* przycisk) { QTest::mouseClick(k<QAbstractButton>(przycisk), Qt::LeftButton); }
+    TToolbarButton* b(const char* nazwa) const { return k<TToolbarButton>(nazwa); }
+    void klik(const char* przycisk)
+    {
+        TToolbarButton* p = b(przycisk);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+    }
     // Clicks a grid row (with Ctrl to add it to the selection).
     void klikWiersz(int wiersz, Qt::KeyboardModifiers mod = {})
     {
@@ -84,8 +96,8 @@ TEST_F(CounterpartiesWindow, BrowsingFromTheMainWindow)
     pokaz();
     EXPECT_FALSE(m_kontr->trybWyboru());
     EXPECT_EQ(m_kontr->windowTitle(), QStringLiteral("Baza kontrahentów - Portalo off-line"));
-    EXPECT_EQ(k<QPushButton>("OK")->text(), QStringLiteral("Zamknij"));
-    EXPECT_TRUE(k<QPushButton>("Anuluj")->isHidden());
+    EXPECT_EQ(b("OK")->text(), QStringLiteral("Zamknij"));
+    EXPECT_TRUE(b("Anuluj")->isHidden());
     EXPECT_EQ(stan(), QStringLiteral("Przeglądanie bazy kontrahentów"));
     EXPECT_TRUE(k<QWidget>("PanelPSVXY")->isHidden());
     ASSERT_EQ(grid()->model()->columnCount(), 6);
@@ -286,7 +298,7 @@ TEST_F(CounterpartiesWindow, DeletingTwoRowsAsksWithThePlural)
     pokaz();
     klikWiersz(0);
     klikWiersz(2, Qt::ControlModifier);
-    EXPECT_FALSE(k<QPushButton>("OK")->isEnabled()) << "two rows cannot be chosen";
+    EXPECT_FALSE(b("OK")->isEnabled()) << "two rows cannot be chosen";
     msg::addAnswerForTests(msg::No);
     klik("Usun");
     ASSERT_EQ(komunikaty().size(), 1u);
@@ -294,7 +306,7 @@ TEST_F(CounterpartiesWindow, DeletingTwoRowsAsksWithThePlural)
     EXPECT_EQ(m_t->kontrah.recordCount(), 4);
 
     klikWiersz(0);
-    EXPECT_TRUE(k<QPushButton>("OK")->isEnabled());
+    EXPECT_TRUE(b("OK")->isEnabled());
     klikWiersz(2, Qt::ControlModifier);
     msg::addAnswerForTests(msg::Yes);
     klik("Usun");
@@ -305,7 +317,7 @@ TEST_F(CounterpartiesWindow, DeletingTwoRowsAsksWithThePlural)
     EXPECT_EQ(biezacy(), cp::q("Zieli\xF1ski"));
     EXPECT_TRUE(pasek.isHidden());
     EXPECT_EQ(pasek.value(), pasek.maximum());
-    EXPECT_TRUE(k<QPushButton>("OK")->isEnabled());
+    EXPECT_TRUE(b("OK")->isEnabled());
 }
 
 // Without a bar of its caller's the window shows its own while it deletes.
@@ -391,9 +403,9 @@ TEST_F(CounterpartiesWindow, ChoosingWhileTheEntryWindowIsShown)
     nowy();
     pokaz();
     EXPECT_TRUE(m_kontr->trybWyboru());
-    EXPECT_EQ(k<QPushButton>("OK")->text(), QStringLiteral("Wybierz"));
-    EXPECT_FALSE(k<QPushButton>("Anuluj")->isHidden());
-    EXPECT_EQ(k<QPushButton>("Anuluj")->text(), QStringLiteral("Anuluj "));
+    EXPECT_EQ(b("OK")->text(), QStringLiteral("Wybierz"));
+    EXPECT_FALSE(b("Anuluj")->isHidden());
+    EXPECT_EQ(b("Anuluj")->text(), QStringLiteral("Anuluj "));
     klikWiersz(2);
     QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
                        grid()->visualRect(grid()->model()->index(2, 0)).center());
@@ -465,4 +477,248 @@ TEST_F(CounterpartiesWindow, BadAmountInTheGridIsRefusedInPolish)
     klik("OK");
     m_t->kontrah.first();
     EXPECT_EQ(m_t->kontrah.field("KO").asAmount(), Amount::max());
+}
+
+namespace {
+
+struct PrzyciskOkna
+{
+    const char* nazwa;
+    const char* podpis; // UTF-8
+    int szerokosc;
+    WinColor kolor;
+    bool obrazek; // a picture right of the caption
+    int wynik;
+};
+
+constexpr WinColor kSzary = 0xC1C1C1;
+constexpr WinColor kCzerwony = 0x2F19E3;
+
+} // namespace
+
+// Every button is a flat dialog button: bold 11-pixel Arial, 25 pixels high,
+// grey with a dark caption or red with a white one, pictures on the right.
+TEST_F(CounterpartiesWindow, ButtonsAreFlatDialogButtons)
+{
+    app().OpcjaPA = true;
+    nowy();
+    pokaz();
+    EXPECT_TRUE(m_kontr->findChildren<QPushButton*>().isEmpty());
+    EXPECT_TRUE(m_kontr->findChildren<QToolButton*>().isEmpty());
+    const PrzyciskOkna przyciski[] = {
+        {"Szukaj", "Szukaj", 89, kSzary, true, 0},
+        {"Dodaj", "&Dodaj", 89, kSzary, false, 0},
+        {"Modyfikuj", "&Modyfikuj", 89, kSzary, false, 0},
+        {"Usun", "&Usuń", 89, kSzary, false, 0},
+        {"Akceptuj", "&Akceptuj", 89, kSzary, false, 0},
+        {"Porzuc", "&Porzuć", 89, kSzary, false, 0},
+        {"PSVXY", "PS->VXY", 89, kSzary, false, 0},
+        {"VXYPS", "VXY->PS", 89, kSzary, false, 0},
+        {"OK", "Wybierz", 89, kSzary, true, 1},
+        {"Anuluj", "Anuluj ", 89, kCzerwony, true, 2},
+    };
+    for (const PrzyciskOkna& p : przyciski) {
+        TToolbarButton* x = b(p.nazwa);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->text(), QString::fromUtf8(p.podpis)) << p.nazwa;
+        EXPECT_EQ(x->size(), QSize(p.szerokosc, 25)) << p.nazwa;
+        EXPECT_EQ(x->color(), p.kolor) << p.nazwa;
+        EXPECT_EQ(x->palette().color(QPalette::ButtonText),
+                  p.kolor == kCzerwony ? QColor(Qt::white) : QColor(Qt::black))
+            << p.nazwa;
+        EXPECT_TRUE(x->font().bold()) << p.nazwa;
+        EXPECT_EQ(x->font().pixelSize(), 11) << p.nazwa;
+        EXPECT_EQ(!x->glyph().isNull(), p.obrazek) << p.nazwa;
+        if (p.obrazek) {
+            EXPECT_EQ(x->layout(), blGlyphRight) << p.nazwa;
+            EXPECT_EQ(x->margin(), 4) << p.nazwa;
+        }
+        EXPECT_EQ(x->modalResult(), p.wynik) << p.nazwa;
+        EXPECT_FALSE(x->isDefault()) << p.nazwa << ": Enter belongs to the grid";
+    }
+    EXPECT_TRUE(b("Anuluj")->cancel());
+    EXPECT_FALSE(b("OK")->cancel()) << "Escape never chooses";
+
+    // The record arrows: pictures only, with their hints.
+    const std::pair<const char*, const char*> strzalki[] = {{"Pierwszy", "Pierwszy kontrahent"},
+                                                            {"Poprzedni", "Poprzedni kontrahent"},
+                                                            {"Nastepny", "Następny kontrahent"},
+                                                            {"Ostatni", "Ostatni kontrahent"}};
+    for (const auto& [nazwa, podpowiedz] : strzalki) {
+        TToolbarButton* x = b(nazwa);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->size(), QSize(25, 25)) << nazwa;
+        EXPECT_TRUE(x->text().isEmpty()) << nazwa;
+        EXPECT_FALSE(x->glyph().isNull()) << nazwa;
+        EXPECT_EQ(x->numGlyphs(), 2) << nazwa;
+        EXPECT_EQ(x->toolTip(), QString::fromUtf8(podpowiedz)) << nazwa;
+    }
+
+    // As painted: the face at the corner, and the caption's colour in it.
+    for (const auto& [nazwa, twarz, podpis] : {std::tuple{"OK", qRgb(193, 193, 193), qRgb(0, 0, 0)},
+                                               std::tuple{"Anuluj", qRgb(227, 25, 47), qRgb(255, 255, 255)}}) {
+        const QImage img = b(nazwa)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixel(3, 3), twarz) << nazwa;
+        int punkty = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                punkty += img.pixel(x, y) == podpis;
+        EXPECT_GT(punkty, 20) << nazwa;
+    }
+}
+
+TEST_F(CounterpartiesWindow, EscapePressesTheCancelButton)
+{
+    // Browsing: "Zamknij" is the way out.
+    pokaz();
+    EXPECT_TRUE(b("OK")->cancel());
+    klikWiersz(2);
+    // An open cell editor takes Escape for itself.
+    QTest::keyClick(grid(), Qt::Key_F2);
+    auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(ed, nullptr);
+    QTest::keyClick(ed, Qt::Key_Escape);
+    EXPECT_TRUE(m_kontr->isVisible());
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_FALSE(m_kontr->isVisible());
+    EXPECT_EQ(m_kontr->result(), 1);
+
+    // Choosing: "Anuluj " answers, whatever has the focus, and nothing is chosen.
+    nowy();
+    for (const char* pole : {"DBGrid1", "SzukajNazwy", "szuk"}) {
+        pokaz();
+        EXPECT_FALSE(b("OK")->cancel());
+        k<QWidget>(pole)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(m_kontr->isVisible()) << pole;
+        EXPECT_EQ(m_kontr->result(), 2) << pole;
+    }
+}
+
+// No button is the default: Enter chooses from the grid only, and a browsing
+// window stays open.
+TEST_F(CounterpartiesWindow, EnterClosesNothingButAChoiceInTheGrid)
+{
+    pokaz();
+    klikWiersz(1);
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_TRUE(m_kontr->isVisible());
+    QTest::keyClicks(k<QLineEdit>("SzukajNazwy"), QStringLiteral("now"));
+    QTest::keyClick(k<QLineEdit>("SzukajNazwy"), Qt::Key_Return);
+    EXPECT_TRUE(m_kontr->isVisible());
+    EXPECT_EQ(biezacy(), QStringLiteral("Nowak"));
+    klik("OK");
+
+    nowy();
+    pokaz();
+    QTest::keyClick(k<QLineEdit>("SzukajNazwy"), Qt::Key_Return);
+    EXPECT_TRUE(m_kontr->isVisible());
+    klikWiersz(3);
+    QTest::keyClick(grid(), Qt::Key_Enter);
+    EXPECT_FALSE(m_kontr->isVisible());
+    EXPECT_EQ(m_kontr->result(), 1);
+    EXPECT_EQ(biezacy(), cp::q("Zieli\xF1ski"));
+}
+
+// Alt and the underlined letter press a shown button; hidden ones stay still.
+TEST_F(CounterpartiesWindow, AltAndTheUnderlinedLetterPressTheButtons)
+{
+    pokaz();
+    klikWiersz(0);
+    auto alt = [](Qt::Key litera) { QTest::keyClick(QApplication::focusWidget(), litera, Qt::AltModifier); };
+    alt(Qt::Key_A);
+    alt(Qt::Key_P);
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse) << "Akceptuj and Porzuć are hidden";
+    alt(Qt::Key_D);
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Insert);
+    alt(Qt::Key_P);
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    EXPECT_EQ(m_t->kontrah.recordCount(), 4);
+
+    klikWiersz(1);
+    alt(Qt::Key_M);
+    auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(ed, nullptr) << "the cell editor is open";
+    ed->selectAll();
+    QTest::keyClicks(ed, QStringLiteral("Kowalczyk"));
+    QTest::keyClick(ed, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    alt(Qt::Key_A);
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    m_t->kontrah.first();
+    m_t->kontrah.next();
+    EXPECT_EQ(biezacy(), QStringLiteral("Kowalczyk"));
+
+    klikWiersz(0);
+    msg::addAnswerForTests(msg::Yes);
+    alt(Qt::Key_U);
+    EXPECT_EQ(m_t->kontrah.recordCount(), 3);
+    m_t->kontrah.first();
+    EXPECT_EQ(biezacy(), QStringLiteral("Kowalczyk"));
+    EXPECT_TRUE(m_kontr->isVisible());
+}
+
+TEST_F(CounterpartiesWindow, ArrowsMoveThroughTheCounterparties)
+{
+    pokaz();
+    grid()->setFocus();
+    struct Krok
+    {
+        const char* przycisk;
+        const char* nazwa;
+        int wiersz;
+    };
+    for (const Krok& s :
+         {Krok{"Ostatni", "Zieli\xF1ski", 3}, Krok{"Poprzedni", "Nowak", 2}, Krok{"Pierwszy", "Adamski", 0},
+          Krok{"Poprzedni", "Adamski", 0}, Krok{"Nastepny", "KOWALSKI JAN", 1}}) {
+        klik(s.przycisk);
+        EXPECT_EQ(biezacy(), cp::q(s.nazwa)) << s.przycisk;
+        EXPECT_EQ(grid()->currentIndex().row(), s.wiersz) << s.przycisk;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), grid()) << "the buttons leave the focus in the grid";
+}
+
+TEST_F(CounterpartiesWindow, SzukajButtonSearchesLikeEnter)
+{
+    pokaz();
+    auto* s = k<QComboBox>("szuk");
+    wpisz(s, QStringLiteral("lipowa"));
+    klik("Szukaj");
+    EXPECT_EQ(biezacy(), QStringLiteral("KOWALSKI JAN"));
+    EXPECT_EQ(grid()->currentIndex().column(), 2);
+    ASSERT_EQ(s->count(), 1);
+    EXPECT_EQ(s->itemText(0), QStringLiteral("lipowa"));
+    klik("Szukaj");
+    EXPECT_EQ(komunikaty(), std::vector<QString>{QStringLiteral("Nie znaleziono ciągu: lipowa")});
+    // Nothing to look for: nothing happens.
+    s->lineEdit()->clear();
+    klik("Szukaj");
+    EXPECT_EQ(komunikaty().size(), 1u);
+    EXPECT_EQ(s->count(), 1);
+}
+
+// Captions, pictures and column titles show whole in both modes, with and
+// without the PS/VXY converter, in browse and edit state.
+TEST_F(CounterpartiesWindow, NoTextIsCut)
+{
+    for (const bool pa : {false, true}) {
+        for (const bool wybor : {false, true}) {
+            app().OpcjaPA = pa;
+            if (wybor)
+                nowy();
+            pokaz();
+            m_kontr->resize(1000, 700);
+            for (const char* przycisk : {"Dodaj", "Porzuc"}) {
+                QCoreApplication::processEvents();
+                const QStringList uciete = wintest::ucieteTeksty(m_kontr.get());
+                EXPECT_TRUE(uciete.isEmpty()) << pa << wybor << uciete.join(QLatin1Char('\n')).toStdString();
+                klik(przycisk);
+            }
+            m_kontr->done(2);
+            if (wybor) {
+                m_okno->hide();
+                m_t->Bazad.cancel();
+            }
+        }
+    }
 }
