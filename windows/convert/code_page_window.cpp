@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TForm22::TForm22(QWidget* parent)
@@ -36,15 +35,16 @@ TForm22::TForm22(QWidget* parent)
     std_pl->addItems({QStringLiteral("ISO-8859-2 (ISO Latin-2, PN-93 T-42118)"),
                       QStringLiteral("Windows-1250 (CP-1250, Windows CE)"),
                       QStringLiteral("CP-852 (DOS Latin II, IBM Latin II)"), QStringLiteral("UTF-8")});
-    SpeedButton1 = new QToolButton(this);
+    // Only a hint to read: a flat button that shows the panel through it.
+    SpeedButton1 = new TToolbarButton(QStringLiteral("?"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("?"));
-    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setOpaque(false);
+    SpeedButton1->setFixedSize(23, 22);
     SpeedButton1->setToolTip(QStringLiteral("Wybór strony kodowej importowanego pliku nie jest wymagany, \n"
                                             "jednakże wskazany w celu uniknięcia problemów \n"
                                             "z wyświetlaniem polskich liter diakrytycznych \n"
                                             "(dotyczy m.in. plików w stronie kodowej CP1250 / Windows 1250). "));
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm22::SpeedButton1Click);
+    connect(SpeedButton1, &TToolbarButton::clicked, this, &TForm22::SpeedButton1Click);
 
     BitBtn3 = PrzyciskDialogu(this, "BitBtn3", QStringLiteral("&Dalej   "), KolorPrzycisku::Czerwony);
     ObrazekPoPrawej(BitBtn3, obrazki::dalej());

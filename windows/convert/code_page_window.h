@@ -8,7 +8,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QToolButton;
 class TToolbarButton;
 
 class TForm22 : public QDialog
@@ -27,7 +26,7 @@ public:
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QComboBox* std_pl = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
+    TToolbarButton* SpeedButton1 = nullptr;
     TToolbarButton* BitBtn3 = nullptr;
 
 public slots:

@@ -20,8 +20,12 @@ TForm6::TForm6(QWidget* parent)
     Anuluj->setModalResult(2);
     Anuluj->setCancel(true);
     auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(16, 12, 16, 12);
+    l->setSpacing(10);
     l->addWidget(StaticText1);
     l->addWidget(Anuluj, 0, Qt::AlignCenter);
+    // A note, not a tight box around its text.
+    setMinimumWidth(240);
     connect(Anuluj, &TToolbarButton::clicked, this, &QWidget::close);
     forms().Form6 = this;
 }

@@ -4,10 +4,12 @@
 
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser_driver.h"
+#include "windows/cut_text.h"
 #include "windows/forms.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -150,6 +152,36 @@ TEST_F(WyborKodowania, DalejIsRedWithWhiteTextAndItsArrowOnTheRight)
     // The picture stands right of the caption, 4 pixels inside the frame.
     EXPECT_GT(strzalkaOd, obraz.width() / 2);
     EXPECT_LE(strzalkaDo, obraz.width() - 1 - 4 - 1);
+}
+
+// The help button only shows its hint: a click neither closes the window nor
+// changes the choice. No Qt button is left in the window, and no text is cut.
+TEST_F(WyborKodowania, HelpButtonOnlyCarriesItsHint)
+{
+    const QString p = plik("przelewy.txt", QByteArray("\xB9\x9C"));
+    drv::Modalne modalne;
+    modalne.dodaj([](QWidget* w) {
+        auto* pomoc = w->findChild<TToolbarButton*>(QStringLiteral("SpeedButton1"));
+        auto* lista = w->findChild<QComboBox*>(QStringLiteral("std_pl"));
+        EXPECT_EQ(pomoc->text(), QStringLiteral("?"));
+        EXPECT_FALSE(pomoc->opaque());
+        EXPECT_EQ(pomoc->toolTip(),
+                  QStringLiteral("Wybór strony kodowej importowanego pliku nie jest wymagany, \n"
+                                 "jednakże wskazany w celu uniknięcia problemów \n"
+                                 "z wyświetlaniem polskich liter diakrytycznych \n"
+                                 "(dotyczy m.in. plików w stronie kodowej CP1250 / Windows 1250). "));
+        QTest::mouseClick(pomoc, Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(lista->currentIndex(), 1);
+        EXPECT_TRUE(w->findChildren<QAbstractButton*>().isEmpty());
+        EXPECT_TRUE(wintest::ucieteTeksty(w).isEmpty())
+            << wintest::ucieteTeksty(w).join(QLatin1Char('\n')).toStdString();
+        QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+    });
+    const auto wynik = TForm22::instancja()->WybierzKodowanie(p);
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_EQ(wynik, std::optional<int>(2));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QTest>
 
 #include <functional>
@@ -32,6 +33,7 @@ TEST(ProgressWindow, AnulujIsARedFlatButtonWithWhiteText)
         for (int x = 0; x < img.width(); ++x)
             biale += img.pixel(x, y) == qRgb(255, 255, 255);
     EXPECT_GT(biale, 20);
+    EXPECT_TRUE(p.findChildren<QAbstractButton*>().isEmpty());
     EXPECT_TRUE(wintest::ucieteTeksty(&p).isEmpty()) << wintest::ucieteTeksty(&p).join(QLatin1Char('\n')).toStdString();
 }
 

@@ -15,6 +15,7 @@
 #include "windows/forms.h"
 #include "windows/update/update_window.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -335,6 +336,7 @@ void ExpectButtons(QWidget* w, bool kvd)
         EXPECT_GE(obrazekOd, img.width() - 21);
         EXPECT_LE(obrazekDo, img.width() - 6);
     }
+    EXPECT_TRUE(w->findChildren<QAbstractButton*>().isEmpty());
     EXPECT_TRUE(wintest::ucieteTeksty(w).isEmpty()) << drv::u8(wintest::ucieteTeksty(w).join(QLatin1Char('\n')));
 }
 
