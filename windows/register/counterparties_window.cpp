@@ -190,6 +190,8 @@ void TForm21::zbudujOkno()
     // Double clicks choose; a cell is edited by typing, F2 or "Modyfikuj".
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     DBGrid1->verticalHeader()->hide();
+    // Whole rows are selected: bold titles over them would no longer fit their columns.
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
     v->addWidget(DBGrid1, 1);
 
     PasekPostepu = new QProgressBar;
@@ -333,6 +335,11 @@ void TForm21::UstawStan(db::State stan)
     RamkaNawigacji->show();
     RamkaZmian->setVisible(!zmiany);
     RamkaZapisu->setVisible(zmiany);
+    // Never so narrow that the shown buttons lie over each other. The rows'
+    // layouts learn of shown and hidden buttons only later: told now.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    setMinimumSize(QSize(610, 300).expandedTo(layout()->totalMinimumSize()));
     if (zmiany && isVisible())
         DBGrid1->setFocus(Qt::OtherFocusReason);
 }

@@ -697,9 +697,32 @@ TEST_F(CounterpartiesWindow, SzukajButtonSearchesLikeEnter)
     EXPECT_EQ(s->count(), 1);
 }
 
-// Captions, pictures and column titles show whole in both modes, with and
-// without the PS/VXY converter, in browse and edit state.
-TEST_F(CounterpartiesWindow, NoTextIsCut)
+namespace {
+
+// Shown flat buttons that lie over each other or past the window's edge.
+QStringList nakladajaceSie(const QWidget* okno)
+{
+    QStringList out;
+    QList<QPair<QString, QRect>> widoczne;
+    for (const TToolbarButton* b : okno->findChildren<TToolbarButton*>())
+        if (b->isVisible())
+            widoczne.append({b->objectName(), QRect(b->mapTo(okno, QPoint(0, 0)), b->size())});
+    for (qsizetype i = 0; i < widoczne.size(); ++i) {
+        if (!okno->rect().contains(widoczne[i].second))
+            out << widoczne[i].first + QStringLiteral(" past the edge");
+        for (qsizetype j = i + 1; j < widoczne.size(); ++j)
+            if (widoczne[i].second.intersects(widoczne[j].second))
+                out << widoczne[i].first + QStringLiteral(" over ") + widoczne[j].first;
+    }
+    return out;
+}
+
+} // namespace
+
+// Captions, pictures and column titles show whole, and no button lies over
+// another: in both modes, with and without the PS/VXY converter, in browse
+// and edit state, large and at the smallest.
+TEST_F(CounterpartiesWindow, NoTextIsCutNorButtonsOverlap)
 {
     for (const bool pa : {false, true}) {
         for (const bool wybor : {false, true}) {
@@ -707,12 +730,33 @@ TEST_F(CounterpartiesWindow, NoTextIsCut)
             if (wybor)
                 nowy();
             pokaz();
-            m_kontr->resize(1000, 700);
-            for (const char* przycisk : {"Dodaj", "Porzuc"}) {
-                QCoreApplication::processEvents();
-                const QStringList uciete = wintest::ucieteTeksty(m_kontr.get());
-                EXPECT_TRUE(uciete.isEmpty()) << pa << wybor << uciete.join(QLatin1Char('\n')).toStdString();
-                klik(przycisk);
+            for (const QSize rozmiar : {QSize(1000, 700), QSize(610, 300)}) {
+                m_kontr->resize(rozmiar);
+                klikWiersz(0);
+                for (const char* przycisk : {"Dodaj", "Porzuc"}) {
+                    QCoreApplication::processEvents();
+                    const std::string gdzie = QStringLiteral("PA %1, choosing %2, %3x%4, before %5")
+                                                  .arg(pa)
+                                                  .arg(wybor)
+                                                  .arg(m_kontr->width())
+                                                  .arg(m_kontr->height())
+                                                  .arg(QLatin1String(przycisk))
+                                                  .toStdString();
+                    const QStringList uciete = wintest::ucieteTeksty(m_kontr.get());
+                    EXPECT_TRUE(uciete.isEmpty()) << gdzie << "\n" << uciete.join(QLatin1Char('\n')).toStdString();
+                    const QStringList nakladki = nakladajaceSie(m_kontr.get());
+                    EXPECT_TRUE(nakladki.isEmpty()) << gdzie << "\n" << nakladki.join(QLatin1Char('\n')).toStdString();
+                    // Titles over a selected row in the font they are painted with.
+                    const QHeaderView* h = grid()->horizontalHeader();
+                    QFont f = h->font();
+                    f.setBold(h->highlightSections());
+                    for (int c = 0; c < grid()->model()->columnCount(); ++c) {
+                        const QString t = grid()->model()->headerData(c, Qt::Horizontal).toString();
+                        EXPECT_GE(h->sectionSize(c), QFontMetrics(f).horizontalAdvance(t) + 8)
+                            << gdzie << " " << t.toStdString();
+                    }
+                    klik(przycisk);
+                }
             }
             m_kontr->done(2);
             if (wybor) {
