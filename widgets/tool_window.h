@@ -6,6 +6,7 @@
 //
 // Children sit in the client area: their coordinates start at
 // ClientOrigin(), the frame taking the margins around it.
+#include "widgets/control_drag.h"
 #include "widgets/dock.h"
 #include "widgets/print_window.h"
 
@@ -48,7 +49,9 @@ private:
     QPointer<QWidget> m_ownerForm;
 };
 
-class TCustomToolWindow : public QWidget, public FramePrintable
+// Controls dragged inside the program may be dropped on it (OnDragOver,
+// OnDragDrop).
+class TCustomToolWindow : public QWidget, public FramePrintable, public TDragTarget
 {
     Q_OBJECT
 
@@ -116,6 +119,7 @@ public:
 
     // Where the client area starts inside the bar.
     QPoint ClientOrigin() const;
+    QPoint DragClientOrigin() const override { return ClientOrigin(); }
     QMargins NonClientSize() const { return m_nonClient; }
     FrameParams FrameFor(const TDock* dock) const;
 

@@ -615,6 +615,11 @@ void TToolbarButton::mousePressEvent(QMouseEvent* e)
         if (e->timestamp() == m_swallowPressTime)
             return;
     }
+    if (e->button() == Qt::LeftButton && DragMode() == dmAutomatic) {
+        // The press belongs to the drag alone: the button does not go down.
+        BeginDrag(e->globalPosition().toPoint());
+        return;
+    }
     m_lastPos = e->position().toPoint();
     QPointer<TToolbarButton> self(this);
     enterHot();

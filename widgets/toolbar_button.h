@@ -6,6 +6,7 @@
 #include "widgets/action.h"
 #include "widgets/button_glyph.h"
 #include "widgets/button_layout.h"
+#include "widgets/control_drag.h"
 #include "widgets/hook_hub.h"
 #include "widgets/image_list.h"
 #include "widgets/win_look.h"
@@ -57,7 +58,7 @@ private:
     TToolbarButton* m_client;
 };
 
-class TToolbarButton : public QWidget
+class TToolbarButton : public QWidget, public TDragControl
 {
     Q_OBJECT
 public:
@@ -183,6 +184,7 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
 
 protected:
+    QWidget* dragWidget() override { return this; }
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
