@@ -4,7 +4,9 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
 #include "windows/register/main_window.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -147,12 +148,10 @@ TForm5::TForm5(QWidget* parent)
     ImageInfo->installEventFilter(this);
     PanelInfo->hide();
 
-    HTML = new QPushButton(QStringLiteral("Instrukcja obsługi (HTML)"), this);
-    HTML->setObjectName(QStringLiteral("HTML"));
-    PDF = new QPushButton(QStringLiteral("Instrukcja obsługi (PDF)"), this);
-    PDF->setObjectName(QStringLiteral("PDF"));
-    Wyjdz = new QPushButton(QStringLiteral("&Wyjdź "), this);
-    Wyjdz->setObjectName(QStringLiteral("Wyjdz"));
+    HTML = PrzyciskDialogu(this, "HTML", QStringLiteral("Instrukcja obsługi (HTML)"), KolorPrzycisku::Szary);
+    PDF = PrzyciskDialogu(this, "PDF", QStringLiteral("Instrukcja obsługi (PDF)"), KolorPrzycisku::Szary);
+    Wyjdz = PrzyciskDialogu(this, "Wyjdz", QStringLiteral("&Wyjdź "), KolorPrzycisku::Czerwony);
+    Wyjdz->setCancel(true);
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(HTML);
     przyciski->addWidget(PDF);
@@ -177,9 +176,9 @@ TForm5::TForm5(QWidget* parent)
     m_mruganie->setSingleShot(true);
     m_mruganie->setInterval(100);
     connect(m_mruganie, &QTimer::timeout, this, &TForm5::mrugnij);
-    connect(HTML, &QPushButton::clicked, this, &TForm5::HTMLClick);
-    connect(PDF, &QPushButton::clicked, this, &TForm5::PDFClick);
-    connect(Wyjdz, &QPushButton::clicked, this, &TForm5::WyjdzClick);
+    connect(HTML, &TToolbarButton::clicked, this, &TForm5::HTMLClick);
+    connect(PDF, &TToolbarButton::clicked, this, &TForm5::PDFClick);
+    connect(Wyjdz, &TToolbarButton::clicked, this, &TForm5::WyjdzClick);
 
     forms().Form5 = this;
 }

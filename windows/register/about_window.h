@@ -10,8 +10,8 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QTimer;
+class TToolbarButton;
 
 inline constexpr const char* kNazwaProduktu = "Portalo off-line";
 inline constexpr const char* kWersjaProduktu = "2.37 (2015-03-16) ";
@@ -47,9 +47,9 @@ public:
     QLabel* Autor = nullptr;
     QLabel* Dystrybutor = nullptr;
     QLabel* Label7 = nullptr;
-    QPushButton* HTML = nullptr;
-    QPushButton* PDF = nullptr;
-    QPushButton* Wyjdz = nullptr;
+    TToolbarButton* HTML = nullptr;
+    TToolbarButton* PDF = nullptr;
+    TToolbarButton* Wyjdz = nullptr; // the cancel button: Escape
     QWidget* PanelInfo = nullptr;
     QLabel* ImageInfo = nullptr;
     QPlainTextEdit* Memo1 = nullptr;

@@ -4,6 +4,8 @@
 #include "core/password_store.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
 
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -40,15 +41,14 @@ TForm7::TForm7(QWidget* parent)
     Edit2 = pole("Edit2");
     Edit3 = pole("Edit3");
 
-    Potwierdz = new QPushButton(QStringLiteral("&Potwierdź"), this);
-    Potwierdz->setObjectName(QStringLiteral("Potwierdz"));
+    Potwierdz = PrzyciskDialogu(this, "Potwierdz", QStringLiteral("&Potwierdź"), KolorPrzycisku::Szary);
     Potwierdz->setDefault(true);
+    Potwierdz->setModalResult(kZmieniono);
     Potwierdz->setEnabled(false);
-    Anuluj = new QPushButton(QStringLiteral("Anuluj "), this);
-    Anuluj->setObjectName(QStringLiteral("Anuluj"));
-    Anuluj->setAutoDefault(false);
-    connect(Potwierdz, &QPushButton::clicked, this, &TForm7::PotwierdzClick);
-    connect(Anuluj, &QPushButton::clicked, this, &TForm7::reject);
+    Anuluj = PrzyciskDialogu(this, "Anuluj", QStringLiteral("Anuluj "), KolorPrzycisku::Czerwony);
+    Anuluj->setCancel(true);
+    Anuluj->setModalResult(kNieZmieniono);
+    connect(Potwierdz, &TToolbarButton::clicked, this, &TForm7::PotwierdzClick);
 
     auto* pola = new QFormLayout;
     pola->addRow(QStringLiteral("Podaj stare hasło"), Edit1);
@@ -94,8 +94,10 @@ void TForm7::EditChange()
 void TForm7::PotwierdzClick()
 {
     // Never store a password the rule does not allow, however the click came.
-    if (!PolaPoprawne())
+    if (!PolaPoprawne()) {
+        setProperty("ModalResult", 0); // the window stays open
         return;
+    }
     std::string blad;
     if (!ZmienHaslo(cp::w(Edit2->text()), &blad)) {
         msg::error(this, blad);

@@ -7,7 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class TToolbarButton;
 
 class TForm7 : public QDialog
 {
@@ -23,8 +23,8 @@ public:
     QLineEdit* Edit1 = nullptr; // old password
     QLineEdit* Edit2 = nullptr; // new password
     QLineEdit* Edit3 = nullptr; // new password again
-    QPushButton* Potwierdz = nullptr;
-    QPushButton* Anuluj = nullptr;
+    TToolbarButton* Potwierdz = nullptr; // the default button: Enter
+    TToolbarButton* Anuluj = nullptr; // the cancel button: Escape
 
 public slots:
     void reject() override;

@@ -5,6 +5,8 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
@@ -128,20 +129,19 @@ TForm8::TForm8(QWidget* parent)
     UstawPoleHasla(Edit1);
     Label1->setBuddy(Edit1);
 
-    Potwierdz = new QPushButton(QStringLiteral("&Potwierdź"), this);
-    Potwierdz->setObjectName(QStringLiteral("Potwierdz"));
+    Potwierdz = PrzyciskDialogu(this, "Potwierdz", QStringLiteral("&Potwierdź"), KolorPrzycisku::Szary);
     // Enter in the field reaches "&Potwierdź" as the default button; one path only.
     Potwierdz->setDefault(true);
-    Anuluj = new QPushButton(QStringLiteral("Anuluj "), this);
-    Anuluj->setObjectName(QStringLiteral("Anuluj"));
-    Anuluj->setAutoDefault(false);
-    Pomoc = new QPushButton(QStringLiteral("?"), this);
-    Pomoc->setObjectName(QStringLiteral("Pomoc"));
+    Potwierdz->setModalResult(kPotwierdzono);
+    Anuluj = PrzyciskDialogu(this, "Anuluj", QStringLiteral("Anuluj "), KolorPrzycisku::Czerwony);
+    Anuluj->setCancel(true);
+    Anuluj->setModalResult(kAnulowano);
+    Pomoc = PrzyciskDialogu(this, "Pomoc", QStringLiteral("?"), KolorPrzycisku::Szary);
+    Pomoc->setFixedSize(25, 25);
     Pomoc->setToolTip(QStringLiteral("Pomoc"));
-    Pomoc->setAutoDefault(false);
-    connect(Potwierdz, &QPushButton::clicked, this, &TForm8::PotwierdzClick);
-    connect(Anuluj, &QPushButton::clicked, this, &TForm8::AnulujClick);
-    connect(Pomoc, &QPushButton::clicked, this, &TForm8::PomocClick);
+    connect(Potwierdz, &TToolbarButton::clicked, this, &TForm8::PotwierdzClick);
+    connect(Anuluj, &TToolbarButton::clicked, this, &TForm8::AnulujClick);
+    connect(Pomoc, &TToolbarButton::clicked, this, &TForm8::PomocClick);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(Pomoc);

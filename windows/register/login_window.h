@@ -7,7 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class TToolbarButton;
 
 class TForm8 : public QDialog
 {
@@ -28,9 +28,9 @@ public:
     QLabel* Image1 = nullptr; // logo, given by the main window
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QPushButton* Potwierdz = nullptr;
-    QPushButton* Anuluj = nullptr;
-    QPushButton* Pomoc = nullptr;
+    TToolbarButton* Potwierdz = nullptr; // the default button: Enter
+    TToolbarButton* Anuluj = nullptr; // the cancel button: Escape
+    TToolbarButton* Pomoc = nullptr;
 
     void done(int r) override;
 

@@ -1,7 +1,9 @@
 #include "windows/register/start_window.h"
 
 #include "core/app_state.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/about_window.h"
 #include "windows/register/login_window.h"
@@ -10,23 +12,34 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
-QPushButton* zadanieBtn(const char* nazwa, const QString& tekst, QWidget* rodzic)
+
+constexpr int kSzerokoscZadania = 372;
+constexpr int kWysokoscZadania = 44;
+
+// A task button: a grey flat button as wide as the window's column, its
+// caption in large bold letters.
+TToolbarButton* zadanieBtn(const char* nazwa, const QString& tekst, QWidget* rodzic)
 {
-    auto* b = new QPushButton(tekst, rodzic);
-    b->setObjectName(QString::fromLatin1(nazwa));
-    b->setMinimumHeight(44);
+    auto* b = PrzyciskDialogu(rodzic, nazwa, tekst, KolorPrzycisku::Szary);
     QFont f = b->font();
-    f.setBold(true);
+    f.setPixelSize(13);
     b->setFont(f);
+    QString podpis = tekst;
+    podpis.remove(QLatin1Char('&'));
+    const int potrzebna = QFontMetrics(f).horizontalAdvance(podpis) + 32;
+    b->setFixedSize(std::max(kSzerokoscZadania, potrzebna), kWysokoscZadania);
     return b;
 }
+
 } // namespace
 
 TForm16::TForm16(QWidget* parent)
@@ -48,6 +61,7 @@ TForm16::TForm16(QWidget* parent)
     Image1->installEventFilter(this);
 
     Przygotuj = zadanieBtn("Przygotuj", QStringLiteral("&PRZYGOTUJ PRZELEWY"), this);
+    Przygotuj->setModalResult(1);
     Podpisz = zadanieBtn("Podpisz", QStringLiteral("PO&DPISZ PLIK (MD5)"), this);
     Konwertuj = zadanieBtn("Konwertuj", QStringLiteral("&KONWERTUJ PLIK UŻYWAJĄC SZABLONÓW"), this);
     CheckBox1 = new QCheckBox(QStringLiteral("Zawsze pokazuj to okno po uruchomieniu"), this);
@@ -67,9 +81,9 @@ TForm16::TForm16(QWidget* parent)
     uklad->addLayout(zadania);
     setMinimumWidth(420);
 
-    connect(Przygotuj, &QPushButton::clicked, this, &TForm16::PrzygotujClick);
-    connect(Podpisz, &QPushButton::clicked, this, &TForm16::PodpiszClick);
-    connect(Konwertuj, &QPushButton::clicked, this, &TForm16::KonwertujClick);
+    connect(Przygotuj, &TToolbarButton::clicked, this, &TForm16::PrzygotujClick);
+    connect(Podpisz, &TToolbarButton::clicked, this, &TForm16::PodpiszClick);
+    connect(Konwertuj, &TToolbarButton::clicked, this, &TForm16::KonwertujClick);
     // Only the user's click writes the file, not the tick of the first showing.
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm16::CheckBox1Click);
 

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
+class TToolbarButton;
 
 class TForm16 : public QDialog
 {
@@ -24,9 +24,9 @@ public:
 
     QWidget* Panel1 = nullptr; // logo panel
     QLabel* Image1 = nullptr;
-    QPushButton* Przygotuj = nullptr;
-    QPushButton* Podpisz = nullptr;
-    QPushButton* Konwertuj = nullptr;
+    TToolbarButton* Przygotuj = nullptr;
+    TToolbarButton* Podpisz = nullptr;
+    TToolbarButton* Konwertuj = nullptr;
     QCheckBox* CheckBox1 = nullptr;
 
 protected:

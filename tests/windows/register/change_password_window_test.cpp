@@ -1,13 +1,14 @@
 // The change-password window: the rule that enables "&Potwierdź", storing
 // the new password, and a store that fails.
 #include "core/password_store.h"
+#include "windows/cut_text.h"
 #include "windows/register/change_password_window.h"
+#include "windows/register/dialog_buttons_check.h"
 #include "windows/register/settings_window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 
 using namespace wintest;
 
@@ -21,6 +22,8 @@ protected:
         WindowEnv::SetUp();
         form = std::make_unique<TForm7>();
         form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     void TearDown() override
     {
@@ -172,6 +175,79 @@ TEST_F(ChangePassword, AnulujChangesNothing)
     type(QStringLiteral("tulvo3"), QStringLiteral("nowe1"), QStringLiteral("nowe1"));
     QTest::mouseClick(form->Anuluj, Qt::LeftButton);
     EXPECT_EQ(form->result(), 2);
+    EXPECT_EQ(app().AktualneHaslo, "tulvo3");
+    EXPECT_FALSE(QFileInfo::exists(userRegistry()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChangePassword, ButtonsAreAGreyDefaultPotwierdzAndARedCancelAnuluj)
+{
+    type(QStringLiteral("tulvo3"), QStringLiteral("nowe1"), QStringLiteral("nowe1"));
+    sprawdzPrzyciski(form.get(),
+                     {
+                         {"Potwierdz", u"&Potwierdź", QSize(89, 25), kSzaraTwarz, kCzarny, 1, false, true},
+                         {"Anuluj", u"Anuluj ", QSize(89, 25), kCzerwonaTwarz, kBialy, 2, true, false},
+                     });
+    EXPECT_EQ(ucieteTeksty(form.get()), QStringList());
+    EXPECT_GT(form->Potwierdz->y(), form->Edit3->geometry().bottom());
+    EXPECT_LT(form->Potwierdz->x(), form->Anuluj->x());
+}
+
+struct KlawiszCase
+{
+    const char* name;
+    Qt::Key klawisz;
+    Qt::KeyboardModifiers mod;
+    int wynik;
+};
+
+void PrintTo(const KlawiszCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChangePasswordKeys : public ChangePassword, public ::testing::WithParamInterface<KlawiszCase>
+{
+};
+
+// Typed right, then one key in the last field: Enter and Alt+P store the new
+// password and close with 1, Escape closes with 2 and changes nothing.
+TEST_P(ChangePasswordKeys, KeyAfterARightChange)
+{
+    const KlawiszCase& c = GetParam();
+    type(QStringLiteral("tulvo3"), QStringLiteral("nowe1"), QStringLiteral("nowe1"));
+    QTest::keyClick(form->Edit3, c.klawisz, c.mod);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), c.wynik);
+    EXPECT_TRUE(boxes().empty());
+    if (c.wynik == 1) {
+        EXPECT_EQ(app().AktualneHaslo, "nowe1");
+        EXPECT_EQ(nextStart(), "nowe1");
+    } else {
+        EXPECT_EQ(app().AktualneHaslo, "tulvo3");
+        EXPECT_FALSE(QFileInfo::exists(userRegistry()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ChangePasswordKeys,
+                         ::testing::Values(KlawiszCase{"Enter", Qt::Key_Return, Qt::NoModifier, 1},
+                                           KlawiszCase{"AltP", Qt::Key_P, Qt::AltModifier, 1},
+                                           KlawiszCase{"Escape", Qt::Key_Escape, Qt::NoModifier, 2}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// While the rule does not hold, neither Enter nor Alt+P nor a click stores
+// anything, and the window stays open.
+TEST_F(ChangePassword, DisabledPotwierdzIgnoresItsKeys)
+{
+    type(QStringLiteral("tulvo3"), QStringLiteral("abc"), QStringLiteral("abc"));
+    ASSERT_FALSE(form->Potwierdz->isEnabled());
+    QTest::keyClick(form->Edit3, Qt::Key_Return);
+    QTest::keyClick(form->Edit3, Qt::Key_P, Qt::AltModifier);
+    QTest::mouseClick(form->Potwierdz, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(app().AktualneHaslo, "tulvo3");
     EXPECT_FALSE(QFileInfo::exists(userRegistry()));
 }

@@ -1,13 +1,14 @@
 // The login window and the three-attempt login, typed as a user would, and
 // the restoring of the default password.
 #include "core/password_store.h"
+#include "windows/cut_text.h"
 #include "windows/forms.h"
+#include "windows/register/dialog_buttons_check.h"
 #include "windows/register/login_window.h"
 #include "windows/register/settings_window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStyle>
 
 using namespace wintest;
@@ -56,7 +57,7 @@ protected:
     {
         return [text](QWidget* w) {
             typeText(child<QLineEdit>(w, "Edit1"), text);
-            QTest::mouseClick(child<QPushButton>(w, "Potwierdz"), Qt::LeftButton);
+            QTest::mouseClick(child<TToolbarButton>(w, "Potwierdz"), Qt::LeftButton);
         };
     }
 
@@ -116,7 +117,7 @@ TEST_F(LoginWindow, AnulujSaysSoAndEndsAtOnce)
     ModalScript s;
     s.then([](QWidget* w) {
         typeText(child<QLineEdit>(w, "Edit1"), QStringLiteral("tulvo3"));
-        QTest::mouseClick(child<QPushButton>(w, "Anuluj"), Qt::LeftButton);
+        QTest::mouseClick(child<TToolbarButton>(w, "Anuluj"), Qt::LeftButton);
     });
     EXPECT_FALSE(ZalogujUzytkownika(nullptr));
     EXPECT_EQ(boxes(), std::vector<std::string>{"Rezygnacja z zalogowania"});
@@ -129,11 +130,88 @@ TEST_F(LoginWindow, ClosingTheWindowOtherwiseIsAFailedAttempt)
     ModalScript s;
     s.then([](QWidget* w) {
         typeText(child<QLineEdit>(w, "Edit1"), QStringLiteral("tulvo3"));
-        QTest::keyClick(w, Qt::Key_Escape);
+        w->close(); // the frame's close button
     });
     s.then(typeAndEnter(QStringLiteral("tulvo3")));
     EXPECT_TRUE(ZalogujUzytkownika(nullptr));
     EXPECT_EQ(boxes(), std::vector<std::string>{kBlad1});
+}
+
+TEST_F(LoginWindow, ButtonsAreAGreyDefaultPotwierdzARedCancelAnulujAndASmallHelp)
+{
+    writeFile(inProgram("Dokumentacja.htm"), "<html></html>");
+    form->show();
+    sprawdzPrzyciski(form.get(),
+                     {
+                         {"Potwierdz", u"&Potwierdź", QSize(89, 25), kSzaraTwarz, kCzarny, 1, false, true},
+                         {"Anuluj", u"Anuluj ", QSize(89, 25), kCzerwonaTwarz, kBialy, 2, true, false},
+                         {"Pomoc", u"?", QSize(25, 25), kSzaraTwarz, kCzarny, 0, false, false},
+                     });
+    EXPECT_EQ(ucieteTeksty(form.get()), QStringList());
+    // The buttons sit below the field, Potwierdź left of Anuluj, help on the left.
+    EXPECT_GT(form->Potwierdz->y(), form->Edit1->geometry().bottom());
+    EXPECT_LT(form->Potwierdz->x(), form->Anuluj->x());
+    EXPECT_LT(form->Pomoc->x(), form->Potwierdz->x());
+    form->close();
+}
+
+struct KlawiszCase
+{
+    const char* name;
+    Qt::Key klawisz;
+    Qt::KeyboardModifiers mod;
+    bool zalogowano;
+    std::vector<std::string> komunikaty;
+};
+
+void PrintTo(const KlawiszCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoginKeys : public LoginWindow, public ::testing::WithParamInterface<KlawiszCase>
+{
+};
+
+// The right password typed, then one key: Enter and Alt+P confirm, Escape
+// gives up as Anuluj does.
+TEST_P(LoginKeys, KeyAfterTheRightPassword)
+{
+    const KlawiszCase& c = GetParam();
+    ModalScript s;
+    s.then([&c](QWidget* w) {
+        auto* e = child<QLineEdit>(w, "Edit1");
+        typeText(e, QStringLiteral("tulvo3"));
+        QTest::keyClick(e, c.klawisz, c.mod);
+    });
+    EXPECT_EQ(ZalogujUzytkownika(nullptr), c.zalogowano);
+    EXPECT_EQ(s.answered(), 1);
+    EXPECT_EQ(boxes(), c.komunikaty);
+    EXPECT_EQ(app().HasloLogowania, c.zalogowano ? "tulvo3" : "");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), c.zalogowano ? 1 : 2);
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LoginKeys,
+    ::testing::Values(KlawiszCase{"Enter", Qt::Key_Return, Qt::NoModifier, true, {}},
+                      KlawiszCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true, {}},
+                      KlawiszCase{"AltP", Qt::Key_P, Qt::AltModifier, true, {}},
+                      KlawiszCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false, {"Rezygnacja z zalogowania"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A plain letter belongs to the field, even the one Potwierdź underlines.
+TEST_F(LoginWindow, PlainLettersArePartOfThePassword)
+{
+    writeFile(userRegistry(), "[SOFTWARE\\Microsoft]\nGXSet=xx\n"); // "pp" shifted
+    CzytajHaslo();
+    ASSERT_EQ(app().AktualneHaslo, "pp");
+    ModalScript s;
+    s.then(typeAndEnter(QStringLiteral("pp")));
+    EXPECT_TRUE(ZalogujUzytkownika(nullptr));
+    EXPECT_EQ(s.answered(), 1);
+    EXPECT_EQ(app().HasloLogowania, "pp");
 }
 
 TEST_F(LoginWindow, FieldShowsStarsTakesTwelveCharactersAndOnlyTheCodePage)

@@ -9,8 +9,10 @@
 #include "platform/sysinfo.h"
 #include "windows/bankfiles/file_chooser.h"
 #include "windows/convert/template_window.h"
+#include "windows/cut_text.h"
 #include "windows/forms.h"
 #include "windows/register/about_window.h"
+#include "windows/register/dialog_buttons_check.h"
 #include "windows/register/main_window.h"
 #include "windows/register/main_window_startup.h"
 #include "windows/register/progress_window.h"
@@ -23,7 +25,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -132,8 +133,8 @@ TEST_P(AboutDocs, OnlyTheDocumentationThatCanBeOpenedHasItsButton)
     if (GetParam().pdf)
         writeFile(inProgram("Dokumentacja.pdf"), "%PDF-1.4");
     pokaz();
-    auto* html = child<QPushButton>(okno.get(), "HTML");
-    auto* pdf = child<QPushButton>(okno.get(), "PDF");
+    auto* html = child<TToolbarButton>(okno.get(), "HTML");
+    auto* pdf = child<TToolbarButton>(okno.get(), "PDF");
     EXPECT_EQ(html->isVisible(), GetParam().htm);
     EXPECT_EQ(pdf->isVisible(), GetParam().pdf);
     if (GetParam().pdf) {
@@ -187,8 +188,50 @@ TEST_F(About, IconShowsTheSystemInformationAndBlinksBackToVisible)
     pokaz();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(child<QPlainTextEdit>(okno.get(), "Memo1")->toPlainText().isEmpty());
-    QTest::mouseClick(child<QPushButton>(okno.get(), "Wyjdz"), Qt::LeftButton);
+    QTest::mouseClick(child<TToolbarButton>(okno.get(), "Wyjdz"), Qt::LeftButton);
     EXPECT_FALSE(okno->isVisible());
+}
+
+TEST_F(About, ButtonsAreGreyDocumentationButtonsAndARedCancelWyjdz)
+{
+    writeFile(inProgram("Dokumentacja.htm"), "<html></html>");
+    writeFile(inProgram("Dokumentacja.pdf"), "%PDF-1.4");
+    pokaz();
+    const int szer = okno->HTML->width();
+    EXPECT_GT(szer, 89); // widened to its caption
+    sprawdzPrzyciski(okno.get(),
+                     {
+                         {"HTML", u"Instrukcja obsługi (HTML)", QSize(szer, 25), kSzaraTwarz, kCzarny, 0, false, false},
+                         {"PDF", u"Instrukcja obsługi (PDF)", okno->PDF->size(), kSzaraTwarz, kCzarny, 0, false, false},
+                         {"Wyjdz", u"&Wyjdź ", QSize(89, 25), kCzerwonaTwarz, kBialy, 0, true, false},
+                     });
+    EXPECT_EQ(okno->PDF->height(), 25);
+    EXPECT_EQ(ucieteTeksty(okno.get()), QStringList());
+    // With the system information too.
+    QTest::mouseClick(okno->Image1, Qt::LeftButton);
+    ASSERT_TRUE(okno->PanelInfo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    EXPECT_EQ(ucieteTeksty(okno.get()), QStringList());
+}
+
+// Escape, Alt+W and a plain W close the window; Enter does not.
+TEST_F(About, EscapeAndItsLetterCloseTheWindowEnterDoesNot)
+{
+    struct Klawisz
+    {
+        Qt::Key k;
+        Qt::KeyboardModifiers mod;
+    };
+    for (const Klawisz& k : {Klawisz{Qt::Key_Escape, Qt::NoModifier}, Klawisz{Qt::Key_W, Qt::AltModifier},
+                             Klawisz{Qt::Key_W, Qt::NoModifier}}) {
+        pokaz();
+        okno->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(okno.get()));
+        QTest::keyClick(okno.get(), Qt::Key_Return);
+        EXPECT_TRUE(okno->isVisible());
+        QTest::keyClick(okno.get(), k.k, k.mod);
+        EXPECT_FALSE(okno->isVisible()) << k.k << " " << k.mod;
+    }
 }
 
 TEST(SystemFigures, MemoryAgreesWithProcMeminfoAndSpeedEndsInPointZero)
@@ -247,7 +290,7 @@ protected:
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Portalo off-line "));
             EXPECT_TRUE(child<QCheckBox>(w, "CheckBox1")->isChecked());
             // Clicked after this step returns: a task opens windows of its own.
-            QPointer<QPushButton> b = child<QPushButton>(w, name);
+            QPointer<TToolbarButton> b = child<TToolbarButton>(w, name);
             QTimer::singleShot(0, [b] {
                 if (b)
                     QTest::mouseClick(b, Qt::LeftButton);
@@ -323,7 +366,7 @@ TEST_F(StartWindow, UntickingTheBoxWritesTheSettingsAndTheNextStartSkipsTheWindo
     ModalScript s;
     s.then([](QWidget* w) {
         QTest::mouseClick(child<QCheckBox>(w, "CheckBox1"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(w, "Przygotuj"), Qt::LeftButton);
+        QTest::mouseClick(child<TToolbarButton>(w, "Przygotuj"), Qt::LeftButton);
     });
     glowne->show();
     EXPECT_EQ(s.answered(), 1);
@@ -343,6 +386,86 @@ TEST_F(StartWindow, UntickingTheBoxWritesTheSettingsAndTheNextStartSkipsTheWindo
     EXPECT_TRUE(app().PytajPrzyZamknieciu);
 }
 
+TEST_F(StartWindow, TaskButtonsAreLargeGreyButtonsWithTheirHints)
+{
+    ModalScript s;
+    s.then([](QWidget* w) {
+        const QSize duzy(372, 44);
+        sprawdzPrzyciski(
+            w,
+            {
+                {"Przygotuj", u"&PRZYGOTUJ PRZELEWY", duzy, kSzaraTwarz, kCzarny, 1, false, false},
+                {"Podpisz", u"PO&DPISZ PLIK (MD5)", duzy, kSzaraTwarz, kCzarny, 0, false, false},
+                {"Konwertuj", u"&KONWERTUJ PLIK UŻYWAJĄC SZABLONÓW", duzy, kSzaraTwarz, kCzarny, 0, false, false},
+            });
+        EXPECT_EQ(child<TToolbarButton>(w, "Przygotuj")->toolTip(),
+                  QStringLiteral("Wybierz, aby otworzyć\ngłówny ekran programu"));
+        EXPECT_EQ(child<TToolbarButton>(w, "Podpisz")->toolTip(),
+                  QStringLiteral("Wybierz, aby podpisać przelewy\nutworzone w innym programie"));
+        EXPECT_EQ(child<TToolbarButton>(w, "Konwertuj")->toolTip(),
+                  QStringLiteral("Wybierz, aby pokazać okno konwersji\npliku z innego programu do formatu\n"
+                                 "programu Portalo off-line"));
+        EXPECT_EQ(ucieteTeksty(w), QStringList());
+        QTest::mouseClick(child<TToolbarButton>(w, "Przygotuj"), Qt::LeftButton);
+    });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 1);
+    EXPECT_TRUE(glowne->isVisible());
+}
+
+class StartWindowKeys : public StartWindow, public ::testing::WithParamInterface<Qt::KeyboardModifier>
+{
+};
+
+// Enter and Escape leave the window open (it has no default nor cancel
+// button); Alt+P or a plain P then prepares orders.
+TEST_P(StartWindowKeys, EnterAndEscapeDoNothingTheLetterPreparesOrders)
+{
+    const Qt::KeyboardModifier mod = GetParam();
+    ModalScript s;
+    bool otwarte = false;
+    bool zamknieta = false;
+    s.then([&](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::keyClick(w, Qt::Key_Return);
+        otwarte = w->isVisible();
+        QTest::keyClick(w, Qt::Key_P, mod);
+        zamknieta = !w->isVisible();
+        if (!zamknieta)
+            QTest::mouseClick(child<TToolbarButton>(w, "Przygotuj"), Qt::LeftButton);
+    });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 1);
+    EXPECT_TRUE(otwarte);
+    EXPECT_TRUE(zamknieta);
+    EXPECT_EQ(start->result(), 1);
+    EXPECT_TRUE(glowne->isVisible());
+    EXPECT_FALSE(app().ZadanieZMenuStartowego);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StartWindowKeys, ::testing::Values(Qt::AltModifier, Qt::NoModifier),
+                         [](const auto& i) { return std::string(i.param == Qt::AltModifier ? "AltP" : "PlainP"); });
+
+TEST_F(StartWindow, AltDRunsTheSigning)
+{
+    ModalScript s;
+    s.then([](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTimer::singleShot(0, [w] { QTest::keyClick(w, Qt::Key_D, Qt::AltModifier); });
+    });
+    s.then([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("Form19"));
+        w->close();
+    });
+    glowne->show();
+    EXPECT_EQ(s.answered(), 2);
+    EXPECT_TRUE(app().ZadanieZMenuStartowego);
+    konczy();
+}
+
 TEST_F(StartWindow, AboutButtonOfTheMainWindowOpensTheAboutWindow)
 {
     ustawienia->StartMenu->setChecked(false);
@@ -350,7 +473,7 @@ TEST_F(StartWindow, AboutButtonOfTheMainWindowOpensTheAboutWindow)
     ModalScript s;
     s.then([](QWidget* w) {
         EXPECT_EQ(w->objectName(), QStringLiteral("Form5"));
-        QTest::mouseClick(child<QPushButton>(w, "Wyjdz"), Qt::LeftButton);
+        QTest::mouseClick(child<TToolbarButton>(w, "Wyjdz"), Qt::LeftButton);
     });
     QTest::mouseClick(child<QWidget>(glowne.get(), "OProgramieBtn"), Qt::LeftButton);
     EXPECT_EQ(s.answered(), 1);
