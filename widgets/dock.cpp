@@ -3,6 +3,7 @@
 #include "widgets/tool_window.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -397,6 +398,15 @@ void TDock::mouseMoveEvent(QMouseEvent* event)
     if (contentsRect().contains(pos))
         emit MouseMove(event->buttons(), event->modifiers(), pos - contentsRect().topLeft());
     QWidget::mouseMoveEvent(event);
+}
+
+void TDock::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_popupMenu) {
+        event->ignore();
+        return;
+    }
+    m_popupMenu->popup(event->globalPos());
 }
 
 void TDock::mouseReleaseEvent(QMouseEvent* event)

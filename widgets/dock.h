@@ -8,7 +8,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +45,10 @@ public:
     void setColor(const QColor& color);
     bool FixAlign() const { return m_fixAlign; }
     void setFixAlign(bool value);
+    // Shown by a right click on the dock, or on a bar or control in it
+    // that has none of its own.
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     bool LimitToOneRow() const { return m_limitToOneRow; }
     void setLimitToOneRow(bool value) { m_limitToOneRow = value; }
     TDockPosition Position() const { return m_position; }
@@ -100,6 +106,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -118,6 +125,7 @@ private:
     QColor m_color;
     bool m_fixAlign = false;
     bool m_limitToOneRow = false;
+    QPointer<QMenu> m_popupMenu;
     TDockPosition m_position = dpTop;
 
     int m_updateCount = 0;

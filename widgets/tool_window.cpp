@@ -4,6 +4,7 @@
 #include "widgets/toolbar_button.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -929,6 +930,20 @@ void TCustomToolWindow::mouseMoveEvent(QMouseEvent* event)
         unsetCursor();
         break;
     }
+}
+
+void TCustomToolWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Not while the mouse is busy moving, sizing or closing the bar.
+    if (m_drag || m_sizing || m_trackingClose) {
+        event->accept();
+        return;
+    }
+    if (!m_popupMenu) {
+        event->ignore(); // the dock's menu, if any
+        return;
+    }
+    m_popupMenu->popup(event->globalPos());
 }
 
 void TCustomToolWindow::mouseReleaseEvent(QMouseEvent* event)

@@ -99,6 +99,10 @@ public:
     void setHideWhenInactive(bool value);
     TDock* LastDock() const { return m_lastDock; }
     void setLastDock(TDock* dock);
+    // Shown by a right click on the bar, or on a control in it that has
+    // none of its own; without one the dock's shows.
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     bool ShowCaption() const { return m_showCaption; }
     void setShowCaption(bool value);
     bool UseLastDock() const { return m_useLastDock; }
@@ -188,6 +192,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -249,6 +254,7 @@ private:
     bool m_hideWhenInactive = true;
     TDock* m_lastDock = nullptr;
     bool m_showCaption = true;
+    QPointer<QMenu> m_popupMenu;
     bool m_useLastDock = true;
 
     bool m_loading = true;

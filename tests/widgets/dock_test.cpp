@@ -716,6 +716,85 @@ TEST_F(ToolWindowTest, RequestDockMayRefuse)
     QTest::mouseRelease(g.form.get(), Qt::LeftButton, {}, handle);
 }
 
+struct PopupCase
+{
+    std::string name;
+    bool barMenu;
+    bool dockMenu;
+    // Where the right click goes: on the bar's client, its button, the dock.
+    enum { Bar, Button, Dock } where;
+    enum { None, BarsMenu, DocksMenu } shows;
+};
+
+class Popups : public ToolWindowTest, public ::testing::WithParamInterface<PopupCase>
+{
+};
+
+TEST_P(Popups, RightClickShowsTheNearestMenu)
+{
+    Gallery g;
+    auto* bar = new TestBar(g.top, 100, 30);
+    auto* button = new TToolbarButton(bar);
+    button->setGeometry(QRect(bar->ClientOrigin() + QPoint(60, 0), QSize(30, 30)));
+    bar->FinishLoading();
+    QMenu barMenu, dockMenu;
+    barMenu.addAction(QStringLiteral("Ukryj pasek"));
+    dockMenu.addAction(QStringLiteral("Pokaż paski"));
+    if (GetParam().barMenu)
+        bar->setPopupMenu(&barMenu);
+    if (GetParam().dockMenu)
+        g.top->setPopupMenu(&dockMenu);
+    g.show();
+    QPoint at;
+    switch (GetParam().where) {
+    case PopupCase::Bar:
+        at = inForm(bar, bar->ClientOrigin() + QPoint(10, 10));
+        break;
+    case PopupCase::Button:
+        at = inForm(button, QPoint(5, 5));
+        break;
+    case PopupCase::Dock:
+        at = inForm(g.top, QPoint(g.top->width() - 20, 10));
+        break;
+    }
+    QTest::mouseClick(g.form->windowHandle(), Qt::RightButton, {}, at);
+    QWidget* shown = QApplication::activePopupWidget();
+    QWidget* expected = GetParam().shows == PopupCase::BarsMenu ? static_cast<QWidget*>(&barMenu)
+        : GetParam().shows == PopupCase::DocksMenu              ? static_cast<QWidget*>(&dockMenu)
+                                                                : nullptr;
+    EXPECT_EQ(shown, expected);
+    if (shown) {
+        EXPECT_EQ(shown->pos(), g.form->mapToGlobal(at));
+        shown->close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolWindow, Popups,
+                         ::testing::Values(PopupCase{"OnTheBar", true, true, PopupCase::Bar, PopupCase::BarsMenu},
+                                           PopupCase{"OnItsButton", true, true, PopupCase::Button, PopupCase::BarsMenu},
+                                           PopupCase{"OnTheDock", true, true, PopupCase::Dock, PopupCase::DocksMenu},
+                                           PopupCase{"BarWithoutMenu", false, true, PopupCase::Bar,
+                                                     PopupCase::DocksMenu},
+                                           PopupCase{"NoMenuAtAll", false, false, PopupCase::Button, PopupCase::None}),
+                         [](const auto& row) { return row.param.name; });
+
+TEST_F(ToolWindowTest, MenuThatWentIsNotShown)
+{
+    Gallery g;
+    auto* bar = new TestBar(g.top, 100, 30);
+    bar->FinishLoading();
+    auto* menu = new QMenu;
+    menu->addAction(QStringLiteral("Ukryj pasek"));
+    bar->setPopupMenu(menu);
+    g.top->setPopupMenu(menu);
+    delete menu;
+    EXPECT_EQ(bar->PopupMenu(), nullptr);
+    EXPECT_EQ(g.top->PopupMenu(), nullptr);
+    g.show();
+    QTest::mouseClick(g.form->windowHandle(), Qt::RightButton, {}, inForm(bar, bar->ClientOrigin() + QPoint(5, 5)));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(ToolWindowTest, DockBackgroundContinuesIntoItsBars)
 {
     Gallery g;
