@@ -115,6 +115,8 @@ TForm5::TForm5(QWidget* parent)
     t->addWidget(Autor, 3, 1, 1, 2);
     t->addWidget(Dystrybutor, 4, 1, 1, 2);
     t->addWidget(Label7, 5, 1, 1, 2);
+    // The version right after its label, however long the other lines.
+    t->setColumnStretch(2, 1);
     Panel2->adjustSize();
 
     PanelInfo = new QWidget(this);
@@ -139,11 +141,16 @@ TForm5::TForm5(QWidget* parent)
     Memo1->setFont(mf);
     Memo1->setFixedHeight(60);
     auto* li = new QGridLayout(PanelInfo);
-    li->addWidget(ImageInfo, 0, 0);
-    li->addWidget(naglowekInfo, 0, 1);
+    // The heading right after its small picture.
+    auto* naglowek = new QHBoxLayout;
+    naglowek->addWidget(ImageInfo);
+    naglowek->addWidget(naglowekInfo);
+    naglowek->addStretch();
+    li->addLayout(naglowek, 0, 0, 1, 3);
     li->addWidget(poprzednia, 1, 0, 1, 2);
     li->addWidget(wirgo, 1, 2);
     li->addWidget(Memo1, 2, 0, 1, 3);
+    li->setColumnStretch(2, 1);
     PanelInfo->installEventFilter(this);
     ImageInfo->installEventFilter(this);
     PanelInfo->hide();

@@ -214,6 +214,26 @@ TEST_F(About, ButtonsAreGreyDocumentationButtonsAndARedCancelWyjdz)
     EXPECT_EQ(ucieteTeksty(okno.get()), QStringList());
 }
 
+// The version stands right after "Wersja:", the information heading right
+// after its picture, and "Wirgo" after the old name's label.
+TEST_F(About, ValuesStandNextToTheirLabels)
+{
+    pokaz();
+    QTest::mouseClick(okno->Image1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    auto odstep = [this](const char* lewy, const char* prawy) {
+        QWidget* l = child<QWidget>(okno.get(), lewy);
+        QWidget* p = child<QWidget>(okno.get(), prawy);
+        EXPECT_EQ(l->mapTo(okno.get(), QPoint(0, l->height() / 2)).y() / 4,
+                  p->mapTo(okno.get(), QPoint(0, p->height() / 2)).y() / 4)
+            << lewy << " " << prawy;
+        return p->mapTo(okno.get(), QPoint(0, 0)).x() - l->mapTo(okno.get(), QPoint(l->width(), 0)).x();
+    };
+    EXPECT_LE(odstep("Label3", "Wersja"), 12);
+    EXPECT_LE(odstep("ImageInfo", "Label8"), 12);
+    EXPECT_LE(odstep("Label9", "Label10"), 12);
+}
+
 // Escape, Alt+W and a plain W close the window; Enter does not.
 TEST_F(About, EscapeAndItsLetterCloseTheWindowEnterDoesNot)
 {
