@@ -1,12 +1,13 @@
 #include "windows/bankfiles/sign_info_window.h"
 
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TForm17::TForm17(QWidget* parent)
@@ -30,15 +31,14 @@ TForm17::TForm17(QWidget* parent)
     StaticText1->setAutoFillBackground(true);
     StaticText1->setStyleSheet(QStringLiteral("background-color: rgb(230, 230, 230); padding: 4px;"));
 
-    ToolbarButton1 = new QPushButton(QStringLiteral("&Podpisz następny plik"), this);
-    ToolbarButton1->setObjectName(QStringLiteral("ToolbarButton1"));
-    ToolbarButton1->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; font-weight: bold; background-color: rgb(227, 25, 47);"
-                       " border: none; padding: 4px 12px; }"));
-    ToolbarButton2 = new QPushButton(QStringLiteral("&Zamknij "), this);
-    ToolbarButton2->setObjectName(QStringLiteral("ToolbarButton2"));
-    connect(ToolbarButton1, &QPushButton::clicked, this, &TForm17::ToolbarButton1Click);
-    connect(ToolbarButton2, &QPushButton::clicked, this, &TForm17::ToolbarButton2Click);
+    ToolbarButton1
+        = PrzyciskDialogu(this, "ToolbarButton1", QStringLiteral("&Podpisz następny plik"), KolorPrzycisku::Czerwony);
+    ToolbarButton1->setModalResult(msg::Ok);
+    // Enter goes on to the next file, as it did when this button had the focus.
+    ToolbarButton1->setDefault(true);
+    ToolbarButton2 = PrzyciskDialogu(this, "ToolbarButton2", QStringLiteral("&Zamknij "));
+    ToolbarButton2->setCancel(true);
+    connect(ToolbarButton2, &TToolbarButton::clicked, this, &TForm17::ToolbarButton2Click);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addStretch();
@@ -64,7 +64,6 @@ TForm17* TForm17::instancja()
 int TForm17::Pokaz(const QString& tekst)
 {
     StaticText1->setText(tekst);
-    ToolbarButton1->setFocus();
     wycentrujNaEkranie(this);
     return exec();
 }
@@ -77,11 +76,6 @@ QString TForm17::tekst() const
 void TForm17::reject()
 {
     done(msg::Cancel);
-}
-
-void TForm17::ToolbarButton1Click()
-{
-    done(msg::Ok);
 }
 
 void TForm17::ToolbarButton2Click()

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class QLabel;
-class QPushButton;
+class TToolbarButton;
 
 class TForm17 : public QDialog
 {
@@ -27,10 +27,9 @@ public slots:
     void reject() override;
 
 private:
-    void ToolbarButton1Click();
     void ToolbarButton2Click();
 
     QLabel* StaticText1 = nullptr;
-    QPushButton* ToolbarButton1 = nullptr;
-    QPushButton* ToolbarButton2 = nullptr;
+    TToolbarButton* ToolbarButton1 = nullptr; // "&Podpisz następny plik"
+    TToolbarButton* ToolbarButton2 = nullptr; // "&Zamknij "
 };

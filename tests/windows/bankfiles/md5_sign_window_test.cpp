@@ -6,6 +6,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/md5_sign_task.h"
 #include "windows/bankfiles/sign_info_window.h"
 
@@ -84,7 +85,7 @@ protected:
             EXPECT_EQ(w, info.get());
             EXPECT_EQ(w->windowTitle(), QStringLiteral(" Informacja"));
             komunikaty.push_back(info->tekst());
-            QTest::mouseClick(drv::dziecko<QPushButton>(w, przycisk), Qt::LeftButton);
+            QTest::mouseClick(drv::dziecko<TToolbarButton>(w, przycisk), Qt::LeftButton);
         };
     }
 
