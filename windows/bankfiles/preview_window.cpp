@@ -2,10 +2,11 @@
 
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -113,15 +113,10 @@ TForm20::TForm20(QWidget* parent)
     p.setColor(QPalette::Window, QColor(240, 240, 240));
     Panel1->setPalette(p);
 
-    BitBtn2 = new QPushButton(QStringLiteral("&Zamknij "), Panel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; font-weight: bold; background-color: rgb(227, 25, 47);"
-                       " border: none; padding: 4px 12px; }"));
-    BitBtn4 = new QPushButton(QStringLiteral("Zapisz raport do archiwum..."), Panel1);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn3 = new QPushButton(QStringLiteral("Drukuj"), Panel1);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn2 = PrzyciskDialogu(Panel1, "BitBtn2", QStringLiteral("&Zamknij "), KolorPrzycisku::Czerwony);
+    BitBtn2->setCancel(true);
+    BitBtn4 = PrzyciskDialogu(Panel1, "BitBtn4", QStringLiteral("Zapisz raport do archiwum..."));
+    BitBtn3 = PrzyciskDialogu(Panel1, "BitBtn3", QStringLiteral("Drukuj"));
 
     Panel3 = new QWidget(Panel1);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -133,8 +128,8 @@ TForm20::TForm20(QWidget* parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    BitBtn1 = new QPushButton(QStringLiteral("Znajdź"), Panel3);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = PrzyciskDialogu(Panel3, "BitBtn1", QStringLiteral("Znajdź"));
+    BitBtn1->setDefault(true);
     WholeWordsOnly = new QCheckBox(QStringLiteral("Znajdź tylko całe wyrazy"), Panel3);
     WholeWordsOnly->setObjectName(QStringLiteral("WholeWordsOnly"));
     MatchCase = new QCheckBox(QStringLiteral("Uwzględniaj wielkość liter"), Panel3);
@@ -175,18 +170,15 @@ TForm20::TForm20(QWidget* parent)
     uklad->addWidget(PageControl1, 1);
     resize(723, 420);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm20::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm20::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm20::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm20::BitBtn4Click);
-    // Enter in the search box searches ("Znajdź" is the default button). Taken
+    connect(BitBtn1, &TToolbarButton::clicked, this, &TForm20::BitBtn1Click);
+    connect(BitBtn2, &TToolbarButton::clicked, this, &TForm20::BitBtn2Click);
+    connect(BitBtn3, &TToolbarButton::clicked, this, &TForm20::BitBtn3Click);
+    connect(BitBtn4, &TToolbarButton::clicked, this, &TForm20::BitBtn4Click);
+    // Enter in the search box presses "Znajdź", the default button. Taken
     // here: the combo box would pass the key on a second time.
     ComboBox1->lineEdit()->installEventFilter(this);
-    auto* zamknij = new QAction(this);
-    zamknij->setShortcut(Qt::Key_Escape);
-    zamknij->setShortcutContext(Qt::WindowShortcut);
-    connect(zamknij, &QAction::triggered, this, &TForm20::BitBtn2Click);
-    addAction(zamknij);
+    RichEdit1->installEventFilter(this);
+    RichEdit2->installEventFilter(this);
 
     forms().Form20 = this;
 }
@@ -325,9 +317,18 @@ bool TForm20::eventFilter(QObject* watched, QEvent* event)
     if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
         const int klawisz = static_cast<QKeyEvent*>(event)->key();
         if (klawisz == Qt::Key_Return || klawisz == Qt::Key_Enter) {
-            BitBtn1Click();
+            BitBtn1->click();
             return true;
         }
+    }
+    if ((watched == RichEdit1 || watched == RichEdit2) && event->type() == QEvent::KeyPress) {
+        // The text boxes take letters even read-only, so that a letter typed
+        // there is no accelerator of the buttons ("z" would close us).
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString tekst = k->text();
+        if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && tekst.size() == 1
+            && tekst.at(0).isPrint() && !tekst.at(0).isSpace())
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -13,8 +13,8 @@
 class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
+class TToolbarButton;
 
 class TForm20 : public QWidget
 {
@@ -56,12 +56,12 @@ private:
     void FormDeactivate();
 
     QWidget* Panel1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
+    TToolbarButton* BitBtn2 = nullptr;
+    TToolbarButton* BitBtn4 = nullptr;
+    TToolbarButton* BitBtn3 = nullptr;
     QWidget* Panel3 = nullptr;
     QComboBox* ComboBox1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    TToolbarButton* BitBtn1 = nullptr;
     QCheckBox* WholeWordsOnly = nullptr;
     QCheckBox* MatchCase = nullptr;
     QTabWidget* PageControl1 = nullptr;

@@ -2,6 +2,8 @@
 // the caption in its colour and whole inside the button.
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/export_wizard.h"
+#include "windows/bankfiles/preview_window.h"
+#include "windows/bankfiles/sign_info_window.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@ struct LookCase
 
 const QRgb kGrey = qRgb(193, 193, 193); // $C1C1C1
 const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(227, 25, 47); // $2F19E3
+const QRgb kWhite = qRgb(255, 255, 255);
 
 // Smoothed letters: their cores are the text colour or close to it.
 bool near(QRgb a, QRgb b)
@@ -67,10 +71,15 @@ TEST_P(DialogButtonLook, FaceAndWholeCaptionInTheirColours)
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, DialogButtonLook,
-    ::testing::Values(LookCase{"WizardNext", [] { return std::make_unique<TForm9>(); }, "BitBtn3", kGrey, kBlack},
-                      LookCase{"WizardClose", [] { return std::make_unique<TForm9>(); }, "BitBtn9", kGrey, kBlack},
-                      LookCase{"WizardPrinterSetUp", [] { return std::make_unique<TForm9>(); }, "SpeedButton2", kGrey,
-                               kBlack}),
+    ::testing::Values(
+        LookCase{"WizardNext", [] { return std::make_unique<TForm9>(); }, "BitBtn3", kGrey, kBlack},
+        LookCase{"WizardClose", [] { return std::make_unique<TForm9>(); }, "BitBtn9", kGrey, kBlack},
+        LookCase{"WizardPrinterSetUp", [] { return std::make_unique<TForm9>(); }, "SpeedButton2", kGrey, kBlack},
+        LookCase{"PreviewClose", [] { return std::make_unique<TForm20>(); }, "BitBtn2", kRed, kWhite},
+        LookCase{"PreviewSave", [] { return std::make_unique<TForm20>(); }, "BitBtn4", kGrey, kBlack},
+        LookCase{"PreviewFind", [] { return std::make_unique<TForm20>(); }, "BitBtn1", kGrey, kBlack},
+        LookCase{"SignNext", [] { return std::make_unique<TForm17>(); }, "ToolbarButton1", kRed, kWhite},
+        LookCase{"SignClose", [] { return std::make_unique<TForm17>(); }, "ToolbarButton2", kGrey, kBlack}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

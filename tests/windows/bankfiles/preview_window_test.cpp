@@ -2,12 +2,13 @@
 // broken file, searching, saving the report, printing, closing on leaving.
 #include "windows/bankfiles/preview_window_fixture.h"
 
+#include "widgets/toolbar_button.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTextBlock>
@@ -144,7 +145,7 @@ protected:
         auto* pole = c<QComboBox>("ComboBox1");
         pole->lineEdit()->selectAll();
         drv::wpisz(pole->lineEdit(), tekst);
-        QTest::mouseClick(c<QPushButton>("BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(c<TToolbarButton>("BitBtn1"), Qt::LeftButton);
     }
     // Line of the report holding the found text, -1 when nothing is selected.
     int znalezionaLinia()
@@ -220,7 +221,7 @@ TEST_F(SzukanieTest, EnterInTheSearchBoxSearchesAndTheReportTabComesForward)
 
 TEST_F(SzukanieTest, EmptySearchDoesNothing)
 {
-    QTest::mouseClick(c<QPushButton>("BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(c<QComboBox>("ComboBox1")->count(), 0);
     EXPECT_TRUE(msg::shownForTests().empty());
 }
@@ -234,7 +235,7 @@ TEST_F(PreviewTest, SavesTheReportUnderTheOfferedName)
         zaproponowana = p;
         return p;
     });
-    QTest::mouseClick(c<QPushButton>("BitBtn4"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn4"), Qt::LeftButton);
     EXPECT_EQ(zaproponowana, dir.filePath(QStringLiteral("A0312INT.140327_raport.txt")));
     EXPECT_EQ(pv::czytaj(zaproponowana), oczekiwanyRaport(dir.path()));
     EXPECT_TRUE(msg::shownForTests().empty());
@@ -247,7 +248,7 @@ TEST_F(PreviewTest, FailedSaveKeepsTheOldReportAndSaysSo)
     const QString cel = zapisz("stary_raport.txt", "stary\r\n");
     TForm20::dialogZapisuDlaTestow([&](const QString&) { return cel; });
     atomicfile::failAfterForTests(100);
-    QTest::mouseClick(c<QPushButton>("BitBtn4"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn4"), Qt::LeftButton);
     EXPECT_EQ(pv::czytaj(cel), "stary\r\n");
     ASSERT_EQ(msg::shownForTests().size(), 1u);
     EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
@@ -259,7 +260,7 @@ TEST_F(PreviewTest, CancelledSaveWritesNothing)
 {
     ASSERT_TRUE(okno->PodgladPliku(kopia("A0312INT.140327")));
     TForm20::dialogZapisuDlaTestow([](const QString&) { return QString(); });
-    QTest::mouseClick(c<QPushButton>("BitBtn4"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn4"), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("A0312INT.140327_raport.txt"))));
 }
 
@@ -282,7 +283,7 @@ TEST_F(PreviewTest, PrintsTheTabThatIsShownUnderTheWindowsCaption)
     const QString pdf = dir.filePath(QStringLiteral("wydruk.pdf"));
     TForm20::drukujDoPlikuDlaTestow(pdf);
 
-    QTest::mouseClick(c<QPushButton>("BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
     QString tekst = pdfNaTekst(pdf);
     EXPECT_TRUE(tekst.contains(QStringLiteral("RAPORT DLA PLIKU O NAZWIE: \"A0312INT.140327\"")))
         << tekst.toStdString();
@@ -292,7 +293,7 @@ TEST_F(PreviewTest, PrintsTheTabThatIsShownUnderTheWindowsCaption)
 
     auto* zakladki = c<QTabWidget>("PageControl1");
     QTest::mouseClick(zakladki->tabBar(), Qt::LeftButton, {}, zakladki->tabBar()->tabRect(1).center());
-    QTest::mouseClick(c<QPushButton>("BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
     tekst = pdfNaTekst(pdf);
     EXPECT_TRUE(tekst.contains(QStringLiteral(":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:")))
         << tekst.toStdString();
@@ -322,7 +323,7 @@ TEST_F(PreviewTest, ClosesWhenAnotherWindowBecomesActiveButNotForItsOwn)
 TEST_F(PreviewTest, CloseButtonAndEscapeClose)
 {
     ASSERT_TRUE(okno->PodgladPliku(kopia("A0312INT.140327")));
-    QTest::mouseClick(c<QPushButton>("BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(c<TToolbarButton>("BitBtn2"), Qt::LeftButton);
     EXPECT_FALSE(okno->isVisible());
     ASSERT_TRUE(okno->PodgladPliku(kopia("A0312INT.140327")));
     ASSERT_TRUE(QTest::qWaitForWindowActive(okno.get()));
@@ -380,7 +381,7 @@ TEST_F(PreviewTest, SearchPanelStaysAtTheSmallestWidthAndComesBack)
     QCoreApplication::processEvents();
     EXPECT_EQ(okno->width(), 720);
     EXPECT_TRUE(panel->isVisible());
-    const QPushButton* drukuj = c<QPushButton>("BitBtn3");
+    const TToolbarButton* drukuj = c<TToolbarButton>("BitBtn3");
     EXPECT_GE(panel->mapTo(okno.get(), QPoint(0, 0)).x(), drukuj->mapTo(okno.get(), QPoint(drukuj->width(), 0)).x());
     okno->resize(1000, 420);
     QCoreApplication::processEvents();
