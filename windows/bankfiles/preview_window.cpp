@@ -135,7 +135,8 @@ TForm20::TForm20(QWidget* parent)
     MatchCase = new QCheckBox(QStringLiteral("Uwzględniaj wielkość liter"), Panel3);
     MatchCase->setObjectName(QStringLiteral("MatchCase"));
     auto* szukanie = new QGridLayout(Panel3);
-    szukanie->setContentsMargins(4, 4, 4, 4);
+    // "Znajdź" in line with the buttons left of it.
+    szukanie->setContentsMargins(4, 0, 4, 4);
     szukanie->addWidget(ComboBox1, 0, 0);
     szukanie->addWidget(BitBtn1, 0, 1);
     szukanie->addWidget(WholeWordsOnly, 1, 0, 1, 2);
