@@ -46,9 +46,20 @@ void NaCzerwono(TToolbarButton* przycisk)
 void DopasujSzerokosc(TToolbarButton* przycisk)
 {
     QString podpis = przycisk->text();
-    podpis.remove(QStringLiteral("&"));
+    // "&&" shows one ampersand, a single "&" only underlines.
+    podpis.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    podpis.remove(QLatin1Char('&'));
+    podpis.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    const int tekst = QFontMetrics(przycisk->font()).horizontalAdvance(podpis);
     // The frame and a little air on both sides of the caption.
-    const int potrzebna = QFontMetrics(przycisk->font()).horizontalAdvance(podpis) + 16;
+    int potrzebna = tekst + 16;
+    const QImage& obrazek = przycisk->glyph();
+    if (!obrazek.isNull() && przycisk->numGlyphs() > 0) {
+        // Margin, picture and spacing on one side, the frame and air on the other.
+        const int margines = std::max(przycisk->margin(), 4);
+        const int odstep = std::max(przycisk->spacing(), 0);
+        potrzebna = std::max(potrzebna, 1 + margines + obrazek.width() / przycisk->numGlyphs() + odstep + tekst + 8);
+    }
     przycisk->setFixedSize(std::max(kSzerokosc, potrzebna), kWysokosc);
 }
 
@@ -57,4 +68,5 @@ void ObrazekPoPrawej(TToolbarButton* przycisk, const QImage& obrazek)
     przycisk->setGlyph(obrazek);
     przycisk->setLayout(blGlyphRight);
     przycisk->setMargin(4);
+    DopasujSzerokosc(przycisk);
 }

@@ -17,10 +17,10 @@ TToolbarButton* PrzyciskDialogu(QWidget* rodzic, const char* nazwa, const QStrin
 // White bold text on red $2F19E3 (227, 25, 47): the close and go-on buttons.
 void NaCzerwono(TToolbarButton* przycisk);
 
-// Widens the button to its caption, never below 89 pixels (callers that set
-// the caption later call it again).
+// Widens the button to its caption and picture, never below 89 pixels
+// (callers that set the caption or picture later call it again).
 void DopasujSzerokosc(TToolbarButton* przycisk);
 
 // Puts `obrazek` right of the caption, 4 pixels inside the edge, as on every
-// dialog button with a picture.
+// dialog button with a picture, widening the button when both need it.
 void ObrazekPoPrawej(TToolbarButton* przycisk, const QImage& obrazek);
