@@ -45,16 +45,29 @@ inline QStringList ucieteTeksty(const QWidget* okno)
         QString tekst = b->text();
         tekst.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
         tekst.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-        const int obrazek = b->glyph().isNull() || b->displayMode() == dmTextOnly
-            ? 0
-            : b->glyph().width() / b->numGlyphs() + b->spacing();
+        const bool zObrazkiem = !b->glyph().isNull() && b->displayMode() != dmTextOnly;
+        const int szerObrazka = zObrazkiem ? b->glyph().width() / b->numGlyphs() : 0;
+        const bool strzalka = (b->dropdownMenu() || b->dropdownAlways()) && b->dropdownArrow() && !b->dropdownCombo();
+        const int szerStrzalki = strzalka ? b->dropdownArrowWidth() : 0;
+        const QFontMetrics fm(b->font());
+        // A picture above or below the caption stands on its own line, the arrow beside it.
+        const bool pionowo = zObrazkiem && (b->layout() == blGlyphTop || b->layout() == blGlyphBottom);
+        const int tresc = pionowo
+            ? std::max(fm.horizontalAdvance(tekst), szerObrazka + szerStrzalki)
+            : fm.horizontalAdvance(tekst) + (zObrazkiem ? szerObrazka + b->spacing() : 0) + szerStrzalki;
         // Caption and picture inside the frame and the margins at both edges.
-        const int potrzeba = QFontMetrics(b->font()).horizontalAdvance(tekst) + obrazek + 2 * std::max(b->margin(), 1);
+        const int potrzeba = tresc + 2 * std::max(b->margin(), 1);
         if (b->width() < potrzeba)
             out << QStringLiteral("flat button %1 \"%2\": %3 < %4")
                        .arg(b->objectName(), b->text())
                        .arg(b->width())
                        .arg(potrzeba);
+        const int wysokosc = fm.height() + (pionowo ? b->glyph().height() + b->spacing() : 0) + 2;
+        if (b->height() < wysokosc)
+            out << QStringLiteral("flat button %1 \"%2\": height %3 < %4")
+                       .arg(b->objectName(), b->text())
+                       .arg(b->height())
+                       .arg(wysokosc);
     }
     for (const QTableView* v : okno->findChildren<QTableView*>()) {
         if (!v->isVisible() || !v->model())
