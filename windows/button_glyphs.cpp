@@ -227,4 +227,19 @@ QImage anulujJasny()
     });
 }
 
+// The main window's extended panel.
+
+QImage znacznik(bool zaznaczony)
+{
+    return rysuj(1, [zaznaczony](QPainter& p, int) {
+        p.setPen(QColor(64, 64, 64));
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(2, 2, 11, 11));
+        if (zaznaczony) {
+            linia(p, Qt::black, 2, QPoint(4, 7), QPoint(6, 10));
+            linia(p, Qt::black, 2, QPoint(6, 10), QPoint(11, 4));
+        }
+    });
+}
+
 } // namespace obrazki

@@ -34,4 +34,7 @@ QImage pobierz(); // a globe with an arrow down: the update from the server
 QImage szukaj(); // a dark magnifying glass, for the grey "Szukaj"
 QImage anulujJasny(); // a light cross, for the red "Anuluj"
 
+// The main window's extended panel (and its search button: szukaj() above).
+QImage znacznik(bool zaznaczony); // the grid's mark box, ticked or empty
+
 } // namespace obrazki

@@ -15,15 +15,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -35,6 +34,8 @@ constexpr int kPanelZwiniety = 38;
 constexpr int kPanelRozwiniety = 76;
 constexpr int kPanelKVD = 140;
 constexpr int kWysokoscWiersza = 30;
+constexpr int kWysokoscPrzycisku = 22;
+constexpr int kSzerokoscObrazka = 25;
 
 void ustawTlo(QWidget* w, const QColor& c)
 {
@@ -59,6 +60,27 @@ template <class T> T* nazwany(T* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
+}
+
+// The panel's flat buttons look like the navigation buttons under the grid:
+// their face, their height, and their width for a picture alone; a caption
+// takes as much as it needs.
+TToolbarButton* przyciskPanelu(QWidget* rodzic, const char* name, const QString& podpis, const QImage& obrazek = {})
+{
+    auto* b = nazwany(new TToolbarButton(podpis, rodzic), name);
+    int szerokosc = 0;
+    if (!obrazek.isNull()) {
+        b->setGlyph(obrazek);
+        szerokosc = podpis.isEmpty() ? kSzerokoscObrazka : obrazek.width() + b->spacing();
+    }
+    if (!podpis.isEmpty()) {
+        QString tekst = podpis;
+        tekst.remove(QLatin1Char('&'));
+        // The frame and a little air on both sides of the caption.
+        szerokosc += QFontMetrics(b->font()).horizontalAdvance(tekst) + 16;
+    }
+    b->setFixedSize(std::max(kSzerokoscObrazka, szerokosc), kWysokoscPrzycisku);
+    return b;
 }
 
 // An own-account chooser: a lookup on the accounts table (key Nr_r, text
@@ -218,21 +240,25 @@ void TForm1::zbudujPanel()
     rows->setSpacing(0);
     rows->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(rows, 1);
-    WiecejBtn = nazwany(new QPushButton(QStringLiteral(">>"), PanelRozszerzony), "WiecejBtn");
+    WiecejBtn = przyciskPanelu(PanelRozszerzony, "WiecejBtn", QStringLiteral(">>"));
     WiecejBtn->setToolTip(QStringLiteral("Więcej..."));
-    WiecejBtn->setFixedWidth(32);
-    outer->addWidget(WiecejBtn, 0, Qt::AlignTop);
-    connect(WiecejBtn, &QPushButton::clicked, this, &TForm1::PrzelaczPanel);
+    // Level with the first row's controls.
+    auto* prawa = new QVBoxLayout;
+    prawa->setContentsMargins(0, (kWysokoscWiersza - kWysokoscPrzycisku) / 2, 0, 0);
+    prawa->addWidget(WiecejBtn);
+    prawa->addStretch(1);
+    outer->addLayout(prawa);
+    connect(WiecejBtn, &TToolbarButton::clicked, this, &TForm1::PrzelaczPanel);
 
     auto wypelnij = [this](QComboBox* c) { wypelnijRachunki(c); };
 
     // Row 1: filters, sorting, search.
     Wiersz1 = wiersz(PanelRozszerzony, "Wiersz1");
     auto* l1 = static_cast<QHBoxLayout*>(Wiersz1->layout());
-    PokazWszystkieBtn
-        = nazwany(new QPushButton(QStringLiteral("Pokaż wszystkie pozycje"), Wiersz1), "PokazWszystkieBtn");
+    PokazWszystkieBtn = przyciskPanelu(Wiersz1, "PokazWszystkieBtn", QStringLiteral("Pokaż wszystkie pozycje"));
     RachunekCombo = nazwany(new RachunekLookup(Wiersz1, wypelnij), "RachunekCombo");
-    RachunekCombo->setMinimumWidth(160);
+    // Narrow enough for the first row to fit the smallest window; the list is wider.
+    RachunekCombo->setMinimumWidth(110);
     RachunekCombo->view()->setMinimumWidth(300);
     DoZapCheck = nazwany(new QCheckBox(QStringLiteral("Do zap."), Wiersz1), "DoZapCheck");
     DoZapCheck->setTristate(true);
@@ -246,19 +272,18 @@ void TForm1::zbudujPanel()
     SzukajCombo = nazwany(new QComboBox(Wiersz1), "SzukajCombo");
     SzukajCombo->setEditable(true);
     SzukajCombo->setInsertPolicy(QComboBox::NoInsert);
-    SzukajCombo->setMinimumWidth(120);
-    SzukajBtn = nazwany(new QPushButton(Wiersz1), "SzukajBtn");
-    SzukajBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SzukajCombo->setMinimumWidth(100);
+    SzukajBtn = przyciskPanelu(Wiersz1, "SzukajBtn", QString(), obrazki::szukaj());
     for (QWidget* w : std::initializer_list<QWidget*>{PokazWszystkieBtn, RachunekCombo, DoZapCheck, sortLabel,
                                                       SortCombo, SzukajCombo, SzukajBtn})
         l1->addWidget(w);
     l1->addStretch(1);
 
-    connect(PokazWszystkieBtn, &QPushButton::clicked, this, &TForm1::PokazWszystkiePozycje);
+    connect(PokazWszystkieBtn, &TToolbarButton::clicked, this, &TForm1::PokazWszystkiePozycje);
     connect(RachunekCombo, &QComboBox::activated, this, &TForm1::FiltrujRachunekIZapis);
     connect(DoZapCheck, &QCheckBox::clicked, this, &TForm1::FiltrujRachunekIZapis);
     connect(SortCombo, &QComboBox::activated, this, &TForm1::Sortuj);
-    connect(SzukajBtn, &QPushButton::clicked, this, &TForm1::Szukaj);
+    connect(SzukajBtn, &TToolbarButton::clicked, this, &TForm1::Szukaj);
     // Enter is taken in a filter: the combo hands the key to its edit a second time.
     SzukajCombo->installEventFilter(this);
     SzukajCombo->lineEdit()->installEventFilter(this);
@@ -267,19 +292,16 @@ void TForm1::zbudujPanel()
     Wiersz2 = wiersz(PanelRozszerzony, "Wiersz2");
     auto* l2 = static_cast<QHBoxLayout*>(Wiersz2->layout());
     auto* hurt = nazwany(new QLabel(QStringLiteral("Zmiany hurtowe"), Wiersz2), "ZmianyHurtoweLabel");
-    OdznaczBtn = nazwany(new QPushButton(Wiersz2), "OdznaczBtn");
-    OdznaczBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    OdznaczBtn = przyciskPanelu(Wiersz2, "OdznaczBtn", QString(), obrazki::znacznik(false));
     OdznaczBtn->setToolTip(QStringLiteral("Nie wyprowadzaj żadnej pozycji do Velorn"));
-    ZaznaczBtn = nazwany(new QPushButton(Wiersz2), "ZaznaczBtn");
-    ZaznaczBtn->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ZaznaczBtn = przyciskPanelu(Wiersz2, "ZaznaczBtn", QString(), obrazki::znacznik(true));
     ZaznaczBtn->setToolTip(QStringLiteral("Wyprowadzaj wszystkie możliwe pozycje do Velorn"));
-    KwotaBtn = nazwany(new QPushButton(QStringLiteral("0,00 zł"), Wiersz2), "KwotaBtn");
-    KwotaBtn->setMinimumWidth(80);
+    KwotaBtn = przyciskPanelu(Wiersz2, "KwotaBtn", QStringLiteral("0,00 zł"));
     KwotaEdit = nazwany(new QLineEdit(Wiersz2), "KwotaEdit");
     KwotaEdit->hide();
     PoleCombo = nazwany(new QComboBox(Wiersz2), "PoleCombo");
     PoleCombo->addItems({QStringLiteral("Tytuł oper."), QStringLiteral("Referencje")});
-    UstawBtn = nazwany(new QPushButton(QStringLiteral("Ustaw"), Wiersz2), "UstawBtn");
+    UstawBtn = przyciskPanelu(Wiersz2, "UstawBtn", QStringLiteral("Ustaw"));
     TekstCombo = nazwany(new QComboBox(Wiersz2), "TekstCombo");
     TekstCombo->setEditable(true);
     TekstCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -289,9 +311,20 @@ void TForm1::zbudujPanel()
         l2->addWidget(w);
     l2->addStretch(1);
 
-    connect(OdznaczBtn, &QPushButton::clicked, this, &TForm1::OdznaczWszystkieDoZapisu);
-    connect(ZaznaczBtn, &QPushButton::clicked, this, &TForm1::ZaznaczWszystkieDoZapisu);
-    connect(UstawBtn, &QPushButton::clicked, this, &TForm1::KomendaTekstu);
+    connect(OdznaczBtn, &TToolbarButton::clicked, this, &TForm1::OdznaczWszystkieDoZapisu);
+    connect(ZaznaczBtn, &TToolbarButton::clicked, this, &TForm1::ZaznaczWszystkieDoZapisu);
+    connect(UstawBtn, &TToolbarButton::clicked, this, &TForm1::KomendaTekstu);
+    // Shift with the press opens the amount edit; a release over the button runs the command.
+    connect(KwotaBtn, &TToolbarButton::mouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint) {
+        if (b == Qt::LeftButton && (m & Qt::ShiftModifier))
+            pokazEdycjeKwoty();
+    });
+    connect(KwotaBtn, &TToolbarButton::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) {
+        // Edges included: the far edges count as inside.
+        const bool nad = p.x() >= 0 && p.y() >= 0 && p.x() <= KwotaBtn->width() && p.y() <= KwotaBtn->height();
+        if (b == Qt::LeftButton && nad && !KwotaEdit->isVisible())
+            KomendaKwoty();
+    });
     for (QWidget* w : std::initializer_list<QWidget*>{OdznaczBtn, ZaznaczBtn, KwotaBtn, UstawBtn, KwotaEdit})
         w->installEventFilter(this);
 
@@ -301,7 +334,7 @@ void TForm1::zbudujPanel()
     WidokCombo = nazwany(new QComboBox(Wiersz3), "WidokCombo");
     WidokCombo->addItems({QStringLiteral("Widok normalny"), QStringLiteral("Pokaż pozycje zaznaczone do zapisu"),
                           QStringLiteral("Pokaż pozycje nie zaznaczone")});
-    KontoKosztowBtn = nazwany(new QPushButton(QStringLiteral("Ustaw konto kosztów:"), Wiersz3), "KontoKosztowBtn");
+    KontoKosztowBtn = przyciskPanelu(Wiersz3, "KontoKosztowBtn", QStringLiteral("Ustaw konto kosztów:"));
     KontoKosztowCombo = nazwany(new QComboBox(Wiersz3), "KontoKosztowCombo");
     KontoKosztowCombo->setEditable(true);
     KontoKosztowCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -311,19 +344,18 @@ void TForm1::zbudujPanel()
     l3->addWidget(KontoKosztowCombo);
     l3->addStretch(1);
     connect(WidokCombo, &QComboBox::activated, this, &TForm1::WybierzWidok);
-    connect(KontoKosztowBtn, &QPushButton::clicked, this, &TForm1::KomendaKontaKosztow);
+    connect(KontoKosztowBtn, &TToolbarButton::clicked, this, &TForm1::KomendaKontaKosztow);
 
     Wiersz4 = wiersz(PanelRozszerzony, "Wiersz4");
     auto* l4 = static_cast<QHBoxLayout*>(Wiersz4->layout());
-    RachunekOdbiorcyBtn
-        = nazwany(new QPushButton(QStringLiteral("Ustaw rachunek odbiorcy:"), Wiersz4), "RachunekOdbiorcyBtn");
+    RachunekOdbiorcyBtn = przyciskPanelu(Wiersz4, "RachunekOdbiorcyBtn", QStringLiteral("Ustaw rachunek odbiorcy:"));
     RachunekOdbiorcyCombo = nazwany(new RachunekLookup(Wiersz4, wypelnij), "RachunekOdbiorcyCombo");
     RachunekOdbiorcyCombo->setMinimumWidth(200);
     RachunekOdbiorcyCombo->view()->setMinimumWidth(300);
     l4->addWidget(RachunekOdbiorcyBtn);
     l4->addWidget(RachunekOdbiorcyCombo);
     l4->addStretch(1);
-    connect(RachunekOdbiorcyBtn, &QPushButton::clicked, this, &TForm1::KomendaRachunkuOdbiorcy);
+    connect(RachunekOdbiorcyBtn, &TToolbarButton::clicked, this, &TForm1::KomendaRachunkuOdbiorcy);
 
     for (QWidget* w : {Wiersz1, Wiersz2, Wiersz3, Wiersz4})
         rows->addWidget(w);
@@ -357,7 +389,7 @@ void TForm1::zbudujStatus()
     // Flat glyph buttons: they never take the focus from the grid.
     auto nav = [&](const char* name, obrazki::Strona ktora, const QString& hint) {
         auto* b = nazwany(new TToolbarButton(pasek), name);
-        b->setFixedSize(25, 22);
+        b->setFixedSize(kSzerokoscObrazka, kWysokoscPrzycisku);
         b->setGlyph(obrazki::strona(ktora));
         b->setNumGlyphs(2);
         b->setToolTip(hint);

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/main_window.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QWindow>
 
 std::vector<db::Bookmark> TForm1::wierszeKomendy() const
@@ -275,23 +275,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    }
-    if (watched == KwotaBtn) {
-        if (typ == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(event);
-            if (m->button() == Qt::LeftButton && (m->modifiers() & Qt::ShiftModifier))
-                pokazEdycjeKwoty();
-        } else if (typ == QEvent::MouseButtonRelease) {
-            auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint p = m->position().toPoint();
-            // Edges included: the far edges count as inside.
-            const bool nad = p.x() >= 0 && p.y() >= 0 && p.x() <= KwotaBtn->width() && p.y() <= KwotaBtn->height();
-            if (m->button() == Qt::LeftButton && nad && !KwotaEdit->isVisible()) {
-                KwotaBtn->setDown(false);
-                KomendaKwoty();
-                return true;
-            }
-        }
     }
     // The box has the focus; its line sees keys only when sent to it directly.
     if ((watched == SzukajCombo || watched == SzukajCombo->lineEdit()) && typ == QEvent::KeyPress) {

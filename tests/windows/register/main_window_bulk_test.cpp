@@ -31,7 +31,7 @@ protected:
             k.insert(siatka()->tableModel()->bookmarkAt(r));
         return k;
     }
-    void shiftKlikKwoty() { QTest::mouseClick(c<QPushButton>("KwotaBtn"), Qt::LeftButton, Qt::ShiftModifier); }
+    void shiftKlikKwoty() { QTest::mouseClick(c<TToolbarButton>("KwotaBtn"), Qt::LeftButton, Qt::ShiftModifier); }
     void wpiszKwote(const char* tekst)
     {
         QLineEdit* e = c<QLineEdit>("KwotaEdit");
@@ -448,7 +448,7 @@ TEST_F(Bulk, TheAmountEditHidesWhenItLosesTheFocus)
 
 TEST_F(Bulk, ReleasingOnTheButtonsFarEdgeCountsReleasingBeyondDoesNot)
 {
-    QPushButton* kwota = c<QPushButton>("KwotaBtn");
+    TToolbarButton* kwota = c<TToolbarButton>("KwotaBtn");
     msg::addAnswerForTests(msg::No);
     QTest::mousePress(kwota, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(kwota, Qt::LeftButton, {}, QPoint(kwota->width(), kwota->height()));

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -19,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/main_window.h"
 #include "windows/register/main_window_startup.h"

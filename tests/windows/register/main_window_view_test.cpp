@@ -290,7 +290,7 @@ TEST_F(Search, AnEmptyTextDoesNothing)
 TEST_F(View, ThePanelTogglesBetweenCollapsedAndExpanded)
 {
     QWidget* panel = c("PanelRozszerzony");
-    QPushButton* wiecej = c<QPushButton>("WiecejBtn");
+    TToolbarButton* wiecej = c<TToolbarButton>("WiecejBtn");
     EXPECT_EQ(panel->height(), 38);
     EXPECT_EQ(wiecej->toolTip(), QStringLiteral("Więcej..."));
     kliknij("WiecejBtn");
