@@ -155,6 +155,8 @@ public:
 
     TButtonDrawState drawState() const { return m_state; }
     bool isHot() const { return m_isHot; }
+    // True from the start of a click to its end, the drop-down menu included.
+    bool clickRunning() const { return m_clickRunning; }
     static TToolbarButton* hotButton();
     // The control under the cursor; tests replace it.
     static void setCursorProbe(std::function<QWidget*()> probe);

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -420,7 +421,15 @@ void TForm1::zbudujMenu()
     auto pozycja = [&](QMenu* m, const char* name, const QString& text, void (TForm1::*slot)()) {
         QAction* a = m->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, [this, slot] {
+            // A command chosen from the tools button's menu waits until the
+            // click is over, so the button is drawn up again behind the
+            // window the command opens.
+            if (NarzedziaBtn && NarzedziaBtn->clickRunning())
+                QTimer::singleShot(0, this, slot);
+            else
+                (this->*slot)();
+        });
         return a;
     };
     pozycja(NarzedziaMenu, "UstawieniaItem", QStringLiteral("&Ustawienia..."), &TForm1::PokazUstawienia);

@@ -208,4 +208,30 @@ TEST_F(MainWindow, AChangedPasswordIsConfirmed)
     EXPECT_EQ(komunikaty()[0], QStringLiteral("Hasło zostało zmienione"));
 }
 
+TEST_F(MainWindow, AToolsMenuCommandOpensItsWindowWithTheToolsButtonUp)
+{
+    TForm7 haslo;
+    auto* narzedzia = c<TToolbarButton>("NarzedziaBtn");
+    bool otwarte = false;
+    TButtonDrawState stan = bdsDown;
+    // "Zmień &hasło" chosen by its letter in the open menu.
+    QTimer::singleShot(0, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key_H);
+    });
+    gdyModalne(okno.get(), [&](QWidget* m) {
+        otwarte = true;
+        stan = narzedzia->drawState();
+        static_cast<QDialog*>(m)->done(2);
+    });
+    QTest::mousePress(narzedzia, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    QTest::mouseRelease(narzedzia, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    for (int i = 0; i < 200 && !otwarte; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(otwarte);
+    EXPECT_NE(stan, bdsDown);
+    EXPECT_NE(stan, bdsExclusive);
+    EXPECT_FALSE(narzedzia->clickRunning());
+}
+
 } // namespace
