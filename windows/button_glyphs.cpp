@@ -242,4 +242,24 @@ QImage znacznik(bool zaznaczony)
     });
 }
 
+// File chooser and conversion result window.
+
+QImage lupa()
+{
+    return rysuj(1, [](QPainter& p, int) {
+        // A sheet with lines of text, the glass over its corner.
+        const QColor ciemny(64, 64, 64);
+        p.fillRect(QRect(1, 1, 10, 13), Qt::white);
+        p.setPen(ciemny);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(1, 1, 9, 12));
+        for (int y : {4, 6, 8})
+            p.fillRect(QRect(3, y, 5, 1), ciemny);
+        const QColor niebieski(0, 70, 160);
+        p.setPen(QPen(niebieski, 2));
+        p.drawEllipse(QRect(7, 6, 5, 5));
+        linia(p, niebieski, 2, QPoint(12, 12), QPoint(14, 14));
+    });
+}
+
 } // namespace obrazki

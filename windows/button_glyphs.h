@@ -37,4 +37,8 @@ QImage anulujJasny(); // a light cross, for the red "Anuluj"
 // The main window's extended panel (and its search button: szukaj() above).
 QImage znacznik(bool zaznaczony); // the grid's mark box, ticked or empty
 
+// File chooser and conversion result window ("Anuluj" and "Zamknij" take
+// the light cross above).
+QImage lupa(); // a magnifying glass over a sheet: look at a file
+
 } // namespace obrazki

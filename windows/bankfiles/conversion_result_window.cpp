@@ -2,22 +2,42 @@
 
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
 #include "windows/bankfiles/preview_window.h"
+#include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
 
+// A read-only pane still takes the letters typed into it, so that a plain
+// letter never reaches the buttons' accelerators and closes the window.
+class Pole : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QPlainTextEdit::keyPressEvent(e);
+        const bool litera = e->text().size() == 1 && e->text().at(0).isPrint();
+        if (litera && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            e->accept();
+    }
+};
+
 QPlainTextEdit* pole(const QString& nazwa, QWidget* rodzic)
 {
-    auto* e = new QPlainTextEdit(rodzic);
+    auto* e = new Pole(rodzic);
     e->setObjectName(nazwa);
     e->setReadOnly(true);
     e->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -44,15 +64,21 @@ TForm18::TForm18(QWidget* parent)
     Splitter1->addWidget(Memo1);
     Splitter1->setStretchFactor(1, 1);
 
-    ToolbarButton1 = new QPushButton(QStringLiteral("&Zamknij "), this);
-    ToolbarButton1->setObjectName(QStringLiteral("ToolbarButton1"));
-    ToolbarButton2 = new QPushButton(QStringLiteral("Obejrzyj plik"), this);
-    ToolbarButton2->setObjectName(QStringLiteral("ToolbarButton2"));
-    ToolbarButton3 = new QPushButton(QStringLiteral("Obejrzyj plik US"), this);
-    ToolbarButton3->setObjectName(QStringLiteral("ToolbarButton3"));
-    connect(ToolbarButton1, &QPushButton::clicked, this, &TForm18::ToolbarButton1Click);
-    connect(ToolbarButton2, &QPushButton::clicked, this, &TForm18::ToolbarButton2Click);
-    connect(ToolbarButton3, &QPushButton::clicked, this, &TForm18::ToolbarButton3Click);
+    ToolbarButton1 = PrzyciskDialogu(this, "ToolbarButton1", QStringLiteral("&Zamknij "), KolorPrzycisku::Czerwony);
+    ObrazekPoPrawej(ToolbarButton1, obrazki::anulujJasny());
+    DopasujSzerokosc(ToolbarButton1);
+    ToolbarButton1->setModalResult(msg::Ok);
+    ToolbarButton1->setCancel(true);
+    ToolbarButton2 = PrzyciskDialogu(this, "ToolbarButton2", QStringLiteral("Obejrzyj plik"));
+    ObrazekPoPrawej(ToolbarButton2, obrazki::lupa());
+    DopasujSzerokosc(ToolbarButton2);
+    ToolbarButton2->setModalResult(msg::Cancel);
+    ToolbarButton3 = PrzyciskDialogu(this, "ToolbarButton3", QStringLiteral("Obejrzyj plik US"));
+    ObrazekPoPrawej(ToolbarButton3, obrazki::lupa());
+    DopasujSzerokosc(ToolbarButton3);
+    ToolbarButton3->setModalResult(msg::Cancel);
+    connect(ToolbarButton2, &TToolbarButton::clicked, this, &TForm18::ToolbarButton2Click);
+    connect(ToolbarButton3, &TToolbarButton::clicked, this, &TForm18::ToolbarButton3Click);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(ToolbarButton2);
@@ -95,14 +121,14 @@ int TForm18::Pokaz(const QString& plikWynikowy, const QString& plikUS, const std
         bajty = raport.readAll();
     bajty.replace("\r\n", "\n");
     Memo1->setPlainText(cp::q(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size()))));
-    ToolbarButton1->setFocus();
+    Memo1->setFocus();
     wycentrujNaEkranie(this);
     return exec();
 }
 
 void TForm18::reject()
 {
-    // Escape is "&Zamknij ".
+    // The title bar's close is "&Zamknij " too.
     done(msg::Ok);
 }
 
@@ -118,11 +144,6 @@ void TForm18::hideEvent(QHideEvent* event)
     PlikWynikowy.clear();
     PlikUS.clear();
     QDialog::hideEvent(event);
-}
-
-void TForm18::ToolbarButton1Click()
-{
-    done(msg::Ok);
 }
 
 void TForm18::ToolbarButton2Click()

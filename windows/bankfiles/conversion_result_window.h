@@ -8,8 +8,8 @@
 #include <vector>
 
 class QPlainTextEdit;
-class QPushButton;
 class QSplitter;
+class TToolbarButton;
 
 class TForm18 : public QDialog
 {
@@ -38,7 +38,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void ToolbarButton1Click();
     void ToolbarButton2Click();
     void ToolbarButton3Click();
     void obejrzyj(const QString& plik);
@@ -46,9 +45,9 @@ private:
     QPlainTextEdit* Memo2 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* ToolbarButton1 = nullptr;
-    QPushButton* ToolbarButton2 = nullptr;
-    QPushButton* ToolbarButton3 = nullptr;
+    TToolbarButton* ToolbarButton1 = nullptr;
+    TToolbarButton* ToolbarButton2 = nullptr;
+    TToolbarButton* ToolbarButton3 = nullptr;
 
     QString PlikWynikowy;
     QString PlikUS;

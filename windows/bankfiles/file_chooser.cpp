@@ -1,6 +1,9 @@
 #include "windows/bankfiles/file_chooser.h"
 
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/button_glyphs.h"
+#include "windows/dialog_button.h"
 #include "windows/forms.h"
 
 #include <QCheckBox>
@@ -16,7 +19,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStorageInfo>
@@ -101,13 +103,18 @@ TForm19::TForm19(QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
 
-    BitBtn1 = new QPushButton(QStringLiteral("&Podpisz "), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = PrzyciskDialogu(this, "BitBtn1", QStringLiteral("&Podpisz "));
+    ObrazekPoPrawej(BitBtn1, obrazki::ok());
+    DopasujSzerokosc(BitBtn1);
+    BitBtn1->setModalResult(msg::Yes);
     BitBtn1->setDefault(true);
     BitBtn1->setEnabled(false);
-    ToolbarButton2 = new QPushButton(QStringLiteral("Anuluj  "), this);
-    ToolbarButton2->setObjectName(QStringLiteral("ToolbarButton2"));
-    ToolbarButton2->setAutoDefault(false);
+    ToolbarButton2 = PrzyciskDialogu(this, "ToolbarButton2", QStringLiteral("Anuluj  "), KolorPrzycisku::Czerwony);
+    ObrazekPoPrawej(ToolbarButton2, obrazki::anulujJasny());
+    DopasujSzerokosc(ToolbarButton2);
+    ToolbarButton2->setModalResult(msg::Cancel);
+    // Only Anuluj answers Escape: Escape never confirms a chosen file.
+    ToolbarButton2->setCancel(true);
     CheckBox1 = new QCheckBox(QStringLiteral("Nie wstawiaj znaków końca linii (CR/LF) po MD5"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setVisible(false);
@@ -150,8 +157,7 @@ TForm19::TForm19(QWidget* parent)
             &TForm19::zaznaczenieZmienione);
     // Typed or chosen, the mask applies at once.
     connect(PlikMaska, &QComboBox::editTextChanged, this, &TForm19::filtrujPliki);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm19::BitBtn1Click);
-    connect(ToolbarButton2, &QPushButton::clicked, this, &TForm19::reject);
+    connect(BitBtn1, &TToolbarButton::clicked, this, &TForm19::BitBtn1Click);
 
     m_katalog = QDir::homePath();
     forms().Form19 = this;
@@ -170,6 +176,7 @@ QString TForm19::WybierzPlik(const UstawieniaWyboru& u)
 {
     setWindowTitle(u.tytul);
     BitBtn1->setText(u.przycisk);
+    DopasujSzerokosc(BitBtn1);
     StaticText1->setText(u.instrukcja);
     CheckBox1->setVisible(u.opcjaMD5);
     wycentrujNaEkranie(this);
@@ -243,7 +250,7 @@ void TForm19::wpisanaSciezka()
     if (wiersz < 0)
         return;
     FileListBox1->setCurrentIndex(m_pliki->index(wiersz));
-    BitBtn1Click();
+    BitBtn1->click();
 }
 
 void TForm19::reject()
@@ -367,7 +374,7 @@ void TForm19::DirectoryListBox1Activated(QListWidgetItem* item)
 
 void TForm19::BitBtn1Click()
 {
+    // Never confirmed without a file: the caller would work on no name.
     if (wybranyPlik().isEmpty())
-        return;
-    done(msg::Yes);
+        setProperty("ModalResult", 0);
 }

@@ -15,8 +15,8 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
 class QStringListModel;
+class TToolbarButton;
 
 // Puts a window at the centre of its screen's available area.
 void wycentrujNaEkranie(QWidget* okno);
@@ -81,8 +81,8 @@ private:
     QStringListModel* m_pliki = nullptr;
     QComboBox* PlikMaska = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* ToolbarButton2 = nullptr;
+    TToolbarButton* BitBtn1 = nullptr;
+    TToolbarButton* ToolbarButton2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
 
     QString m_katalog;

@@ -2,6 +2,7 @@
 // Drives modal windows from the test: each step runs on the next modal
 // window that comes up, and must close it. A modal window with no step left
 // is closed and counted, so a test never hangs on it.
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
 
 #include <QAbstractItemView>
@@ -161,7 +162,7 @@ inline Modalne::Krok wybierz(const QString& plik, bool bezKoncaLinii = false)
         auto* opcja = dziecko<QCheckBox>(w, "CheckBox1");
         if (opcja->isVisible() && opcja->isChecked() != bezKoncaLinii)
             QTest::mouseClick(opcja, Qt::LeftButton, {}, QPoint(5, opcja->height() / 2));
-        auto* przycisk = dziecko<QPushButton>(w, "BitBtn1");
+        auto* przycisk = dziecko<TToolbarButton>(w, "BitBtn1");
         if (przycisk->isEnabled())
             QTest::mouseClick(przycisk, Qt::LeftButton);
         else

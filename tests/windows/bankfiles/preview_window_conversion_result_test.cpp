@@ -2,9 +2,12 @@
 // for files that exist, and the way into the preview.
 #include "windows/bankfiles/preview_window_fixture.h"
 
+#include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
+#include "windows/cut_text.h"
 
 #include <QPushButton>
+#include <functional>
 
 namespace {
 
@@ -22,7 +25,7 @@ protected:
         wynik.reset();
         pv::PreviewTest::TearDown();
     }
-    QPushButton* przycisk(QWidget* w, const char* n) { return drv::dziecko<QPushButton>(w, n); }
+    TToolbarButton* przycisk(QWidget* w, const char* n) { return drv::dziecko<TToolbarButton>(w, n); }
     QString pole(QWidget* w, const char* n) { return drv::dziecko<QPlainTextEdit>(w, n)->toPlainText(); }
 
     std::unique_ptr<TForm18> wynik;
@@ -89,6 +92,96 @@ TEST_F(ResultTest, ViewButtonsOpenTheirFileInThePreviewAndClose)
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Podgląd pliku plik.us"));
     EXPECT_TRUE(zawartosc().startsWith(QStringLiteral(":US:1.0:")));
     EXPECT_TRUE(m.wszystkieWykonane());
+}
+
+// A red Zamknij that Escape presses, grey preview buttons; each closes with
+// its modal result, and no caption is cut.
+TEST_F(ResultTest, ButtonsAreRedZamknijAndGreyPreviews)
+{
+    struct Przycisk
+    {
+        const char* nazwa;
+        const char* podpis;
+        WinColor kolor;
+        int wynik;
+        bool anuluje;
+    };
+    const Przycisk tabela[] = {
+        {"ToolbarButton1", "&Zamknij ", 0x2F19E3, msg::Ok, true},
+        {"ToolbarButton2", "Obejrzyj plik", 0xC1C1C1, msg::Cancel, false},
+        {"ToolbarButton3", "Obejrzyj plik US", 0xC1C1C1, msg::Cancel, false},
+    };
+    EXPECT_TRUE(wynik->findChildren<QPushButton*>().isEmpty());
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        for (const Przycisk& p : tabela) {
+            SCOPED_TRACE(p.nazwa);
+            TToolbarButton* b = przycisk(w, p.nazwa);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_EQ(drv::u8(b->text()), p.podpis);
+            EXPECT_EQ(b->height(), 25);
+            EXPECT_GE(b->width(), 89);
+            EXPECT_EQ(b->color(), p.kolor);
+            EXPECT_EQ(b->modalResult(), p.wynik);
+            EXPECT_EQ(b->cancel(), p.anuluje);
+            EXPECT_FALSE(b->isDefault());
+            EXPECT_TRUE(b->font().bold());
+            EXPECT_EQ(b->font().pixelSize(), 11);
+            EXPECT_EQ(b->layout(), blGlyphRight);
+            EXPECT_EQ(b->margin(), 4);
+            EXPECT_FALSE(b->glyph().isNull());
+        }
+        EXPECT_EQ(przycisk(w, "ToolbarButton1")->size(), QSize(89, 25));
+        EXPECT_EQ(przycisk(w, "ToolbarButton1")->palette().color(QPalette::ButtonText), QColor(Qt::white));
+        const QStringList uciete = wintest::ucieteTeksty(w);
+        EXPECT_TRUE(uciete.isEmpty()) << drv::u8(uciete.join(QLatin1Char('\n')));
+        QTest::mouseClick(przycisk(w, "ToolbarButton1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(
+        wynik->Pokaz(dir.filePath(QStringLiteral("a.qvtx")), dir.filePath(QStringLiteral("a.us")), {}, raportKonwersji),
+        msg::Ok);
+    EXPECT_TRUE(m.wszystkieWykonane());
+    EXPECT_EQ(m.niespodziewane(), 0);
+}
+
+// Escape, Alt+Z and the title bar's close all close as Zamknij does; Enter
+// and letters typed into the report leave the window open.
+TEST_F(ResultTest, KeysCloseOnlyThroughZamknij)
+{
+    struct Przypadek
+    {
+        const char* nazwa;
+        std::function<void(QWidget*)> krok;
+    };
+    const Przypadek tabela[] = {
+        {"Escape",
+         [](QWidget* w) { QTest::keyClick(w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")), Qt::Key_Escape); }},
+        {"AltZ",
+         [](QWidget* w) {
+             w->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+             QTest::keyClick(w->findChild<QPlainTextEdit*>(QStringLiteral("Memo2")), Qt::Key_Z, Qt::AltModifier);
+         }},
+        {"CloseBox", [](QWidget* w) { w->close(); }},
+    };
+    for (const Przypadek& p : tabela) {
+        SCOPED_TRACE(p.nazwa);
+        drv::Modalne m;
+        m.dodaj([&](QWidget* w) {
+            auto* raport = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            EXPECT_TRUE(raport->hasFocus());
+            QTest::keyClick(raport, Qt::Key_Return);
+            QTest::keyClicks(raport, QStringLiteral("zo"));
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(drv::u8(raport->toPlainText()), "Raport z konwersji\nLinia z błędem: źle\n");
+            p.krok(w);
+        });
+        EXPECT_EQ(wynik->Pokaz(dir.filePath(QStringLiteral("wynik.qvtx")), {}, {}, raportKonwersji), msg::Ok);
+        EXPECT_TRUE(m.wszystkieWykonane());
+        EXPECT_EQ(m.niespodziewane(), 0);
+        EXPECT_TRUE(wynik->plikWynikowy().isEmpty());
+    }
 }
 
 } // namespace
