@@ -10,11 +10,17 @@
 #include "windows/forms.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStyle>
+#include <QTextDocument>
+#include <QtMath>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +52,20 @@ QPlainTextEdit* pole(const QString& nazwa, QWidget* rodzic)
     font.setStyleHint(QFont::TypeWriter);
     e->setFont(font);
     return e;
+}
+
+// The number of lines and the length of the longest, in characters.
+QSize wymiaryTekstu(const QString& tekst)
+{
+    int najdluzszy = 0, wiersze = 0;
+    for (qsizetype od = 0; od <= tekst.size(); ++wiersze) {
+        qsizetype koniec = tekst.indexOf(QLatin1Char('\n'), od);
+        if (koniec < 0)
+            koniec = tekst.size();
+        najdluzszy = std::max(najdluzszy, static_cast<int>(koniec - od));
+        od = koniec + 1;
+    }
+    return {najdluzszy, wiersze};
 }
 
 } // namespace
@@ -88,7 +108,6 @@ TForm18::TForm18(QWidget* parent)
     auto* uklad = new QVBoxLayout(this);
     uklad->addWidget(Splitter1, 1);
     uklad->addLayout(przyciski);
-    resize(640, 480);
 
     forms().Form18 = this;
 }
@@ -113,17 +132,44 @@ int TForm18::Pokaz(const QString& plikWynikowy, const QString& plikUS, const std
             gora += '\n';
         gora += podsumowanie[i];
     }
-    Memo2->setPlainText(cp::q(gora));
+    const QString gornyTekst = cp::q(gora);
+    Memo2->setPlainText(gornyTekst);
     // The report as the converter wrote it to its file.
     QFile raport(plikRaportu);
     QByteArray bajty;
     if (!plikRaportu.isEmpty() && raport.open(QIODevice::ReadOnly))
         bajty = raport.readAll();
     bajty.replace("\r\n", "\n");
-    Memo1->setPlainText(cp::q(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size()))));
+    const QString raportTekst = cp::q(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
+    Memo1->setPlainText(raportTekst);
+
+    // Wide enough for the longest line (paths in the summary, the report's
+    // frame), the summary pane high enough for all its lines, and up to 30
+    // lines of the report; the screen caps it.
+    const QFontMetrics fm(Memo1->font());
+    const int znak = fm.horizontalAdvance(QLatin1Char('M'));
+    const int ramka = 2 * Memo1->frameWidth() + 2 * qCeil(Memo1->document()->documentMargin())
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize gorny = wymiaryTekstu(gornyTekst);
+    const QSize dolny = wymiaryTekstu(raportTekst);
+    const QMargins m = layout()->contentsMargins();
+    const int wysokoscGory = gorny.height() * fm.lineSpacing() + ramka;
+    m_rozmiar = QSize(
+        std::max(640, std::min(1000, std::max(gorny.width(), dolny.width())) * znak + ramka + m.left() + m.right()),
+        std::max(480,
+                 wysokoscGory + Splitter1->handleWidth() + std::min(dolny.height(), 30) * fm.lineSpacing() + ramka
+                     + layout()->spacing() + ToolbarButton1->height() + m.top() + m.bottom()));
+
     Memo1->setFocus();
     wycentrujNaEkranie(this);
+    layout()->activate();
+    Splitter1->setSizes({wysokoscGory, std::max(0, Splitter1->height() - Splitter1->handleWidth() - wysokoscGory)});
     return exec();
+}
+
+QSize TForm18::sizeHint() const
+{
+    return m_rozmiar.expandedTo(QDialog::sizeHint());
 }
 
 void TForm18::reject()

@@ -30,6 +30,10 @@ public:
     const QString& plikWynikowy() const { return PlikWynikowy; }
     const QString& plikUS() const { return PlikUS; }
 
+    // The size the shown texts ask for: their longest line and the summary
+    // whole, never below 640 x 480.
+    QSize sizeHint() const override;
+
 public slots:
     void reject() override;
 
@@ -51,4 +55,5 @@ private:
 
     QString PlikWynikowy;
     QString PlikUS;
+    QSize m_rozmiar{640, 480};
 };

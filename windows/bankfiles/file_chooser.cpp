@@ -23,11 +23,28 @@
 #include <QScreen>
 #include <QStorageInfo>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 const int kSciezka = Qt::UserRole;
+const int kPoziom = Qt::UserRole + 1;
+
+// Folders indented by their depth in the drawing, not by blanks in their
+// names, so that typing a folder's name in the list finds it.
+class WciecieFolderow : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        o->rect.adjust(i.data(kPoziom).toInt() * o->fontMetrics.horizontalAdvance(QLatin1Char('m')), 0, 0, 0);
+    }
+};
 
 // Windows masks: "*.*" means every file (also one without a dot), case does
 // not matter, several masks may be joined with ";".
@@ -86,6 +103,7 @@ TForm19::TForm19(QWidget* parent)
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DirectoryListBox1 = new QListWidget(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setItemDelegate(new WciecieFolderow(DirectoryListBox1));
     m_pliki = new QStringListModel(this);
     FileListBox1 = new QListView(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
@@ -321,14 +339,16 @@ void TForm19::wczytajKatalog()
     QListWidgetItem* biezacy = nullptr;
     for (const QString& p : lancuch) {
         const QString nazwa = QDir(p).isRoot() ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName();
-        auto* item = new QListWidgetItem(QString(poziom * 2, QLatin1Char(' ')) + nazwa, DirectoryListBox1);
+        auto* item = new QListWidgetItem(nazwa, DirectoryListBox1);
         item->setData(kSciezka, p);
+        item->setData(kPoziom, poziom);
         biezacy = item;
         ++poziom;
     }
     for (const QString& nazwa : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto* item = new QListWidgetItem(QString(poziom * 2, QLatin1Char(' ')) + nazwa, DirectoryListBox1);
+        auto* item = new QListWidgetItem(nazwa, DirectoryListBox1);
         item->setData(kSciezka, dir.absoluteFilePath(nazwa));
+        item->setData(kPoziom, poziom);
     }
     DirectoryListBox1->setCurrentItem(biezacy);
 

@@ -412,4 +412,24 @@ TEST_F(FileChooserTest, PlainLetterOnTheOptionSignsWithIt)
     EXPECT_TRUE(m.wszystkieWykonane());
 }
 
+// Typing a folder's name in the folder list goes to it, Enter opens it.
+TEST_F(FileChooserTest, TypingAFolderNameInTheFolderListFindsIt)
+{
+    drv::Modalne m;
+    m.dodaj([&](QWidget* w) {
+        ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
+        auto* foldery = c<QListWidget>("DirectoryListBox1");
+        foldery->setFocus();
+        QTest::keyClicks(foldery, QStringLiteral("pod"));
+        ASSERT_NE(foldery->currentItem(), nullptr);
+        EXPECT_EQ(foldery->currentItem()->text(), QStringLiteral("podkatalog"));
+        QTest::keyClick(foldery, Qt::Key_Return);
+        EXPECT_EQ(QFileInfo(okno->katalog()).canonicalFilePath(), canon() + QStringLiteral("/podkatalog"));
+        EXPECT_EQ(drv::pliki(w), QStringList{QStringLiteral("w_srodku.txt")});
+        QTest::mouseClick(c<TToolbarButton>("ToolbarButton2"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(okno->WybierzPlik(UstawieniaImportu()).isEmpty());
+    EXPECT_TRUE(m.wszystkieWykonane());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "windows/cut_text.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <functional>
 
 namespace {
@@ -182,6 +183,41 @@ TEST_F(ResultTest, KeysCloseOnlyThroughZamknij)
         EXPECT_EQ(m.niespodziewane(), 0);
         EXPECT_TRUE(wynik->plikWynikowy().isEmpty());
     }
+}
+
+// The window opens wide enough for the summary's paths and high enough for
+// all its lines, the report below taking the rest; a second showing is no
+// smaller than the first.
+TEST_F(ResultTest, OpensBigEnoughForTheSummaryWhole)
+{
+    std::string dlugi;
+    for (int i = 0; i < 60; ++i)
+        dlugi += "Linia " + std::to_string(i) + "\r\n";
+    const QString duzyRaport = zapisz("duzy.rap", dlugi);
+    const std::vector<std::string> podsumowanie
+        = {pv::w("ZAKOŃCZONO KONWERSJĘ"),
+           "",
+           pv::w("Zbiór wynikowy    : /dane/przelewy/2026/marzec/przelewy.csv.wgs"),
+           "Liczba MD5        : 29E7 BA0E 5776 719C 814E 0F1C 1704 1C55",
+           "",
+           "Raport z konwersji: /dane/przelewy/2026/marzec/przelewy.csv.rap"};
+    QList<QSize> rozmiary;
+    drv::Modalne m;
+    for (int i = 0; i < 2; ++i)
+        m.dodaj([&](QWidget* w) {
+            auto* gora = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"));
+            auto* dol = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            EXPECT_EQ(gora->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(gora->verticalScrollBar()->maximum(), 0);
+            EXPECT_GT(dol->height(), gora->height());
+            rozmiary << w->size();
+            QTest::keyClick(dol, Qt::Key_Escape);
+        });
+    EXPECT_EQ(wynik->Pokaz(dir.filePath(QStringLiteral("wynik.qvtx")), {}, podsumowanie, duzyRaport), msg::Ok);
+    EXPECT_EQ(wynik->Pokaz(dir.filePath(QStringLiteral("wynik.qvtx")), {}, podsumowanie, duzyRaport), msg::Ok);
+    EXPECT_TRUE(m.wszystkieWykonane());
+    ASSERT_EQ(rozmiary.size(), 2);
+    EXPECT_EQ(rozmiary[1], rozmiary[0]);
 }
 
 } // namespace
