@@ -171,7 +171,7 @@ TEST_F(ResultTest, KeysCloseOnlyThroughZamknij)
         drv::Modalne m;
         m.dodaj([&](QWidget* w) {
             auto* raport = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-            EXPECT_TRUE(raport->hasFocus());
+            EXPECT_EQ(w->focusWidget(), raport);
             QTest::keyClick(raport, Qt::Key_Return);
             QTest::keyClicks(raport, QStringLiteral("zo"));
             EXPECT_TRUE(w->isVisible());
