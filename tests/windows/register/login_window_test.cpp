@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 
 using namespace wintest;
 
@@ -181,6 +182,13 @@ TEST_P(LoginKeys, KeyAfterTheRightPassword)
     ModalScript s;
     s.then([&c](QWidget* w) {
         auto* e = child<QLineEdit>(w, "Edit1");
+        // Alt+letter reaches the button only in the active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        // A key that went nowhere fails the test instead of leaving it waiting.
+        QTimer::singleShot(5000, w, [w] {
+            if (w->isVisible())
+                QTest::mouseClick(child<QWidget>(w, "Anuluj"), Qt::LeftButton);
+        });
         typeText(e, QStringLiteral("tulvo3"));
         QTest::keyClick(e, c.klawisz, c.mod);
     });
