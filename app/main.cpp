@@ -94,7 +94,10 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
             form1->show();
-            kod = a.exec();
+            // A task chosen in the start window ends the program by closing
+            // the main window while it is first shown, before the event loop
+            // runs; the loop would then wait for a window that never comes.
+            kod = form1->isVisible() ? a.exec() : 0;
             while (!okna.empty())
                 okna.pop_back();
         }
