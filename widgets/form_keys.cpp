@@ -2,9 +2,13 @@
 
 #include "toolbar_button.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 
 namespace {
 
@@ -58,6 +62,12 @@ private:
             return false; // Alt and the letter are the button's own shortcut
         const QString text = e->text();
         if (text.size() != 1 || !text.at(0).isPrint() || text.at(0).isSpace())
+            return false;
+        // A text box keeps the letters typed into it, a read-only one too, so
+        // that a letter there is never a button's accelerator.
+        const QWidget* fokus = QApplication::focusWidget();
+        if (qobject_cast<const QLineEdit*>(fokus) || qobject_cast<const QPlainTextEdit*>(fokus)
+            || qobject_cast<const QTextEdit*>(fokus))
             return false;
         for (const QPointer<TToolbarButton>& b : buttons())
             if (b && b->dialogChar(text.at(0)))

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
@@ -24,26 +23,9 @@
 
 namespace {
 
-// A read-only pane still takes the letters typed into it, so that a plain
-// letter never reaches the buttons' accelerators and closes the window.
-class Pole : public QPlainTextEdit
-{
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        QPlainTextEdit::keyPressEvent(e);
-        const bool litera = e->text().size() == 1 && e->text().at(0).isPrint();
-        if (litera && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            e->accept();
-    }
-};
-
 QPlainTextEdit* pole(const QString& nazwa, QWidget* rodzic)
 {
-    auto* e = new Pole(rodzic);
+    auto* e = new QPlainTextEdit(rodzic);
     e->setObjectName(nazwa);
     e->setReadOnly(true);
     e->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -178,8 +178,6 @@ TForm20::TForm20(QWidget* parent)
     // Enter in the search box presses "Znajdź", the default button. Taken
     // here: the combo box would pass the key on a second time.
     ComboBox1->lineEdit()->installEventFilter(this);
-    RichEdit1->installEventFilter(this);
-    RichEdit2->installEventFilter(this);
 
     forms().Form20 = this;
 }
@@ -321,15 +319,6 @@ bool TForm20::eventFilter(QObject* watched, QEvent* event)
             BitBtn1->click();
             return true;
         }
-    }
-    if ((watched == RichEdit1 || watched == RichEdit2) && event->type() == QEvent::KeyPress) {
-        // The text boxes take letters even read-only, so that a letter typed
-        // there is no accelerator of the buttons ("z" would close us).
-        auto* k = static_cast<QKeyEvent*>(event);
-        const QString tekst = k->text();
-        if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && tekst.size() == 1
-            && tekst.at(0).isPrint() && !tekst.at(0).isSpace())
-            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
