@@ -1,0 +1,157 @@
+// Relocation: reading a Location into the next target, and going there on
+// the same connection or on a new one, within the allowed count.
+#include "update/net/net_http_client.h"
+
+#include "update/net/net_http_internal.h"
+#include "update/net/net_library.h"
+#include "update/net/net_url.h"
+
+using http_detail::splitHostPort;
+
+void THttpClient::NewLocation(const std::string& value)
+{
+    std::string proto = FProtocol, host = FTargetHost, port = FTargetPort, path;
+    const std::string v = netlib::trim(value);
+    if (!v.empty() && v[0] == '/') {
+        path = v;
+    } else if (!netlib::startsWithText(v, "http://") && !netlib::startsWithText(v, "https://")) {
+        const std::string current = FDocPath.substr(0, FDocPath.find('?'));
+        const auto slash = current.rfind('/');
+        path = (slash == std::string::npos ? std::string("/") : current.substr(0, slash + 1)) + v;
+    } else {
+        std::string user, pass;
+        ParseURL(v, proto, user, pass, host, port, path);
+        if (port.empty())
+            port = "80";
+        if (path.empty())
+            path = "/";
+        if (FollowRelocation && (!user.empty() || !pass.empty())) {
+            FCurrUsername = user;
+            FCurrPassword = pass;
+        }
+    }
+    // A fragment names a place inside the document; servers never see it.
+    const auto hash = path.find('#');
+    if (hash != std::string::npos)
+        path.resize(hash);
+    if (path.empty())
+        path = "/";
+    Location = proto + "://" + host + (port.empty() || port == "80" ? std::string() : ":" + port) + path;
+    if (!FollowRelocation)
+        return;
+    FLocationFlag = true;
+    FProtocol = proto;
+    FTargetHost = host;
+    FTargetPort = port;
+    FDocPath = path;
+    if (Proxy.empty()) {
+        FHostName = host;
+        FPort = port.empty() ? "80" : port;
+        FPath = path;
+    } else {
+        FPath = Location;
+    }
+}
+
+void THttpClient::StartRelocation()
+{
+    if (CheckLogOptions(loProtSpecInfo))
+        DebugLog(loProtSpecInfo, "Starting relocation process");
+    RcvdCount = 0;
+    FRcvBuf.Clear();
+    FHeaderLineCount = 0;
+    FBodyLineCount = 0;
+    FNext = nullptr;
+    ++FLocationChangeCurCount;
+    if (FLocationChangeCurCount > LocationChangeMaxCount) {
+        bool allow = false;
+        if (OnLocationChangeExceeded)
+            OnLocationChangeExceeded(this, FLocationChangeCurCount, allow);
+        if (!allow) {
+            FLocationFlag = false;
+            if (FCloseReq)
+                FCtrlSocket->CloseDelayed();
+            else
+                SetReady();
+            return;
+        }
+    }
+    if (SameConnection() && !FCloseReq) {
+        FLocationFlag = false;
+        QPointer<THttpClient> alive(this);
+        if (OnLocationChange)
+            OnLocationChange(this);
+        if (!alive)
+            return;
+        const std::string location = Location;
+        TruncateRcvdStream();
+        RewindSendStream();
+        ResetResponse();
+        Location = location;
+        DocName = ExtractDocName(FDocPath);
+        if (FRequestType == httpPOST)
+            FRequestType = httpGET;
+        PostToSelf(msgLogin);
+        return;
+    }
+    FRelocationClosing = true;
+    if (FCtrlSocket->State() == wsClosed)
+        ResumeRelocation();
+    else
+        FCtrlSocket->CloseDelayed();
+}
+
+void THttpClient::ResumeRelocation()
+{
+    FRelocationClosing = false;
+    const auto hash = Location.find('#');
+    if (hash != std::string::npos)
+        Location.resize(hash);
+    DocName = ExtractDocName(FDocPath);
+    FConnected = false;
+    FLocationFlag = false;
+    if (FRequestType == httpPOST)
+        FRequestType = httpGET;
+    ++FLocationChangeCurCount;
+    if (FLocationChangeCurCount > LocationChangeMaxCount) {
+        bool allow = false;
+        if (OnLocationChangeExceeded)
+            OnLocationChangeExceeded(this, FLocationChangeCurCount, allow);
+        if (!allow) {
+            if (FState != httpReady)
+                SetReady();
+            return;
+        }
+    }
+    QPointer<THttpClient> alive(this);
+    if (OnLocationChange)
+        OnLocationChange(this);
+    if (!alive)
+        return;
+    RcvdHeader.clear();
+    RcvdCount = 0;
+    FHeaderLineCount = 0;
+    FBodyLineCount = 0;
+    FHeaderBytes = 0;
+    ContentLength = -1;
+    ContentType.clear();
+    StatusCode = 0;
+    ReasonPhrase.clear();
+    TransferEncoding.clear();
+    ContentEncoding.clear();
+    FAuthChallenges.clear();
+    FChunked = false;
+    FHeaderless = false;
+    FBodyExpected = false;
+    FDocComplete = false;
+    FRequestDoneError = 0;
+    FCloseReq = FRequestVer == "1.0";
+    if (!Proxy.empty()) {
+        std::string proxyHost, proxyPort;
+        splitHostPort(Proxy, proxyHost, proxyPort);
+        FPort = proxyPort.empty() ? ProxyPort : proxyPort;
+    }
+    TruncateRcvdStream();
+    RewindSendStream();
+    PostToSelf(msgLogin);
+}
