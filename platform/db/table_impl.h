@@ -1,0 +1,150 @@
+#pragma once
+// What a Table holds: the connection and its statements, the schema it
+// read, the view, the row buffer and the listeners. Shared by the
+// table*.cpp files; nothing outside platform/db includes it.
+#include "platform/db/filter.h"
+#include "platform/db/key_view.h"
+#include "platform/db/sqlite.h"
+#include "platform/db/table.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+struct Listeners
+{
+    int nextId = 1;
+    std::vector<std::pair<int, std::function<void(State)>>> state;
+    std::vector<std::pair<int, std::function<void(int)>>> data;
+    std::vector<std::pair<int, std::function<void()>>> view;
+    std::vector<std::pair<int, std::function<void(int)>>> row;
+};
+
+// Helpers of the schema shared with the view (table_schema.cpp).
+std::string upperAscii(std::string s);
+std::vector<std::string> splitFields(const std::string& s);
+// Opens a table file exclusively and checks that it is ours (OpenError).
+Connection openExclusive(const QString& path);
+
+struct TableImpl
+{
+    Table* q = nullptr;
+    QString folder;
+    std::string name;
+    std::vector<FieldDef> defs;
+    std::vector<IndexDef> indexDefs;
+
+    // Declaration order matters: statements die before their connection.
+    Connection conn;
+    Statement selRow, insertRow, deleteRow;
+    // UPDATE statements by the set of columns they write: a post writes only
+    // what changed, so unchanged indexed columns cost no index work.
+    std::map<std::vector<bool>, std::unique_ptr<Statement>> updateRows;
+
+    std::string sqlName; // the table inside the file
+    std::shared_ptr<FieldList> fields = std::make_shared<FieldList>();
+    // Sort-key columns of the file: (field, column), kept up to date on every post.
+    std::vector<std::pair<int, std::string>> sortKeys;
+    std::string selectCols; // rowid, "c1", ...
+    std::string indexName;
+    std::string orderBy = "rowid";
+    std::vector<int> orderFields;
+    std::string filterText;
+    Filter filter;
+    FilterSql filterSql;
+    bool filtered = false;
+
+    // The view.
+    KeyView keys;
+    int cur = -1;
+    bool eof = true;
+    bool bof = true;
+
+    State state = State::Inactive;
+    std::vector<Value> buf;
+    std::vector<Value> orig;
+    bool modified = false;
+    int insertAt = -1; // where a frozen view takes the new row
+    int savedCur = -1;
+
+    int disabled = 0;
+    bool dirty = false; // the frozen view no longer matches the file
+    bool pendingReset = false;
+    bool pendingData = false;
+    int batchLevel = 0;
+    bool busy = false; // inside post()
+
+    std::array<Handler, 6> handlers;
+    std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
+
+    QString path() const
+    {
+        return folder + QLatin1Char('/') + QString::fromUtf8(name.c_str()) + QStringLiteral(".sqlite");
+    }
+
+    void requireOpen() const
+    {
+        if (state == State::Inactive)
+            throw StateError("Cannot perform this operation on a closed dataset: " + name);
+    }
+    void requireIdle() const
+    {
+        if (busy)
+            throw StateError("Cannot change " + name + " while a row is being posted");
+    }
+
+    // --- notifications -------------------------------------------------
+    void notifyState();
+    void notifyData(int field);
+    void notifyReset();
+    void notifyRow(int recNo);
+    void fire(Event e);
+
+    // --- the view ------------------------------------------------------
+    int positionOf(Bookmark b) const { return keys.indexOf(b); }
+
+    std::string whereClause() const
+    {
+        return (filtered && !filter.empty()) ? " WHERE " + filterSql.where : std::string();
+    }
+
+    void loadKeys();
+
+    // Rebuild the view. The cursor stays on `key` when it passes; else it
+    // goes to the row at its old position (`clampToOld`) or to the first row.
+    void rebuild(Bookmark key, bool clampToOld);
+
+    Bookmark currentKey() const
+    {
+        return (cur >= 0 && cur < static_cast<int>(keys.size())) ? keys[static_cast<size_t>(cur)] : 0;
+    }
+
+    std::vector<Value> readRow(Bookmark key);
+    // The cursor onto view position `at`, with the row read and listeners told.
+    void moveTo(int at);
+    void loadCurrent();
+    // Leave Edit/Insert before moving: post a modified row, drop an unmodified one.
+    void settle();
+    void scrolled();
+
+    // The schema (table_schema.cpp).
+    void prepare();
+    // The UPDATE writing exactly the columns marked in `cols`.
+    Statement& updateFor(const std::vector<bool>& cols);
+    void readFields();
+    void compileFilter();
+    // ORDER BY of an index of the file; throws IndexMissing.
+    std::pair<std::string, std::vector<int>> orderOf(const std::string& index);
+
+    void setBrowse()
+    {
+        state = State::Browse;
+        insertAt = -1;
+    }
+};
+
+} // namespace db
