@@ -134,7 +134,9 @@ bool usunZPodkluczami(registry::Store& lm, const std::string& klucz)
 template <class F> auto naRejestrze(F f)
 {
     registry::Store lm;
-    lm.load(registry::Root::LocalMachine);
+    // A file that exists but cannot be read is not replaced by a new one.
+    if (!lm.load(registry::Root::LocalMachine))
+        return decltype(f(lm)){};
     const auto wynik = f(lm);
     lm.save(registry::Root::LocalMachine);
     return wynik;
@@ -277,6 +279,16 @@ bool InstalacjaBDE(bool Force)
 bool ZachowajObceBDE(bool Move)
 {
     return naRejestrze([Move](registry::Store& lm) { return ZachowajObceBDE(lm, Move); });
+}
+
+bool NaprawBDE(QString* blad)
+{
+    registry::Store lm;
+    if (!lm.load(registry::Root::LocalMachine, blad))
+        return false;
+    ZachowajObceBDE(lm, true);
+    InstalacjaBDE(lm, true);
+    return lm.save(registry::Root::LocalMachine, blad);
 }
 
 std::vector<QString> PlikiDoOdinstalowania()

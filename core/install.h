@@ -35,6 +35,11 @@ bool OdinstalowanieBDE(registry::Store& lm, const std::function<bool(const std::
 void SprawdzUstawieniaBDE();
 bool InstalacjaBDE(bool Force);
 bool ZachowajObceBDE(bool Move);
+// The repair of the switch "BDE" and the settings window's "Napraw BDE":
+// another application's registration moved aside, then the program's own
+// written over an empty one. False, with the reason, when the registry file
+// could not be read or written.
+bool NaprawBDE(QString* blad = nullptr);
 
 // The whole uninstall, every failure ignored: the stored password, the
 // engine registration, the tables and "wirgo.ini" of the program folder.

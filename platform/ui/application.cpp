@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/ui/msgbox.h"
+#include "platform/ui/qt_polish.h"
 
 #include <QEvent>
 #include <QLibraryInfo>
@@ -25,7 +26,7 @@ QTranslator* WczytajTlumaczenieQt(QCoreApplication& app)
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    WczytajTlumaczenieQt(*this);
+    UstawPolskiJezykQt(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

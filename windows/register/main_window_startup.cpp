@@ -106,8 +106,7 @@ void TForm1::FormCreate()
     for (Akcja a : p.akcje) {
         switch (a) {
         case Akcja::BDE:
-            ZachowajObceBDE(true);
-            InstalacjaBDE(true);
+            NaprawBDE();
             break;
         case Akcja::Instalacja:
             if (const auto kod = Instalacja()) {

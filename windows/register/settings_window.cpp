@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
+#include "core/install.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
 #include "widgets/toolbar_button.h"
@@ -561,8 +562,10 @@ void TForm4::NaprawBDEClick()
                   msg::Kind::Warning, msg::Buttons::YesNo)
         != msg::Yes)
         return;
-    // The database engine is linked into the program: there is no system
-    // registration to move aside or write again.
+    QString blad;
+    if (!::NaprawBDE(&blad))
+        msg::show(this, QStringLiteral("Nie można zapisać rejestracji BDE: ") + blad, msg::Kind::Error,
+                  msg::Buttons::Ok);
 }
 
 void TForm4::ZapiszClick()

@@ -1,8 +1,12 @@
 // The settings window: settings typed and chosen as a user would, written to
 // wirgo.ini and read back; own accounts kept through the grid; cancelling;
 // the yes/no window.
+#include "core/install.h"
 #include "core/tables.h"
 #include "core/validation.h"
+#include "platform/clock.h"
+#include "platform/pl_locale.h"
+#include "platform/registry.h"
 #include "widgets/toolbar_button.h"
 #include "windows/cut_text.h"
 #include "windows/forms.h"
@@ -842,6 +846,43 @@ TEST_F(SettingsWindow, NaprawBdeAsksTwiceAndStopsAtNo)
     EXPECT_EQ(boxes().at(1), "Uwaga! Zmienione zostan\xB9 ustawienia systemu.\n\nCzy chcesz kontynuowa\xE6?");
     EXPECT_EQ(msg::shownForTests().at(1).kind, msg::Kind::Warning);
     EXPECT_EQ(msg::shownForTests().at(1).buttons, msg::Buttons::YesNo);
+}
+
+TEST_F(SettingsWindow, NaprawBdeLeavesTheRegistrationOfTheBdeSwitch)
+{
+    // Another application's engine is registered.
+    registry::Store obca;
+    obca.setValue(KluczBLW32, "BLAPIPATH", "C:\\Other\\BDE");
+    obca.setValue(KluczSilnika, "DLLPATH", "C:\\Other\\BDE");
+    ASSERT_TRUE(obca.save(registry::Root::LocalMachine));
+
+    msg::scriptForTests({msg::Yes, msg::Yes});
+    click(form->NaprawBDE);
+    EXPECT_EQ(boxes().size(), 2u) << "no error after the two questions";
+    registry::Store poPrzycisku;
+    ASSERT_TRUE(poPrzycisku.load(registry::Root::LocalMachine));
+    EXPECT_EQ(poPrzycisku.value(KluczSilnika, "DLLPATH"), FolderSilnika());
+    EXPECT_EQ(poPrzycisku.value(KluczSilnika, "UseCount"), "1");
+    const std::string kopia = std::string(KluczSilnika) + "_wg2_" + pl::formatDate(clk::today());
+    EXPECT_EQ(poPrzycisku.value(kopia, "DLLPATH"), "C:\\Other\\BDE") << "the foreign one is kept aside";
+
+    // The switch "BDE" on the same machine.
+    ASSERT_TRUE(obca.save(registry::Root::LocalMachine));
+    ASSERT_TRUE(NaprawBDE());
+    registry::Store poPrzelaczniku;
+    ASSERT_TRUE(poPrzelaczniku.load(registry::Root::LocalMachine));
+    EXPECT_EQ(poPrzycisku.toBytes(), poPrzelaczniku.toBytes());
+}
+
+TEST_F(SettingsWindow, NaprawBdeSaysSoWhenTheRegistryCannotBeRead)
+{
+    ASSERT_TRUE(QDir().mkpath(registry::filePath(registry::Root::LocalMachine)));
+    msg::scriptForTests({msg::Yes, msg::Yes, msg::Ok});
+    click(form->NaprawBDE);
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes()[2].rfind("Nie mo\xBFna zapisa\xE6 rejestracji BDE: ", 0), 0u) << boxes()[2];
+    EXPECT_EQ(msg::shownForTests().at(2).kind, msg::Kind::Error);
+    EXPECT_TRUE(QFileInfo(registry::filePath(registry::Root::LocalMachine)).isDir());
 }
 
 // ---- loading at start ----
