@@ -2,6 +2,7 @@
 
 #include "bankfiles/qvtx.h"
 #include "convert/builtin_input.h"
+#include "convert/input_encoding.h"
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
 #include "platform/clock.h"
@@ -154,9 +155,11 @@ std::string katalog(const QString& sciezka)
     return cp::w(k);
 }
 
-// Lines of a text file: each ends at CR LF, LF or CR.
+// Lines of a text file: each ends at CR LF, LF or CR. A byte-order mark is
+// no part of the first record.
 std::vector<std::string> linieTekstu(std::string_view t)
 {
+    t = BezBOM(t);
     std::vector<std::string> out;
     size_t start = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -656,6 +659,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     const std::string porazka = w1250("Błąd - nie można przekonwertować pliku: ") + cp::w(wejscie);
     if (trim32(u.NA_WN).empty()) {
         w.raport.push_back("- brak nazwy zleceniodawcy w szablonie");
+        w.powod = BrakPliku::NazwaZleceniodawcy;
         return w;
     }
 
@@ -668,6 +672,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         // A reader's error ends the run: no file from a part of the input.
         if (!r.ok) {
             w.blad = r.blad;
+            w.powod = BrakPliku::ZlyPlik;
             w.raport.push_back(porazka);
             size_t s = 0;
             for (size_t e; (e = r.blad.find('\n', s)) != std::string::npos; s = e + 1)
@@ -682,6 +687,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         if (!plik.open(QIODevice::ReadOnly) || (bajty = plik.readAll(), plik.error() != QFileDevice::NoError)) {
             w.blad
                 = w1250("Nie można odczytać pliku wejściowego:\n") + cp::w(wejscie) + "\n" + cp::w(plik.errorString());
+            w.powod = BrakPliku::BladPliku;
             w.raport.push_back(porazka);
             return w;
         }
@@ -697,7 +703,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     else if (u.WybierzKodowanie)
         r.strona = u.WybierzKodowanie(wejscie);
     else
-        r.strona = WykryjKodowanie(std::string_view(bajty.constData(), size_t(bajty.size())));
+        r.strona = WykryjKodowaniePliku(std::string_view(bajty.constData(), size_t(bajty.size())));
     const QDateTime teraz = clk::now();
     r.data = teraz.toString(QStringLiteral("yyyyMMdd")).toStdString();
 
@@ -714,6 +720,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     // 7
     if (!r.flaga || r.ileGl + r.ileUS == 0) {
         w.raport.push_back(porazka);
+        w.powod = !r.flaga ? BrakPliku::NazwaZleceniodawcy : BrakPliku::BrakPrzelewow;
         return w;
     }
     struct Plik
@@ -749,6 +756,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         if (!s->open(QIODevice::WriteOnly)
             || s->write(p.tekst.data(), qint64(p.tekst.size())) != qint64(p.tekst.size())) {
             w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(p.nazwa) + "\n" + cp::w(s->errorString());
+            w.powod = BrakPliku::BladPliku;
             w.raport.push_back(porazka);
             return w;
         }
@@ -760,6 +768,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
                 = w1250("Nie można zapisać pliku:\n") + cp::w(pliki[i].nazwa) + "\n" + cp::w(zapisy[i]->errorString());
             for (size_t k = 0; k < i; ++k)
                 QFile::remove(pliki[k].nazwa);
+            w.powod = BrakPliku::BladPliku;
             w.raport.push_back(porazka);
             return w;
         }

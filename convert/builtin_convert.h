@@ -5,6 +5,7 @@
 // No window here: the caller passes the template window's choices and a way
 // to ask for the code page.
 #include "convert/builtin_formats.h"
+#include "convert/generic_converter.h"
 
 #include <QString>
 #include <cstdint>
@@ -34,6 +35,7 @@ struct WynikKonwersjiWbudowanej
     // An error box to show (Windows-1250, "\n" between lines); empty when none.
     std::string blad;
     std::optional<std::string> OstatnieMD5, OstatnieMD5US; // set for the files written
+    BrakPliku powod = BrakPliku::Nie; // why no file was written
 };
 
 // `wyjscie` is the proposed output name. Sets app().OstatnieMD5 and

@@ -2,6 +2,7 @@
 
 #include "bankfiles/md5.h"
 #include "bankfiles/qvtx.h"
+#include "convert/input_encoding.h"
 #include "convert/template_fields.h"
 #include "core/brumo_tools.h"
 #include "platform/clock.h"
@@ -53,10 +54,36 @@ std::string cytat(std::string_view s)
     return "\"" + std::string(s) + "\"";
 }
 
-// Four 35-character parts of a text, joined by "|".
-std::string czesci(std::string_view a, std::string_view b, std::string_view c, std::string_view d)
+// Four 35-character parts of a text, joined by "|"; 8-bit text passes
+// `WinNaIso`, text read as UTF-8 is already ISO-8859-2.
+std::string czesci(std::string_view a, std::string_view b, std::string_view c, std::string_view d, bool winNaIso)
 {
-    return WinNaIso(czysty(a)) + "|" + WinNaIso(czysty(b)) + "|" + WinNaIso(czysty(c)) + "|" + WinNaIso(czysty(d));
+    auto iso = [&](std::string_view t) { return winNaIso ? WinNaIso(czysty(t)) : czysty(t); };
+    return iso(a) + "|" + iso(b) + "|" + iso(c) + "|" + iso(d);
+}
+
+// An account is digits, blanks and the "-" and "/" of the older form; any
+// other byte (a letter, a byte-order mark, a broken letter) is no account.
+bool znakiRachunku(std::string_view id)
+{
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '/'))
+            return false;
+    return true;
+}
+
+// The template's texts as ISO-8859-2, for a conversion that reads UTF-8.
+Szablon szablonIso(const Szablon& s)
+{
+    Szablon t = s;
+    auto iso = [](std::string& v) { v = NaStrone(cp::q(v), cp::Page::Iso88592); };
+    for (auto& v : t.wartosci)
+        iso(v);
+    for (auto* siatka : {&t.PomijajLinie, &t.ZamianaZnakow})
+        for (auto& w : *siatka)
+            for (auto& v : w)
+                iso(v);
+    return t;
 }
 
 std::string grosze(int64_t g)
@@ -129,8 +156,10 @@ KwotaLinii KwotaSzablonu(bool wJednymPolu, std::string_view calosc, std::string_
 }
 
 KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji& u, const QDate& dzisiaj)
-    : m_s(s)
-    , m_u(u)
+    : m_u(u)
+    , m_utf8(u.kodowanie == kUTF8)
+    , m_wIso(m_utf8 ? szablonIso(s) : Szablon())
+    , m_s(m_utf8 ? m_wIso : s)
 {
     // Only ELIXIR is ELIXIR; no type at all writes QVTX.
     m_elixir = s.indeks("TypPliku") == 1;
@@ -138,8 +167,8 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
     m_jedenDoJednego = !m_elixir && s.zaznaczone("Zapisz1_1");
     m_limit = m_elixir ? 5000 : 3000;
     m_data = dzisiaj.toString(QStringLiteral("yyyyMMdd")).toStdString();
-    m_rachunekWinien = czysty(s.tekst("RachunekWinien"));
-    m_soWn = czysty(s.tekst("SO_WN"));
+    m_rachunekWinien = czysty(m_s.tekst("RachunekWinien"));
+    m_soWn = czysty(m_s.tekst("SO_WN"));
     if (m_soWn.empty())
         m_soWn = "593";
 }
@@ -260,17 +289,37 @@ std::string KonwerterSzablonu::rachunek(std::string_view linia) const
     return id;
 }
 
+std::string KonwerterSzablonu::naIso(std::string_view t) const
+{
+    return m_utf8 ? std::string(t) : WinNaIso(t);
+}
+
+std::string KonwerterSzablonu::doRaportu(std::string_view t) const
+{
+    return m_utf8 ? cp::convert(t, cp::Page::Iso88592, cp::Page::Cp1250, ' ') : std::string(t);
+}
+
 void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>& wyjscie,
                               std::vector<std::string>& raport)
 {
+    // UTF-8 becomes one byte a character, so columns count characters and
+    // every text reaches the bank in one page.
+    std::string znaki;
+    if (m_utf8) {
+        znaki = Utf8NaStrone(wejscie, cp::Page::Iso88592);
+        wejscie = znaki;
+    }
     if (pomin(wejscie))
         return;
     const std::string l = zamien(std::string(wejscie));
     bool blad = false;
 
     std::string ID = rachunek(l);
-    const std::string cytowany = "\"" + ID + "\"";
-    if (m_u.WymaganyNRB && !SprawdzRachunek(ID, false)) {
+    const std::string cytowany = "\"" + doRaportu(ID) + "\"";
+    if (!znakiRachunku(ID)) {
+        raport.push_back(cytowany + " - niedozwolone znaki w numerze rachunku");
+        blad = true;
+    } else if (m_u.WymaganyNRB && !SprawdzRachunek(ID, false)) {
         raport.push_back(cytowany
                          + " - b\xB3\xEA"
                            "dna liczba kontrolna rachunku NRB");
@@ -308,12 +357,12 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>
     if (!kwota.ok) {
         raport.push_back(" - b\xB3\xEA"
                          "dna kwota: "
-                         + kwota.tekst + " ");
+                         + doRaportu(kwota.tekst) + " ");
         blad = true;
     }
 
     if (blad) {
-        raport.push_back("w linii: " + l);
+        raport.push_back("w linii: " + doRaportu(l));
         ++m_bledne;
         return;
     }
@@ -338,8 +387,8 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>
     if (m_elixir) {
         ++m_liczba;
         m_suma += kwota.grosze;
-        const std::string rw = WinNaIso(m_rachunekWinien);
-        const std::string id = WinNaIso(czysty(ID));
+        const std::string rw = naIso(m_rachunekWinien);
+        const std::string id = naIso(czysty(ID));
         const std::string& naWn = m_s.tekst("NA_WN");
         const std::string nazwa = czysty(NA);
         const std::string tytul = czysty(TO);
@@ -349,14 +398,14 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>
         s += KopiujZnaki(TylkoCyfry(m_rachunekWinien, false), 3, 10) + ",0,";
         s += cytat(rw) + "," + cytat(id) + ",";
         s += cytat(czesci(wycinek(naWn, 0, 35), wycinek(naWn, 35, 35), wycinek(m_s.tekst("UL_WN"), 0, 35),
-                          wycinek(m_s.tekst("PT_WN"), 0, 35)))
+                          wycinek(m_s.tekst("PT_WN"), 0, 35), !m_utf8))
             + ",";
         s += cytat(czesci(wycinek(nazwa, 0, 35), wycinek(nazwa, 35, 35), wycinek(czysty(UL), 0, 35),
-                          wycinek(czysty(PT), 0, 35)))
+                          wycinek(czysty(PT), 0, 35), !m_utf8))
             + ",0,";
         s += KopiujZnaki(id, 3, 10) + ",";
-        s += cytat(
-                 czesci(wycinek(tytul, 0, 35), wycinek(tytul, 35, 35), wycinek(tytul, 70, 35), wycinek(tytul, 105, 35)))
+        s += cytat(czesci(wycinek(tytul, 0, 35), wycinek(tytul, 35, 35), wycinek(tytul, 70, 35),
+                          wycinek(tytul, 105, 35), !m_utf8))
             + ",\"\",\"\",51,";
         s += cytat(czysty(wycinek(m_s.tekst("RF_WN"), 0, 35)));
         wyjscie.push_back(std::move(s));
@@ -432,7 +481,8 @@ std::vector<std::string> KonwerterSzablonu::koniecRaportu() const
     const std::string gwiazdki(62, '*');
     out.push_back(gwiazdki);
     char buf[128];
-    std::snprintf(buf, sizeof buf, "* Przelewy z rachunku : %-36.36s *", m_s.tekst("RachunekWinien").c_str());
+    std::snprintf(buf, sizeof buf, "* Przelewy z rachunku : %-36.36s *",
+                  doRaportu(m_s.tekst("RachunekWinien")).c_str());
     out.push_back(buf);
     std::snprintf(buf, sizeof buf, "*               ilo\x9C\xE6 : %-21.21lld                *",
                   static_cast<long long>(m_liczba));
@@ -472,6 +522,7 @@ bool CzytajLinie(const QString& sciezka, const std::function<void(std::string_vi
     std::string bufor;
     std::string reszta;
     bufor.resize(static_cast<size_t>(kKawalek));
+    bool pierwszy = true;
     for (;;) {
         const qint64 n = f.read(bufor.data(), kKawalek);
         if (n < 0) {
@@ -482,6 +533,9 @@ bool CzytajLinie(const QString& sciezka, const std::function<void(std::string_vi
         if (n == 0)
             break;
         std::string_view kawalek(bufor.data(), static_cast<size_t>(n));
+        if (pierwszy)
+            kawalek = BezBOM(kawalek);
+        pierwszy = false;
         for (size_t p; (p = kawalek.find('\n')) != std::string_view::npos; kawalek.remove_prefix(p + 1)) {
             std::string_view l = kawalek.substr(0, p);
             if (!reszta.empty()) {
@@ -553,7 +607,10 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
 {
     WynikKonwersji w;
     const QDateTime start = clk::now();
-    KonwerterSzablonu k(s, u, start.date());
+    UstawieniaKonwersji uw = u;
+    if (PlikZBOM(wejscie))
+        uw.kodowanie = kUTF8;
+    KonwerterSzablonu k(s, uw, start.date());
     w.LimitLinii = k.LimitLinii();
     w.plikWynikowy = NazwaPlikuWyjsciowego(wejscie, s.tekst("Sciezka"));
     w.plikRaportu = NazwaPlikuRaportu(wejscie);
@@ -605,6 +662,20 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
     for (const auto& x : k.koniecRaportu())
         linieRaportu(x);
     linieRaportu.oproznij();
+
+    // No order passed: a bank file of a debit of nothing is no payment,
+    // so only the report is written.
+    if (k.liczba() == 0) {
+        wynik.cancelWriting();
+        if (linieRaportu.blad() || !raport.commit()) {
+            w.blad = bladPliku("Nie mo\xBFna zapisa\xE6 raportu z konwersji ", w.plikRaportu, raport.errorString());
+            return w;
+        }
+        w.plikWynikowy.clear();
+        w.ok = true;
+        w.bledne = k.bledne();
+        return w;
+    }
 
     MD5Context md5;
     MD5Init(md5);
@@ -661,11 +732,49 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
     return w;
 }
 
+namespace {
+
+std::vector<const char*> PowodBrakuPliku(BrakPliku powod)
+{
+    switch (powod) {
+    case BrakPliku::NazwaZleceniodawcy:
+        return {"W szablonie brak nazwy zleceniodawcy.",
+                "Uzupe\xB3nij pole \"Nazwa zleceniodawcy\", zapisz szablon przyciskiem \"Zapisz\"",
+                "i powt\xF3rz konwersj\xEA."};
+    case BrakPliku::ZlyPlik:
+        return {"Plik wej\x9C"
+                "ciowy jest uszkodzony albo nie jest plikiem tego formatu.",
+                "Wybierz w\xB3"
+                "a\x9C"
+                "ciwy plik lub szablon i powt\xF3rz konwersj\xEA (szczeg\xF3\xB3y w raporcie)."};
+    case BrakPliku::BladPliku:
+        return {"Nie uda\xB3o si\xEA odczyta\xE6 albo zapisa\xE6 pliku (szczeg\xF3\xB3y w komunikacie i raporcie)."};
+    case BrakPliku::Nie:
+    case BrakPliku::BrakPrzelewow:
+        break;
+    }
+    return {"Plik nie zawiera \xBF"
+            "adnego poprawnego przelewu.",
+            "Popraw b\xB3\xEA"
+            "dy wymienione w raporcie (w pliku lub w szablonie) i powt\xF3rz konwersj\xEA."};
+}
+
+} // namespace
+
 std::vector<std::string> PodsumowanieKonwersji(const QString& plikWynikowy, const std::string& md5,
                                                const QString& plikUS, const std::string& md5US,
-                                               const QString& plikRaportu)
+                                               const QString& plikRaportu, BrakPliku powod)
 {
     std::vector<std::string> out;
+    if (plikWynikowy.isEmpty() && plikUS.isEmpty()) {
+        out.push_back("NIE UTWORZONO PLIKU WYNIKOWEGO");
+        out.push_back("");
+        for (const char* l : PowodBrakuPliku(powod))
+            out.push_back(l);
+        out.push_back("");
+        out.push_back("Raport z konwersji: " + cp::w(plikRaportu));
+        return out;
+    }
     out.push_back("ZAKO\xD1"
                   "CZONO KONWERSJ\xCA");
     out.push_back("");

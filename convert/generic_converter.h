@@ -3,8 +3,10 @@
 // the template describes, checked, and becomes a QVTX or ELIXIR line; bad
 // lines go to the report. The input is read once, in pieces, and the output
 // and report are written through temporary files, so a large input keeps
-// memory flat and a failure leaves no half-written file. Bytes of the input
-// pass through without code-page conversion. Nothing here throws.
+// memory flat and a failure leaves no half-written file. Bytes of 8-bit
+// input pass through without code-page conversion; UTF-8 input is read as
+// characters and written in ISO-8859-2, its bank lines and the template's
+// alike. Nothing here throws.
 #include "convert/template_file.h"
 
 #include <QDateTime>
@@ -20,6 +22,9 @@ struct UstawieniaKonwersji
     bool WymaganyNRB = false;
     bool BlokadaLimituLinii = true;
     bool md55 = true; // clear: the signature covers the salt line too
+    // The input's `KodowanieZnakow` as chosen: 4 reads it as UTF-8, any other
+    // page passes its bytes through. A byte-order mark always means UTF-8.
+    int kodowanie = 0;
 };
 
 // An amount as the template reads it: whole grosze, or the text that the
@@ -68,9 +73,13 @@ private:
     bool pomin(std::string_view linia) const;
     std::string zamien(std::string linia) const;
     std::string rachunek(std::string_view linia) const;
+    std::string naIso(std::string_view t) const;
+    std::string doRaportu(std::string_view t) const;
 
-    const Szablon& m_s;
     UstawieniaKonwersji m_u;
+    bool m_utf8 = false;
+    Szablon m_wIso; // with UTF-8 input: the template's texts in ISO-8859-2
+    const Szablon& m_s;
     bool m_elixir = false;
     bool m_separator = false;
     bool m_jedenDoJednego = false;
@@ -82,10 +91,20 @@ private:
     int64_t m_bledne = 0;
 };
 
+// Why a conversion wrote no bank file (the result window's heading says it).
+enum class BrakPliku {
+    Nie, // a file was written
+    NazwaZleceniodawcy, // no payer name in the template
+    ZlyPlik, // the input is damaged or of another format
+    BrakPrzelewow, // no order passed the checks
+    BladPliku, // a file could not be read or written
+};
+
 struct WynikKonwersji
 {
     bool ok = false; // false: `blad` says why; no output and no report were written
     std::string blad; // Windows-1250
+    // Empty when no order passed: the report alone is written then.
     QString plikWynikowy;
     QString plikRaportu;
     std::string md5; // `OstatnieMD5`
@@ -104,11 +123,13 @@ QString NazwaPlikuRaportu(const QString& wejscie);
 WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, const UstawieniaKonwersji& u);
 
 // The result window's upper pane for a conversion (Windows-1250 lines).
+// Without any file written its heading says so and what to do.
 std::vector<std::string> PodsumowanieKonwersji(const QString& plikWynikowy, const std::string& md5,
                                                const QString& plikUS, const std::string& md5US,
-                                               const QString& plikRaportu);
+                                               const QString& plikRaportu, BrakPliku powod = BrakPliku::BrakPrzelewow);
 
 // Reads a file in pieces and hands every line (LF or CR LF ended; a last
-// line without an end counts) to `linia`. False with the system's text when
-// the file cannot be read.
+// line without an end counts; a byte-order mark before the first is
+// dropped) to `linia`. False with the system's text when the file cannot be
+// read.
 bool CzytajLinie(const QString& sciezka, const std::function<void(std::string_view)>& linia, QString* blad);

@@ -8,9 +8,12 @@
 #include "bankfiles/md5.h"
 #include "bankfiles/verifier.h"
 #include "convert/template_fields.h"
+#include "core/brumo_tools.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -249,7 +252,81 @@ TEST(Konwersja, LimitWarningOnlyPastTheLimitAndWithTheLock)
     }
 }
 
-TEST(Konwersja, NoGoodLinesStillGiveASignedCollectiveFile)
+// An account field holding anything but digits, blanks, "-" and "/" is a
+// bad line, whatever its digits say.
+TEST(Konwersja, AccountWithForeignCharactersIsABadLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::string field;
+        std::string written; // "" when the line is bad
+    };
+    const Case cases[] = {
+        {"Blanks", "48 1090 1014 0000 0001 2345 6789", kDobry},
+        {"CountryPrefix", std::string("PL") + kDobry, ""},
+        {"ByteOrderMark", std::string("\xEF\xBB\xBF") + kDobry, ""},
+        {"LetterOForZero", "481090101400000001234567O9", ""},
+        {"Tab", "4810901014000000\t0123456789", ""},
+        {"BrokenLetter", "48109010140000000123456789\xC5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string linia = c.field + ";1,00;A;x";
+        const auto p = przepusc(sredniki(), {linia});
+        if (!c.written.empty()) {
+            EXPECT_TRUE(p.raport.empty());
+            EXPECT_EQ(p.wyjscie, std::vector<std::string>{"ID" + c.written + ":SO60:KO100:ELT:NAA:TOx:"});
+            continue;
+        }
+        EXPECT_TRUE(p.wyjscie.empty());
+        std::string id = c.field;
+        id.erase(std::remove(id.begin(), id.end(), ' '), id.end());
+        EXPECT_EQ(
+            p.raport,
+            (std::vector<std::string>{"\"" + id + "\" - niedozwolone znaki w numerze rachunku", "w linii: " + linia}));
+    }
+}
+
+// UTF-8 input: columns count characters, and every text of the bank line,
+// the template's included, is ISO-8859-2 with the six letters that differ
+// from Windows-1250 in their ISO places.
+TEST(Konwersja, Utf8ColumnsCountCharactersAndTextIsIso)
+{
+    Szablon s;
+    NowySzablon(s);
+    s.zaznacz("CzyRachW1Polu", true);
+    s.ustaw("OD_ID", "1");
+    s.ustaw("DO_ID", "26");
+    s.zaznacz("CzyKwotaW1Polu", true);
+    s.ustaw("OD_KO", "27");
+    s.ustaw("DO_KO", "30");
+    s.ustaw("OD_NA", "31");
+    s.ustaw("DO_NA", "36");
+    s.ustaw("DOMYSLNA_TO", "\x8C\xB9\x9F \xA5\x8F");
+    s.ustaw("RachunekWinien", "03187000060000000012345678");
+    UstawieniaKonwersji u;
+    u.kodowanie = kUTF8;
+    const std::string ascii = std::string(kDobry) + "1234";
+    auto p = przepusc(s,
+                      {ascii
+                           + "\xC5\x9A\x63\x69\xC4\x85\x67\xC5\xBA"
+                             "XYZ",
+                       ascii
+                           + "\xC3\xB1\xC3\xB8\xE2\x82\xAC\xF0\x9F\x98\x80"
+                             "ab\xFF"},
+                      u);
+    ASSERT_EQ(p.wyjscie.size(), 2u) << (p.raport.empty() ? "" : p.raport[0]);
+    // "Ściągź" is six characters; "XYZ" lies beyond the column.
+    EXPECT_EQ(p.wyjscie[0],
+              "ID" + std::string(kDobry)
+                  + ":SO60:KO1234:ELT:NA\xA6"
+                    "ci\xB1g\xBC:TO\xA6\xB1\xBC \xA1\xAC:");
+    // Plain letters for what ISO-8859-2 lacks, blanks for the rest and for a broken byte.
+    EXPECT_EQ(p.wyjscie[1], "ID" + std::string(kDobry) + ":SO60:KO1234:ELT:NAno  ab:TO\xA6\xB1\xBC \xA1\xAC:");
+}
+
+TEST(Konwersja, HeadAndTrailerOfNoOrdersHoldADebitOfNothing)
 {
     Szablon s = sredniki();
     KonwerterSzablonu k(s, {}, QDate(2026, 3, 5));
@@ -289,6 +366,7 @@ struct FileCase
     bool md55;
     bool elixir;
     int64_t count, sum, bad;
+    int kodowanie = 0; // the page chosen in the dialog
 };
 
 class KonwersjaPliku : public ::testing::TestWithParam<FileCase>
@@ -312,6 +390,7 @@ TEST_P(KonwersjaPliku, OutputAndReportAsWorkedOutByHand)
     UstawieniaKonwersji u;
     u.WymaganyNRB = c.nrb;
     u.md55 = c.md55;
+    u.kodowanie = c.kodowanie;
     const WynikKonwersji r = KonwertujSzablonem(s, wejscie, u);
     ASSERT_TRUE(r.ok) << r.blad;
     EXPECT_EQ(r.plikWynikowy, wejscie + QStringLiteral(".wgs"));
@@ -351,6 +430,11 @@ const FileCase kFileCases[] = {
     {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, false, false, 2, 1350, 2},
     {"columns_cp852_1_1", "kolumny.txt", "Kolumny", false, true, false, 4, 2510, 2},
     {"separator_iso_elixir", "iso.txt", "Elixir", true, true, true, 1, 10001, 3},
+    // The mark alone says UTF-8; bank lines and the template's debit line
+    // come out in ISO-8859-2 alike, letters the page lacks as plain ones.
+    {"utf8_bom_qvtx", "przelewy.csv", "Utf8", false, true, false, 2, 1555, 1},
+    // Columns count characters of a file the user says is UTF-8.
+    {"utf8_columns_elixir", "kolumny.txt", "Kolumny UTF-8", false, true, true, 2, 1257, 1, kUTF8},
 };
 INSTANTIATE_TEST_SUITE_P(Pliki, KonwersjaPliku, ::testing::ValuesIn(kFileCases),
                          [](const auto& row) { return std::string(row.param.name) + (row.param.md55 ? "" : "_salt"); });
@@ -408,6 +492,69 @@ TEST_F(KonwersjaBledy, OlderOutputsAreReplacedWhole)
     EXPECT_EQ(wgs.find('#'), std::string::npos);
     EXPECT_LT(wgs.size(), 300u);
     EXPECT_EQ(czytaj(r.plikRaportu).find('@'), std::string::npos);
+}
+
+// No order passed (an empty input, or only bad lines): no bank file, the
+// report alone, and an older output of that name is left as it was.
+TEST_F(KonwersjaBledy, NoGoodOrderWritesNoBankFile)
+{
+    const std::pair<const char*, std::string> wejscia[] = {
+        {"Empty", ""},
+        {"OnlyAMark", "\xEF\xBB\xBF"},
+        {"OnlyBadLines", "1234;1,00;A;x\r\n"},
+    };
+    for (const auto& [nazwa, tresc] : wejscia) {
+        SCOPED_TRACE(nazwa);
+        const QString we = plik("a.txt", tresc);
+        plik("a.txt.wgs", "stary");
+        const auto r = KonwertujSzablonem(sredniki(), we, {});
+        ASSERT_TRUE(r.ok) << r.blad;
+        EXPECT_TRUE(r.plikWynikowy.isEmpty());
+        EXPECT_EQ(r.liczba, 0);
+        EXPECT_EQ(czytaj(we + QStringLiteral(".wgs")), "stary");
+        const std::string raport = czytaj(r.plikRaportu);
+        EXPECT_NE(raport.find("*               ilo\x9C\xE6 : 000000000000000000000"), std::string::npos);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+}
+
+TEST(Konwersja, SummaryWithoutAFileSaysSoAndWhatToDo)
+{
+    const auto brak = PodsumowanieKonwersji({}, {}, {}, {}, QStringLiteral("/a/p.rap"), BrakPliku::NazwaZleceniodawcy);
+    ASSERT_GE(brak.size(), 4u);
+    EXPECT_EQ(brak[0], "NIE UTWORZONO PLIKU WYNIKOWEGO");
+    EXPECT_NE(brak[3].find("Uzupe\xB3nij pole \"Nazwa zleceniodawcy\", zapisz szablon"), std::string::npos);
+    EXPECT_EQ(brak.back(), "Raport z konwersji: /a/p.rap");
+    for (BrakPliku p : {BrakPliku::ZlyPlik, BrakPliku::BrakPrzelewow, BrakPliku::BladPliku}) {
+        const auto l = PodsumowanieKonwersji({}, {}, {}, {}, QStringLiteral("/a/p.rap"), p);
+        EXPECT_EQ(l[0], "NIE UTWORZONO PLIKU WYNIKOWEGO");
+        EXPECT_GE(l.size(), 5u);
+    }
+    // A tax-office file alone is a result.
+    EXPECT_EQ(PodsumowanieKonwersji({}, {}, QStringLiteral("/a/p.us"), "X", QStringLiteral("/a/p.rap"))[0],
+              "ZAKO\xD1"
+              "CZONO KONWERSJ\xCA");
+}
+
+TEST(CzytanieLinii, AMarkBeforeTheFirstLineIsDroppedAndNowhereElse)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("d.txt"));
+    const std::string tresc = "\xEF\xBB\xBF"
+                              "a\r\n\xEF\xBB\xBF"
+                              "b";
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tresc.data(), static_cast<qint64>(tresc.size()));
+    }
+    std::vector<std::string> linie;
+    ASSERT_TRUE(CzytajLinie(
+        p, [&](std::string_view l) { linie.emplace_back(l); }, nullptr));
+    EXPECT_EQ(linie,
+              (std::vector<std::string>{"a",
+                                        "\xEF\xBB\xBF"
+                                        "b"}));
 }
 
 TEST(CzytanieLinii, PiecesJoinAcrossTheReadSize)

@@ -32,7 +32,7 @@ void KonwersjaWbudowana(QWidget* okno, int format, const QString& wejscie, const
     }
     TForm18::instancja()->Pokaz(w.plikWyjsciowy, w.plikUS,
                                 PodsumowanieKonwersji(w.plikWyjsciowy, w.OstatnieMD5.value_or(std::string()), w.plikUS,
-                                                      w.OstatnieMD5US.value_or(std::string()), raport),
+                                                      w.OstatnieMD5US.value_or(std::string()), raport, w.powod),
                                 raport);
 }
 

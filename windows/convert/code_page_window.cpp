@@ -1,5 +1,6 @@
 #include "windows/convert/code_page_window.h"
 
+#include "convert/input_encoding.h"
 #include "core/brumo_tools.h"
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
@@ -109,7 +110,7 @@ std::optional<int> TForm22::WybierzKodowanie(const QString& plik, QString* blad)
     Edit2->setCursorPosition(0);
 
     m_tag = 0;
-    const int strona = WykryjKodowanie(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
+    const int strona = WykryjKodowaniePliku(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
     std_pl->setCurrentIndex(strona >= 1 && strona <= 4 ? strona - 1 : -1);
     std_pl->setFocus();
     wycentrujNaEkranie(this);

@@ -11,6 +11,7 @@
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser.h"
+#include "windows/convert/code_page_window.h"
 #include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
@@ -887,12 +888,23 @@ void TForm14::BitBtn3Click()
     u.WymaganyNRB = app().WymaganyNRB;
     u.BlokadaLimituLinii = app().BlokadaLimituLinii;
     u.md55 = BiezaceUstawienia().md55;
+    // The same question as for the built-in formats: UTF-8 input is read as
+    // characters, 8-bit input as bytes.
+    QString bladOdczytu;
+    const std::optional<int> strona = TForm22::instancja()->WybierzKodowanie(wejscie, &bladOdczytu);
+    if (!strona) {
+        msg::error(this, "Nie mo\xBFna odczyta\xE6 pliku " + cp::w(wejscie) + "\n" + cp::w(bladOdczytu));
+        return;
+    }
+    u.kodowanie = *strona;
     const WynikKonwersji w = KonwertujSzablonem(s, wejscie, u);
     if (!w.ok) {
         msg::error(this, w.blad);
         return;
     }
-    app().OstatnieMD5 = w.md5;
-    TForm18::instancja()->Pokaz(w.plikWynikowy, QString(),
-                                PodsumowanieKonwersji(w.plikWynikowy, w.md5, {}, {}, w.plikRaportu), w.plikRaportu);
+    if (!w.plikWynikowy.isEmpty())
+        app().OstatnieMD5 = w.md5;
+    TForm18::instancja()->Pokaz(
+        w.plikWynikowy, QString(),
+        PodsumowanieKonwersji(w.plikWynikowy, w.md5, {}, {}, w.plikRaportu, BrakPliku::BrakPrzelewow), w.plikRaportu);
 }

@@ -176,6 +176,60 @@ TEST_F(KonwersjaWbudowanaOkno, BrokenXmlSaysSoAndWritesNoFile)
     EXPECT_NE(czytaj(wejscie + QStringLiteral(".rap")).find("nie mo\xBFna przekonwertowa\xE6 pliku"),
               std::string::npos);
     EXPECT_FALSE(wynik.contains(QStringLiteral("Zbiór wynikowy")));
+    EXPECT_TRUE(wynik.startsWith(QStringLiteral("NIE UTWORZONO PLIKU WYNIKOWEGO\n\nPlik wejściowy jest uszkodzony")))
+        << wynik.toStdString();
+}
+
+TEST_F(KonwersjaWbudowanaOkno, WithoutAPayerNameTheHeadingSaysWhatToFillIn)
+{
+    const QString wejscie = dir.filePath(QStringLiteral("przelewy.txt"));
+    zapisz(wejscie, "1;57187000060000000000000001;67105014451000000000000003;Jan;W;;;12,50;;T\r\n");
+    wybierz(QStringLiteral("Plik ASCII*"));
+    wpisz("NA_WN", QString());
+    wpisz("Sciezka", dir.path());
+    drv::Modalne modalne;
+    QString wynik;
+    bool podglad = true;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj([&](QWidget* w) {
+        wynik = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))->toPlainText();
+        podglad = w->findChild<QWidget*>(QStringLiteral("ToolbarButton2"))->isVisible();
+        static_cast<QDialog*>(w)->reject();
+    });
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_TRUE(wynik.startsWith(QStringLiteral("NIE UTWORZONO PLIKU WYNIKOWEGO")));
+    EXPECT_TRUE(wynik.contains(QStringLiteral("Uzupełnij pole \"Nazwa zleceniodawcy\", zapisz szablon")));
+    EXPECT_FALSE(wynik.contains(QStringLiteral("ZAKOŃCZONO")));
+    EXPECT_FALSE(podglad);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("A0305INT.103000"))));
+}
+
+// A UTF-8 export with a byte-order mark: the dialog offers UTF-8 and the
+// first payment is read like the others.
+TEST_F(KonwersjaWbudowanaOkno, Utf8WithAMarkKeepsTheFirstPayment)
+{
+    const QString wejscie = dir.filePath(QStringLiteral("przelewy.txt"));
+    const std::string rekord = "1;57187000060000000000000001;67105014451000000000000003;Jan;Warszawa;;;1,00;;Ok\r\n";
+    zapisz(wejscie, "\xEF\xBB\xBF" + rekord + rekord);
+    wybierz(QStringLiteral("Plik ASCII*"));
+    wpisz("NA_WN", QStringLiteral("Firma"));
+    wpisz("Sciezka", dir.path());
+    drv::Modalne modalne;
+    int strona = -1;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj([&](QWidget* w) {
+        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
+        drv::kliknij("BitBtn3")(w);
+    });
+    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(strona, 3); // UTF-8
+    const std::string bajty = czytaj(dir.filePath(QStringLiteral("A0305INT.103000")));
+    EXPECT_NE(bajty.find("\r\n:4:400:\r\n"), std::string::npos) << bajty;
+    EXPECT_EQ(czytaj(wejscie + QStringLiteral(".rap")).find("1: -"), std::string::npos);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser_driver.h"
+#include "windows/convert/code_page_window.h"
 #include "windows/forms.h"
 #include "windows/register/settings_window.h"
 
@@ -59,6 +60,7 @@ protected:
         okno.reset();
         delete forms().Form18;
         delete forms().Form19;
+        delete forms().Form22;
         msg::endScriptForTests();
         atomicfile::failAfterForTests(-1);
         clk::setForTests(std::nullopt);
@@ -460,6 +462,11 @@ TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
         instrukcja = w->findChild<QLabel*>(QStringLiteral("StaticText1"))->text();
         drv::wybierz(wejscie)(w);
     });
+    int strona = -1;
+    modalne.dodaj([&](QWidget* w) {
+        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
+        drv::kliknij("BitBtn3")(w);
+    });
     modalne.dodaj([&](QWidget* w) {
         wynik = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))->toPlainText();
         raport = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
@@ -469,8 +476,11 @@ TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
     EXPECT_TRUE(modalne.wszystkieWykonane());
     EXPECT_EQ(modalne.niespodziewane(), 0);
     EXPECT_TRUE(instrukcja.endsWith(QStringLiteral("Wybrany szablon: \"Sredniki\"\nOpis: ")));
+    // The file is UTF-8: so the dialog says, and its letters reach the
+    // bank in ISO-8859-2 like the rest of the file.
+    EXPECT_EQ(strona, 3);
     const std::string plik = czytaj(wejscie + QStringLiteral(".wgs"));
-    EXPECT_EQ(plik, czytaj(dane + QStringLiteral("expected.wgs")));
+    EXPECT_EQ(plik, czytaj(dane + QStringLiteral("expected_utf8.wgs")));
     const std::string md5 = plik.substr(plik.size() - 34, 32);
     EXPECT_EQ(app().OstatnieMD5, md5);
     EXPECT_TRUE(wynik.startsWith(QStringLiteral("ZAKOŃCZONO KONWERSJĘ\n\nZbiór wynikowy    : ") + wejscie
