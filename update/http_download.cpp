@@ -65,6 +65,9 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
     case httperrWriteFailed:
         w.blad = QStringLiteral("nie można zapisać pobieranego pliku");
         break;
+    case httperrUnsupportedAddress:
+        w.blad = QStringLiteral("adresy IPv6 nie są obsługiwane; proszę podać nazwę serwera albo adres IPv4");
+        break;
     default:
         w.blad = QString::fromStdString(NetSocketErrorMsgFromCode(err));
     }

@@ -2,6 +2,7 @@
 
 #include "update/net/net_library.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace http {
@@ -105,6 +106,49 @@ int64_t ParseContentLength(std::string_view value)
     return n;
 }
 
+void TContentLength::Add(std::string_view value)
+{
+    size_t from = 0;
+    while (from <= value.size()) {
+        size_t comma = value.find(',', from);
+        if (comma == std::string_view::npos)
+            comma = value.size();
+        const std::string v = netlib::trim(value.substr(from, comma - from));
+        from = comma + 1;
+        // Empty elements of a list count for nothing.
+        if (v.empty() && !netlib::trim(value).empty())
+            continue;
+        const bool negative = !v.empty() && v[0] == '-';
+        const size_t digitsFrom = negative ? 1 : 0;
+        bool digits = v.size() > digitsFrom;
+        for (size_t i = digitsFrom; digits && i < v.size(); ++i)
+            digits = netlib::isDigit(v[i]);
+        if (!digits) {
+            FNoNumber = true;
+        } else if (negative) {
+            FUnusable = true;
+        } else {
+            int64_t n = 0;
+            for (char c : v) {
+                const int d = c - '0';
+                if (n > (INT64_MAX - d) / 10) {
+                    FUnusable = true;
+                    break;
+                }
+                n = n * 10 + d;
+            }
+            if (!FUnusable) {
+                if (FLength >= 0 && FLength != n)
+                    FUnusable = true;
+                FLength = n;
+            }
+        }
+    }
+    // A number beside something else is two lengths as well.
+    if (FNoNumber && FLength >= 0)
+        FUnusable = true;
+}
+
 void ParseContentRange(std::string_view value, std::string& begin, std::string& end)
 {
     begin.clear();
@@ -178,13 +222,24 @@ size_t TChunkDecoder::Feed(const char* data, size_t len, const Output& out)
                 FState = stDataEnd;
             break;
         }
+        // The chunk's bytes end with CR LF; anything else means the length lied.
         case stDataEnd:
             ++i;
-            if (c == '\n') {
-                FState = stSize;
-                FChunkLength = 0;
-                FDigits = 0;
+            if (c != '\r') {
+                FResult = Error;
+                return i - 1;
             }
+            FState = stDataLf;
+            break;
+        case stDataLf:
+            ++i;
+            if (c != '\n') {
+                FResult = Error;
+                return i - 1;
+            }
+            FState = stSize;
+            FChunkLength = 0;
+            FDigits = 0;
             break;
         case stTrailerStart:
             ++i;

@@ -53,6 +53,26 @@ TStatusLine ParseStatusLine(std::string_view line);
 bool SplitField(std::string_view line, std::string& name, std::string& value);
 // A decimal number of bytes; -1 for anything else (signs, letters, overflow).
 int64_t ParseContentLength(std::string_view value);
+
+// The Content-Length fields of one header, in arrival order. Copies of one
+// length ("5, 5", or two fields of 5) are that length. A negative length, one
+// too large to hold, or two that differ leave no way to tell where the body
+// ends, so the answer cannot be read (RFC 9112, section 6.3). A field that is
+// no number at all leaves the length unknown, as before.
+class TContentLength
+{
+public:
+    void Add(std::string_view value);
+    void Reset() { *this = TContentLength(); }
+    // -1 while unknown.
+    int64_t Length() const { return FLength; }
+    bool Unusable() const { return FUnusable; }
+
+private:
+    int64_t FLength = -1;
+    bool FNoNumber = false;
+    bool FUnusable = false;
+};
 // "bytes 0-99/1000": begin from the 7th character to the "-", end from after
 // the "-" to the "/".
 void ParseContentRange(std::string_view value, std::string& begin, std::string& end);
@@ -76,7 +96,7 @@ public:
     uint64_t ChunkLength() const { return FChunkLength; }
 
 private:
-    enum TState { stSize, stSizeLine, stData, stDataEnd, stTrailerStart, stTrailerLine, stDone };
+    enum TState { stSize, stSizeLine, stData, stDataEnd, stDataLf, stTrailerStart, stTrailerLine, stDone };
     TState FState = stSize;
     TResult FResult = Running;
     uint64_t FChunkLength = 0;

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <cctype>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,26 +26,68 @@ bool IEquals(std::string_view a, std::string_view b)
     return true;
 }
 
-// The value of `name=`: up to the closing quote when quoted, else up to ",".
-std::string Param(std::string_view text, std::string_view name)
+bool IsBlank(char c)
 {
-    for (size_t at = 0; at + name.size() < text.size(); ++at) {
-        if (at > 0 && (std::isalnum(uint8_t(text[at - 1])) || text[at - 1] == '-' || text[at - 1] == '_'))
+    return c == ' ' || c == '\t';
+}
+
+// The auth-params "name=value, name=\"value\"" in order. A quoted value is
+// read as a quoted-string: a backslash takes the next character as it is
+// (RFC 9110, section 5.6.4), so "r\"x" is r"x, and no quote inside a value
+// ends it early.
+std::vector<std::pair<std::string, std::string>> Params(std::string_view text)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        while (i < n && (IsBlank(text[i]) || text[i] == ','))
+            ++i;
+        const size_t nameFrom = i;
+        while (i < n && text[i] != '=' && text[i] != ',' && !IsBlank(text[i]))
+            ++i;
+        const std::string_view name = text.substr(nameFrom, i - nameFrom);
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        if (i >= n || text[i] != '=') {
+            // Not a parameter: skipped to the next comma.
+            while (i < n && text[i] != ',')
+                ++i;
             continue;
-        if (!IEquals(text.substr(at, name.size()), name) || text[at + name.size()] != '=')
-            continue;
-        size_t p = at + name.size() + 1;
-        if (p < text.size() && text[p] == '"') {
-            const size_t end = text.find('"', p + 1);
-            return std::string(
-                text.substr(p + 1, end == std::string_view::npos ? std::string_view::npos : end - p - 1));
         }
-        const size_t end = text.find(',', p);
-        std::string_view v = text.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
-        while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
-            v.remove_suffix(1);
-        return std::string(v);
+        ++i;
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        std::string value;
+        if (i < n && text[i] == '"') {
+            ++i;
+            while (i < n && text[i] != '"') {
+                if (text[i] == '\\' && i + 1 < n)
+                    ++i;
+                value += text[i++];
+            }
+            if (i < n)
+                ++i;
+        } else {
+            const size_t from = i;
+            while (i < n && text[i] != ',')
+                ++i;
+            std::string_view v = text.substr(from, i - from);
+            while (!v.empty() && IsBlank(v.back()))
+                v.remove_suffix(1);
+            value = std::string(v);
+        }
+        out.emplace_back(std::string(name), std::move(value));
     }
+    return out;
+}
+
+// The first value of a parameter; empty when there is none.
+std::string Param(const std::vector<std::pair<std::string, std::string>>& params, std::string_view name)
+{
+    for (const auto& [key, value] : params)
+        if (IEquals(key, name))
+            return value;
     return {};
 }
 
@@ -67,14 +111,15 @@ std::string Quoted(std::string_view s)
 
 TAuthDigestChallengeInfo DigestParseChallenge(std::string_view text)
 {
+    const auto params = Params(text);
     TAuthDigestChallengeInfo info;
-    info.Realm = Param(text, "realm");
-    info.Domain = Param(text, "domain");
-    info.Nonce = Param(text, "nonce");
-    info.Opaque = Param(text, "opaque");
-    info.Stale = IEquals(Param(text, "stale"), "true");
-    info.Algorithm = Param(text, "algorithm");
-    info.Qop = Param(text, "qop");
+    info.Realm = Param(params, "realm");
+    info.Domain = Param(params, "domain");
+    info.Nonce = Param(params, "nonce");
+    info.Opaque = Param(params, "opaque");
+    info.Stale = IEquals(Param(params, "stale"), "true");
+    info.Algorithm = Param(params, "algorithm");
+    info.Qop = Param(params, "qop");
     return info;
 }
 

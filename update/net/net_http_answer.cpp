@@ -80,7 +80,8 @@ void THttpClient::GetHeaderLineNext()
                 else
                     NewLocation(value);
             } else if (name == "content-length") {
-                ContentLength = http::ParseContentLength(value);
+                FLengthFields.Add(value);
+                ContentLength = FLengthFields.Length();
             } else if (name == "transfer-encoding") {
                 TransferEncoding = netlib::lower(value);
             } else if (name == "content-range") {
@@ -118,6 +119,8 @@ void THttpClient::HeaderEnded()
         RcvdHeader.clear();
         FHeaderLineCount = 0;
         FNextIsInterim = true;
+        FLengthFields.Reset();
+        ContentLength = -1;
         return;
     }
     QPointer<THttpClient> alive(this);
@@ -135,6 +138,11 @@ void THttpClient::HeaderEnded()
         return;
     }
     FChunked = netlib::trim(TransferEncoding) == "chunked";
+    // Chunks say where the body ends, whatever the lengths say.
+    if (FLengthFields.Unusable() && !FChunked && FRequestType != httpHEAD && !http::StatusForbidsBody(StatusCode)) {
+        FailResponse(httperrBadResponse, "Invalid Content-Length");
+        return;
+    }
     const bool noBody = FRequestType == httpHEAD || http::StatusForbidsBody(StatusCode) || ContentLength == 0
         || (ContentLength < 0 && !FChunked
             && (StatusCode < 200 || StatusCode == 301 || StatusCode == 302 || StatusCode == 401 || StatusCode == 407));

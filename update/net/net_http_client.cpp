@@ -466,6 +466,8 @@ void THttpClient::ResetResponse()
     FHeaderBytes = 0;
     FNextIsInterim = false;
     ContentLength = -1;
+    FLengthFields.Reset();
+    FAnswerStarted = false;
     ContentType.clear();
     TransferEncoding.clear();
     ContentEncoding.clear();

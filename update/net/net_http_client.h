@@ -59,7 +59,9 @@ enum : int {
     // What came back was no HTTP response, or its header was too long.
     httperrBadResponse = 21,
     // The document could not be written to RcvdStream.
-    httperrWriteFailed = 22
+    httperrWriteFailed = 22,
+    // The URL names its host by an IPv6 address in brackets.
+    httperrUnsupportedAddress = 23
 };
 
 class EHttpException : public std::runtime_error
@@ -339,6 +341,12 @@ private:
     size_t FBodyDataLen = 0;
     size_t FHeaderBytes = 0;
     http::TChunkDecoder FChunk;
+    http::TContentLength FLengthFields;
+    // This request went out on a connection kept from an earlier one, and
+    // nothing of its answer has come yet: a close now is the server's
+    // quiet end of that connection, not an answer.
+    bool FReused = false;
+    bool FAnswerStarted = false;
     bool FChunked = false;
     bool FHeaderless = false;
     bool FBodyExpected = false;

@@ -6,36 +6,53 @@
 #include "update/net/net_library.h"
 #include "update/net/net_url.h"
 
+#include <algorithm>
+#include <cctype>
+
 using http_detail::splitHostPort;
 
 void THttpClient::NewLocation(const std::string& value)
 {
     std::string proto = FProtocol, host = FTargetHost, port = FTargetPort, path;
-    const std::string v = netlib::trim(value);
-    if (!v.empty() && v[0] == '/') {
-        path = v;
-    } else if (!netlib::startsWithText(v, "http://") && !netlib::startsWithText(v, "https://")) {
-        const std::string current = FDocPath.substr(0, FDocPath.find('?'));
-        const auto slash = current.rfind('/');
-        path = (slash == std::string::npos ? std::string("/") : current.substr(0, slash + 1)) + v;
-    } else {
+    std::string v = netlib::trim(value);
+    // "//host:port/path" keeps the scheme and names another server.
+    if (v.size() >= 2 && v[0] == '/' && v[1] == '/')
+        v = proto + ":" + v;
+    const auto sep = v.find("://");
+    const bool absolute = sep != std::string::npos && sep > 0
+        && std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(sep), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                          });
+    const std::string current = FDocPath.substr(0, FDocPath.find('?'));
+    if (absolute) {
         std::string user, pass;
         ParseURL(v, proto, user, pass, host, port, path);
         if (port.empty())
             port = "80";
-        if (path.empty())
-            path = "/";
         if (FollowRelocation && (!user.empty() || !pass.empty())) {
             FCurrUsername = user;
             FCurrPassword = pass;
         }
+    } else if (!v.empty() && v[0] == '/') {
+        path = v;
+    } else if (!v.empty() && v[0] == '?') {
+        // Only a new query: the same document.
+        path = current + v;
+    } else {
+        const auto slash = current.rfind('/');
+        path = (slash == std::string::npos ? std::string("/") : current.substr(0, slash + 1)) + v;
     }
     // A fragment names a place inside the document; servers never see it.
     const auto hash = path.find('#');
     if (hash != std::string::npos)
         path.resize(hash);
-    if (path.empty())
-        path = "/";
+    if (path.empty() || path[0] == '?')
+        path = "/" + path;
+    // "/a/../b" goes to the server as "/b": a server must not be asked to
+    // climb above its root, and two spellings of one place are one place.
+    path = RemoveDotSegments(path);
+    if (path.empty() || path[0] != '/')
+        path = "/" + path;
     Location = proto + "://" + host + (port.empty() || port == "80" ? std::string() : ":" + port) + path;
     if (!FollowRelocation)
         return;
@@ -91,6 +108,7 @@ void THttpClient::StartRelocation()
         DocName = ExtractDocName(FDocPath);
         if (FRequestType == httpPOST)
             FRequestType = httpGET;
+        FReused = true;
         PostToSelf(msgLogin);
         return;
     }
@@ -134,6 +152,7 @@ void THttpClient::ResumeRelocation()
     FBodyLineCount = 0;
     FHeaderBytes = 0;
     ContentLength = -1;
+    FLengthFields.Reset();
     ContentType.clear();
     StatusCode = 0;
     ReasonPhrase.clear();

@@ -27,12 +27,24 @@ void THttpClient::Login()
     RemovePosted(msgSetReady);
     // Bytes left from an earlier answer on a kept connection are no part of this one.
     FRcvBuf.Clear();
-    if (FCtrlSocket->State() == wsConnected) {
+    FAnswerStarted = false;
+    FReused = FCtrlSocket->State() == wsConnected;
+    if (FReused) {
         char scratch[4096];
         while (FCtrlSocket->GetRcvdCount() > 0 && FCtrlSocket->Receive(scratch, sizeof scratch) > 0) { }
         SessionConnected(0);
         return;
     }
+    // Only IPv4 is spoken; split at its colons, such an address would only
+    // come back as a name that cannot be resolved.
+    for (const std::string* part : {&FHostName, &FPort, &FTargetHost, &FTargetPort})
+        if (part->find_first_of("[]") != std::string::npos) {
+            FRequestDoneError = httperrUnsupportedAddress;
+            StatusCode = 404;
+            ReasonPhrase = "IPv6 addresses are not supported";
+            SessionClosed(0);
+            return;
+        }
     FCtrlSocket->DnsResult.clear();
     StateChange(httpDnsLookup);
     FCtrlSocket->SetLocalAddr(LocalAddr);
@@ -115,7 +127,8 @@ void THttpClient::SessionConnected(int error)
     case httpPOST:
     case httpPUT:
         SendRequest(FRequestType == httpPOST ? "POST" : "PUT", FRequestVer);
-        if (!alive)
+        // A connection lost while the header went out takes the request elsewhere.
+        if (!alive || FState != httpWaitingHeader)
             return;
         if (!NtlmNegotiating()) {
             FAllowedToSend = true;
@@ -154,6 +167,7 @@ void THttpClient::DataAvailable(int error)
         DebugLog(loProtSpecDump, "Data available. Len=" + std::to_string(n));
     if (FRequestType == httpABORT)
         return;
+    FAnswerStarted = true;
     if (FOptions & httpoBandwidthControl) {
         FBandwidthCount += n;
         if (FBandwidthMaxCount > 0 && FBandwidthCount > FBandwidthMaxCount && !FBandwidthPaused) {
@@ -221,6 +235,21 @@ void THttpClient::SessionClosed(int error)
 {
     if (CheckLogOptions(loProtSpecInfo))
         DebugLog(loProtSpecInfo, "SessionClosed Error: " + std::to_string(error));
+    if (FReused && !FAnswerStarted && FState != httpReady && FState != httpAborting && FState != httpClosing) {
+        // The server had ended the kept connection before it read this
+        // request (closed, reset): it goes once more, on a new connection.
+        FReused = false;
+        FConnected = false;
+        FRcvBuf.Clear();
+        FAllowedToSend = false;
+        FDelaySetReady = false;
+        RewindSendStream();
+        RemovePosted(msgLogin);
+        RemovePosted(msgSetReady);
+        StateChange(httpNotConnected);
+        PostToSelf(msgLogin);
+        return;
+    }
     QPointer<THttpClient> alive(this);
     FRcvBuf.Clear();
     // A reset after the whole document has come takes nothing from it.

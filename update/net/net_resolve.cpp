@@ -177,8 +177,13 @@ std::string LocalHostName()
 std::vector<std::string> LocalIPList()
 {
     // The interfaces, not the host name: Debian maps that name to 127.0.1.1,
-    // and resolving it can stall for the resolver's time-outs.
-    auto list = netinfo::localIPList();
+    // and resolving it can stall for the resolver's time-outs. Loopback is
+    // no address another machine could reach, so it is left out.
+    const auto isLoopback = [](const std::string& a) { return a.rfind("127.", 0) == 0; };
+    std::vector<std::string> list;
+    for (auto& a : netinfo::localIPList())
+        if (!isLoopback(a))
+            list.push_back(a);
     if (!list.empty())
         return list;
     const std::string name = LocalHostName();
@@ -187,6 +192,7 @@ std::vector<std::string> LocalIPList()
     std::vector<uint32_t> addrs;
     if (NetSystemResolver(name, addrs) == 0)
         for (uint32_t a : addrs)
-            list.push_back(NetInetNtoa(a));
+            if (!isLoopback(NetInetNtoa(a)))
+                list.push_back(NetInetNtoa(a));
     return list;
 }

@@ -135,3 +135,41 @@ int Posn(std::string_view sub, std::string_view s, int count)
         from = p - 1;
     }
 }
+
+std::string RemoveDotSegments(std::string_view path)
+{
+    const auto q = path.find('?');
+    std::string_view in = path.substr(0, q);
+    std::string out;
+    const auto dropLastSegment = [&out] {
+        const auto slash = out.rfind('/');
+        out.resize(slash == std::string::npos ? 0 : slash);
+    };
+    while (!in.empty()) {
+        if (in.substr(0, 3) == "../") {
+            in.remove_prefix(3);
+        } else if (in.substr(0, 2) == "./") {
+            in.remove_prefix(2);
+        } else if (in.substr(0, 3) == "/./") {
+            in.remove_prefix(2);
+        } else if (in == "/.") {
+            in = "/";
+        } else if (in.substr(0, 4) == "/../") {
+            in.remove_prefix(3);
+            dropLastSegment();
+        } else if (in == "/..") {
+            in = "/";
+            dropLastSegment();
+        } else if (in == "." || in == "..") {
+            in = {};
+        } else {
+            const auto next = in.find('/', 1);
+            const size_t n = next == std::string_view::npos ? in.size() : next;
+            out.append(in.substr(0, n));
+            in.remove_prefix(n);
+        }
+    }
+    if (q != std::string_view::npos)
+        out.append(path.substr(q));
+    return out;
+}

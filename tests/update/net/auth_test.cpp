@@ -457,4 +457,37 @@ TEST(Digest, OnlyMd5WithAuthOrNoQopIsAnswered)
     }
 }
 
+// Quoted values are quoted-strings: a backslash takes the next character,
+// and a parameter's name inside another's value is no parameter.
+TEST(Digest, QuotedStringsReadWithTheirEscapes)
+{
+    struct Row
+    {
+        const char* challenge;
+        const char* realm;
+        const char* nonce;
+        const char* opaque;
+    };
+    const Row rows[] = {
+        {R"(realm="r\"x", nonce="n")", "r\"x", "n", ""},
+        {R"(realm="a\\b", nonce="\n\o")", "a\\b", "no", ""},
+        {R"(nonce="realm=\"fake\"", realm="true")", "true", "realm=\"fake\"", ""},
+        {R"(opaque="x, realm=y", realm = "z" , nonce=abc)", "z", "abc", "x, realm=y"},
+        {R"(REALM="Upper", Nonce="N")", "Upper", "N", ""},
+        {R"(myrealm="no", realm="yes", realm="second")", "yes", "", ""},
+        {R"(realm="unterminated\)", "unterminated\\", "", ""},
+    };
+    for (const Row& r : rows) {
+        const TAuthDigestChallengeInfo info = DigestParseChallenge(r.challenge);
+        EXPECT_EQ(info.Realm, r.realm) << r.challenge;
+        EXPECT_EQ(info.Nonce, r.nonce) << r.challenge;
+        EXPECT_EQ(info.Opaque, r.opaque) << r.challenge;
+    }
+    // Sent back escaped the same way.
+    TAuthDigestChallengeInfo info = DigestParseChallenge(R"(realm="r\"x\\", nonce="n")");
+    ASSERT_TRUE(DigestCheckChallenge(info));
+    const std::string v = DigestBuildAuthorization("u", "p", "GET", "/", 1, info, "");
+    EXPECT_NE(v.find(R"(, realm="r\"x\\", nonce="n", )"), std::string::npos) << v;
+}
+
 } // namespace

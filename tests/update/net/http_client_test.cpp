@@ -665,4 +665,429 @@ INSTANTIATE_TEST_SUITE_P(Http, HttpStore,
                                          StoreCase{"NotOpenForWriting", "/dev/zero", QIODevice::ReadOnly, true}),
                          [](const testing::TestParamInfo<StoreCase>& i) { return std::string(i.param.name); });
 
+// ---- lengths, chunks, relocation, Digest and kept connections
+
+struct ProtocolCase
+{
+    const char* name;
+    std::vector<std::vector<Answer>> script; // one list of answers per connection; "{other}" is the second server
+    std::vector<std::vector<Answer>> other; // a second server, when the case needs one
+    const char* version;
+    bool digest; // Digest with user "jan", password "tajne"
+    int raised; // code of EHttpException, 0 for none
+    int status;
+    std::string body;
+    int doneError;
+    int connections; // to the first server
+    // Per request (to the first server, then to the second): text it must hold.
+    std::vector<std::string> sent;
+};
+
+void PrintTo(const ProtocolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HttpProtocol : public testing::TestWithParam<ProtocolCase>
+{
+};
+
+TEST_P(HttpProtocol, HoldsToTheProtocol)
+{
+    const ProtocolCase& c = GetParam();
+    std::unique_ptr<HttpScriptServer> other;
+    auto script = c.script;
+    if (!c.other.empty()) {
+        other = std::make_unique<HttpScriptServer>(c.other);
+        for (auto& answers : script)
+            for (auto& a : answers)
+                for (auto& part : a.parts)
+                    if (const auto at = part.find("{other}"); at != std::string::npos)
+                        part.replace(at, 7, "127.0.0.1:" + other->portText());
+    }
+    HttpScriptServer server(script);
+    Client cl;
+    cl.http.Timeout = 10;
+    cl.http.SetRequestVer(c.version);
+    if (c.digest) {
+        cl.http.ServerAuth = httpAuthDigest;
+        cl.http.Username = "jan";
+        cl.http.Password = "tajne";
+    }
+    EXPECT_EQ(cl.get(server.url("/dir/file.bin")), c.raised) << cl.message;
+    EXPECT_EQ(cl.http.StatusCode, c.status) << cl.http.ReasonPhrase;
+    EXPECT_EQ(cl.received(), c.body);
+    EXPECT_EQ(cl.http.RequestDoneError(), c.doneError);
+    EXPECT_EQ(cl.http.DocumentComplete(), c.raised == 0 && c.status == 200);
+    EXPECT_EQ(server.connections(), c.connections);
+    auto requests = server.requests();
+    if (other)
+        for (const auto& r : other->requests())
+            requests.push_back(r);
+    ASSERT_GE(requests.size(), c.sent.size());
+    for (size_t i = 0; i < c.sent.size(); ++i)
+        EXPECT_NE(requests[i].find(c.sent[i]), std::string::npos) << "request " << i << ":\n" << requests[i];
+}
+
+const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+std::vector<std::vector<Answer>> once(const std::string& answer, End end = End::Close)
+{
+    return {{Answer{{answer}, end}}};
+}
+
+// Moved by the first answer, then "ok" on a new connection.
+std::vector<std::vector<Answer>> movedThenOk(const std::string& location)
+{
+    return {{Answer{{"HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"}}}, {Answer{{kOk}}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, HttpProtocol,
+    testing::Values(
+        // Lengths
+        ProtocolCase{"TwoDifferentLengths",
+                     once("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{"DifferentLengthsInOneField",
+                     once("HTTP/1.1 200 OK\r\nContent-Length: 5, 6\r\n\r\nhello!"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{"LengthRepeated",
+                     once("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5, 5\r\n\r\nhello"),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "hello",
+                     0,
+                     1,
+                     {}},
+        ProtocolCase{"LengthBesideNoNumber",
+                     once("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: five\r\n\r\nhello"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{"NegativeLength",
+                     once("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{"LengthTooLargeToHold",
+                     once("HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\nhello"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{"LargestLengthIsALength",
+                     once("HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nhello"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "hello",
+                     httperrIncomplete,
+                     1,
+                     {}},
+        ProtocolCase{"ChunksOverruleLengths",
+                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 1\r\nContent-Length: 2\r\n"
+                          "\r\n2\r\nok\r\n0\r\n\r\n",
+                          End::Hold),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     1,
+                     {}},
+        ProtocolCase{"NoBodyAnswerIgnoresLengths",
+                     once("HTTP/1.1 304 Not Modified\r\nContent-Length: -1\r\n\r\n", End::Hold),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     304,
+                     "",
+                     0,
+                     1,
+                     {}},
+        ProtocolCase{"StatusWithoutReason",
+                     once("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     1,
+                     {}},
+        // Chunks
+        ProtocolCase{"ChunkNotFollowedByCrLf",
+                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXY\r\n0\r\n\r\n", End::Hold),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "hello",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{"ChunkFollowedByLfAlone",
+                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\n0\r\n\r\n", End::Hold),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "hello",
+                     httperrBadResponse,
+                     1,
+                     {}},
+        ProtocolCase{
+            "ChunkEndSplitBetweenReads",
+            {{Answer{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r", "\n0\r\n\r\n"}, End::Hold}}},
+            {},
+            "1.0",
+            false,
+            0,
+            200,
+            "hello",
+            0,
+            1,
+            {}},
+        // Relocation
+        ProtocolCase{"NetworkPathGoesToThatServer",
+                     movedThenOk("//{other}/x/../new.bin"),
+                     once(kOk),
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     1,
+                     {"GET /dir/file.bin ", "GET /new.bin HTTP/1.0\r\n"}},
+        ProtocolCase{"DotSegmentsRemoved",
+                     movedThenOk("/../x/../y"),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     2,
+                     {"GET /dir/file.bin ", "GET /y HTTP/1.0\r\n"}},
+        ProtocolCase{"RelativeWithDotSegments",
+                     movedThenOk("../up/./a/../b.bin?q=/../x"),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     2,
+                     {"GET /dir/file.bin ", "GET /up/b.bin?q=/../x HTTP/1.0\r\n"}},
+        ProtocolCase{"AbsoluteWithDotSegments",
+                     movedThenOk("http://{self}/a/./b/../c/.."),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     2,
+                     {"GET /dir/file.bin ", "GET /a/ HTTP/1.0\r\n"}},
+        ProtocolCase{"QueryAloneKeepsTheDocument",
+                     movedThenOk("?v=2"),
+                     {},
+                     "1.0",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     2,
+                     {"GET /dir/file.bin ", "GET /dir/file.bin?v=2 HTTP/1.0\r\n"}},
+        ProtocolCase{"RelocationToIpv6Literal",
+                     once("HTTP/1.0 302 Found\r\nLocation: http://[::1]:8080/x\r\n\r\n"),
+                     {},
+                     "1.0",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrUnsupportedAddress,
+                     1,
+                     {}},
+        // Digest
+        ProtocolCase{"DigestQuotedStringsWithEscapes",
+                     {{Answer{{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\\\"x\", "
+                               "nonce=\"n\\\\1\"\r\n\r\n"}}},
+                      {Answer{{kOk}}}},
+                     {},
+                     "1.0",
+                     true,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     2,
+                     {"GET /dir/file.bin ",
+                      "\r\nAuthorization: Digest username=\"jan\", realm=\"r\\\"x\", nonce=\"n\\\\1\", "
+                      "uri=\"/dir/file.bin\", response=\"16aeae7cc0f1fd05e2884c3df151f44a\"\r\n"}},
+        // Kept connections the server ends without a word
+        ProtocolCase{"KeptConnectionClosedAfterAnswer",
+                     {{Answer{{"HTTP/1.1 302 Found\r\nLocation: /new.bin\r\nContent-Length: 0\r\n\r\n"}, End::Close}},
+                      {Answer{{kOk}, End::Hold}}},
+                     {},
+                     "1.1",
+                     false,
+                     0,
+                     200,
+                     "ok",
+                     0,
+                     2,
+                     {"GET /dir/file.bin ", "GET /new.bin HTTP/1.1\r\n"}},
+        ProtocolCase{
+            "KeptConnectionClosedWhenTheRequestCame",
+            {{Answer{{"HTTP/1.1 302 Found\r\nLocation: /new.bin\r\nContent-Length: 3\r\n\r\nold"}, End::KeepAlive},
+              Answer{{}, End::Close}},
+             {Answer{{kOk}, End::Hold}}},
+            {},
+            "1.1",
+            false,
+            0,
+            200,
+            "ok",
+            0,
+            2,
+            {"GET /dir/file.bin ", "GET /new.bin HTTP/1.1\r\n", "GET /new.bin HTTP/1.1\r\n"}},
+        ProtocolCase{
+            "KeptConnectionResetWhenTheRequestCame",
+            {{Answer{{"HTTP/1.1 302 Found\r\nLocation: /new.bin\r\n\r\n"}, End::KeepAlive}, Answer{{}, End::Reset}},
+             {Answer{{kOk}, End::Hold}}},
+            {},
+            "1.1",
+            false,
+            0,
+            200,
+            "ok",
+            0,
+            2,
+            {}},
+        // Once part of the answer has come, a close is the answer's end, never a reason to ask again.
+        ProtocolCase{"KeptConnectionClosedInTheAnswer",
+                     {{Answer{{"HTTP/1.1 302 Found\r\nLocation: /new.bin\r\n\r\n"}, End::KeepAlive},
+                       Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}, End::Close}}},
+                     {},
+                     "1.1",
+                     false,
+                     404,
+                     404,
+                     "abc",
+                     httperrIncomplete,
+                     1,
+                     {}},
+        ProtocolCase{"NewConnectionClosedIsNotAskedAgain",
+                     {{Answer{{}, End::Close}}},
+                     {},
+                     "1.1",
+                     false,
+                     404,
+                     404,
+                     "",
+                     httperrBadResponse,
+                     1,
+                     {}}),
+    [](const testing::TestParamInfo<ProtocolCase>& i) { return std::string(i.param.name); });
+
+TEST(HttpClient, NextRequestAfterTheServerClosedTheKeptConnection)
+{
+    // The server says nothing of closing; the second request finds the connection gone.
+    HttpScriptServer server(
+        {{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none"}, End::KeepAlive}, Answer{{}, End::Close}},
+         {Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo"}, End::Hold}}});
+    Client cl;
+    cl.http.SetRequestVer("1.1");
+    EXPECT_EQ(cl.get(server.url("/1")), 0) << cl.message;
+    EXPECT_EQ(cl.get(server.url("/2")), 0) << cl.message;
+    EXPECT_EQ(cl.received(), "onetwo");
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_TRUE(cl.http.DocumentComplete());
+}
+
+TEST(HttpClient, PostAskedAgainSendsTheWholeBodyOnce)
+{
+    HttpScriptServer server(
+        {{Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none"}, End::KeepAlive}, Answer{{}, End::Reset}},
+         {Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"}, End::Hold}}});
+    Client cl;
+    cl.http.SetRequestVer("1.1");
+    EXPECT_EQ(cl.get(server.url("/1")), 0) << cl.message;
+    QByteArray payload;
+    for (int i = 0; i < 30000; ++i)
+        payload.append(static_cast<char>('a' + i % 26));
+    QBuffer send(&payload);
+    send.open(QIODevice::ReadOnly);
+    cl.http.SendStream = &send;
+    cl.http.URL = server.url("/post");
+    cl.http.Post();
+    EXPECT_EQ(cl.received(), "onedone");
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[2].substr(reqs[2].find("\r\n\r\n") + 4), payload.toStdString());
+    EXPECT_EQ(cl.http.SentCount, 30000);
+}
+
+TEST(HttpClient, Ipv6AddressesAreRefusedClearly)
+{
+    for (const char* url : {"http://[::1]/x", "http://[::1]:8080/x", "http://user:pw@[fe80::1]/WG2Akt.bin"}) {
+        Client cl;
+        EXPECT_EQ(cl.get(url), 404) << url;
+        EXPECT_EQ(cl.message, "IPv6 addresses are not supported") << url;
+        EXPECT_EQ(cl.http.RequestDoneError(), httperrUnsupportedAddress) << url;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // addresses and through a proxy.
 #include "http_fetch.h"
 #include "http_peer.h"
+#include "http_script_server.h"
 
 #include "update/net/net_http_client.h"
 
@@ -178,6 +179,80 @@ TEST_F(NginxTest, TinyproxyPassesTheDocumentWhole)
         EXPECT_EQ(f.run(), 0) << path << ": " << f.message;
         EXPECT_TRUE(f.http.DocumentComplete()) << path;
         EXPECT_TRUE(f.body.data() == served(std::string(path) == "/moved" ? "www2/other.bin" : "www/file.bin")) << path;
+    }
+}
+
+// What curl fetches, following relocations; "<curl failed>" when it could not.
+QByteArray curlFetch(const std::string& url, const std::string& version, int proxyPort = 0)
+{
+    QStringList args{QStringLiteral("-s"), QStringLiteral("-L"),
+                     version == "1.0" ? QStringLiteral("--http1.0") : QStringLiteral("--http1.1")};
+    // Never a proxy from the environment: only the one the test names.
+    args << QStringLiteral("-x") << (proxyPort ? QStringLiteral("http://127.0.0.1:%1").arg(proxyPort) : QString());
+    args << QString::fromStdString(url);
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    if (!curl.waitForFinished(60000) || curl.exitCode() != 0)
+        return "<curl failed>";
+    return curl.readAllStandardOutput();
+}
+
+// tinyproxy closes after every answer without saying so: a relocation under
+// HTTP/1.1 then finds the kept connection gone and must go on a new one.
+TEST_F(NginxTest, TinyproxyRelocationsEqualWhatCurlFetches)
+{
+    if (httppeer::findProgram(QStringLiteral("tinyproxy")).isEmpty()
+        || httppeer::findProgram(QStringLiteral("curl")).isEmpty())
+        GTEST_SKIP() << "tinyproxy or curl is not installed";
+    httppeer::Tinyproxy proxy;
+    ASSERT_TRUE(proxy.start()) << proxy.output().toStdString();
+    for (const char* version : {"1.1", "1.0"})
+        for (const char* path : {"/moved", "/around", "/8193.bin"}) {
+            Fetch f(nginx->url(path), version);
+            f.http.Proxy = "127.0.0.1";
+            f.http.ProxyPort = std::to_string(proxy.port());
+            EXPECT_EQ(f.run(), 0) << path << " " << version << ": " << f.message;
+            EXPECT_TRUE(f.http.DocumentComplete()) << path << " " << version;
+            const QByteArray fromCurl = curlFetch(nginx->url(path), version, proxy.port());
+            EXPECT_TRUE(f.body.data() == fromCurl)
+                << path << " " << version << ": " << f.body.size() << " bytes, curl " << fromCurl.size();
+            EXPECT_GT(fromCurl.size(), 1000) << path;
+        }
+}
+
+// A server that ends every kept connection without a word, after its answer
+// or when the next request comes: relocations and a second request arrive as
+// curl fetches them.
+TEST(HttpPeer, ClosingServerEqualsWhatCurlFetches)
+{
+    if (httppeer::findProgram(QStringLiteral("curl")).isEmpty())
+        GTEST_SKIP() << "curl is not installed";
+    using Answer = HttpScriptServer::Answer;
+    using End = HttpScriptServer::End;
+    const std::string doc = httppeer::randomBytes(20000, 7).toStdString();
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\n" + doc;
+    const std::string moved = "HTTP/1.1 302 Found\r\nLocation: /a/../doc.bin\r\nContent-Length: 0\r\n\r\n";
+    const std::vector<std::vector<std::vector<Answer>>> scripts = {
+        {{Answer{{moved}, End::Close}}, {Answer{{ok}, End::Close}}},
+        {{Answer{{moved}, End::KeepAlive}, Answer{{}, End::Close}}, {Answer{{ok}, End::Close}}},
+        {{Answer{{moved}, End::KeepAlive}, Answer{{}, End::Reset}}, {Answer{{ok}, End::Close}}},
+    };
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        HttpScriptServer ours(scripts[i]);
+        HttpScriptServer theirs(scripts[i]);
+        MemoryClient c;
+        c.http.SetRequestVer("1.1");
+        EXPECT_EQ(c.get(ours.url("/start.bin")), 0) << "script " << i << ": " << c.message;
+        EXPECT_TRUE(c.http.DocumentComplete()) << "script " << i;
+        const QByteArray fromCurl = curlFetch(theirs.url("/start.bin"), "1.1");
+        EXPECT_TRUE(c.body.data() == fromCurl)
+            << "script " << i << ": " << c.body.size() << " bytes, curl " << fromCurl.size();
+        EXPECT_TRUE(fromCurl.toStdString() == doc) << "script " << i;
+        // Both asked for the same places.
+        const auto a = ours.requests(), b = theirs.requests();
+        ASSERT_EQ(a.size(), b.size()) << "script " << i;
+        for (size_t r = 0; r < a.size(); ++r)
+            EXPECT_EQ(a[r].substr(0, a[r].find("\r\n")), b[r].substr(0, b[r].find("\r\n"))) << "script " << i;
     }
 }
 

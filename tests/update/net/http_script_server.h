@@ -65,6 +65,15 @@ public:
     }
 
 private:
+    // "{self}" in an answer stands for this server's "127.0.0.1:port".
+    std::string withOwnAddress(std::string text) const
+    {
+        const std::string self = "127.0.0.1:" + portText();
+        for (auto at = text.find("{self}"); at != std::string::npos; at = text.find("{self}", at + self.size()))
+            text.replace(at, 6, self);
+        return text;
+    }
+
     void serve(int fd)
     {
         std::vector<Answer> answers;
@@ -84,7 +93,8 @@ private:
             for (size_t i = 0; i < a.parts.size(); ++i) {
                 if (i > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (!LoopbackPeer::sendAll(fd, a.parts[i].data(), a.parts[i].size()))
+                const std::string part = withOwnAddress(a.parts[i]);
+                if (!LoopbackPeer::sendAll(fd, part.data(), part.size()))
                     return;
             }
             if (a.end == Reset) {

@@ -163,8 +163,11 @@ TEST(ResolveProto, NamesAndNumbers)
 TEST(LocalHost, NameAndAddresses)
 {
     EXPECT_FALSE(LocalHostName().empty());
-    for (const auto& a : LocalIPList())
+    // Loopback is no address of this machine another one could use.
+    for (const auto& a : LocalIPList()) {
         EXPECT_TRUE(NetSocketIsDottedIP(a)) << a;
+        EXPECT_NE(a.rfind("127.", 0), 0u) << a;
+    }
 }
 
 } // namespace
