@@ -90,6 +90,14 @@ int pozycjaNaLitere(const QComboBox* c, const std::string& litera)
     return -1;
 }
 
+const char* const kPolaWiersza = "PolaWiersza";
+// The payee a ZUS order gets (Windows-1250).
+const char* const kNazwaZUS = "Zak\xB3"
+                              "ad Ubezpiecze\xF1 Spo\xB3"
+                              "ecznych";
+
+// A row: its label, then its fields in an area of its own. Every row's area
+// gets one width, so the fields of all rows share both edges.
 QWidget* wiersz(QVBoxLayout* l, QLabel* etykieta, std::initializer_list<QWidget*> pola)
 {
     auto* w = new QWidget;
@@ -97,8 +105,13 @@ QWidget* wiersz(QVBoxLayout* l, QLabel* etykieta, std::initializer_list<QWidget*
     h->setContentsMargins(0, 0, 0, 0);
     etykieta->setFixedWidth(200);
     h->addWidget(etykieta);
-    for (QWidget* p : pola)
-        h->addWidget(p, p->inherits("TToolbarButton") ? 0 : 1);
+    auto* obszar = new QWidget;
+    obszar->setObjectName(QLatin1String(kPolaWiersza));
+    auto* p = new QHBoxLayout(obszar);
+    p->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : pola)
+        p->addWidget(x, x->inherits("TToolbarButton") || x->inherits("QLabel") ? 0 : 1);
+    h->addWidget(obszar, 1);
     l->addWidget(w);
     return w;
 }
@@ -118,6 +131,7 @@ void bladBazy(QWidget* w, const QString& t)
 
 const QColor kWymagane(255, 221, 221); // $DDDDFF
 const QColor kOpcjonalne(255, 255, 255);
+const QColor kWymaganaLista(255, 188, 188);
 
 } // namespace
 
@@ -129,7 +143,7 @@ TForm2::TForm2(Tabele& t, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     zbudujOkno();
     wyrownajEtykiety();
-    setMinimumSize(630, 500);
+    ustalRozmiar();
     m_sub.push_back(m_baza.onDataChanged([this](int pole) { zaladuj(pole); }));
     forms().Form2 = this;
 }
@@ -179,6 +193,38 @@ void TForm2::wyrownajEtykiety()
         l->setFixedWidth(szerokosc);
 }
 
+// One size for every layout, variant and opening: the field column takes the
+// widest of what any row may hold, and nothing ever squeezes a field.
+void TForm2::ustalRozmiar()
+{
+    for (QComboBox* c : {TypPrzelewu, TytPlatn, TypDokum, TypWpl, OKRok, OKTyp, OKre1, OKre2})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The identifier list is rebuilt for each layout: the longest of both.
+    QComboBox identyfikatory;
+    identyfikatory.setFont(TypDokum->font());
+    identyfikatory.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    identyfikatory.addItems(pozycje(wpis::PozycjeTypuDokumentu(true, true)));
+    identyfikatory.addItems(pozycje(wpis::PozycjeTypuDokumentu(false, false)));
+    int kolumna = identyfikatory.sizeHint().width();
+
+    // The social-insurance institution's name, which a ZUS order fills in,
+    // shows whole beside the counterparty buttons.
+    DBEdit1->setMinimumWidth(DBEdit1->fontMetrics().horizontalAdvance(cp::q(kNazwaZUS)) + 16);
+    // The button's variant KVD caption takes no room from the name.
+    const QString napis = SpeedButton1->text();
+    SpeedButton1->setText(QStringLiteral("Nazwa &PS"));
+    const int kvd = SpeedButton1->sizeHint().width();
+    SpeedButton1->setText(napis);
+    SpeedButton1->setFixedWidth(std::max(kvd, SpeedButton1->sizeHint().width()));
+
+    const QList<QWidget*> obszary = findChildren<QWidget*>(QLatin1String(kPolaWiersza));
+    for (const QWidget* o : obszary)
+        kolumna = std::max(kolumna, o->minimumSizeHint().width());
+    for (QWidget* o : obszary)
+        o->setMinimumWidth(kolumna);
+    setFixedSize(std::max(kMinSzerokosc, layout()->minimumSize().width()), kWysokosc);
+}
+
 void TForm2::zbudujOkno()
 {
     auto* glowny = new QHBoxLayout(this);
@@ -223,14 +269,7 @@ void TForm2::zbudujOkno()
     PARAM = edycja("PARAM", "PA");
     LabelPS = etykieta(QStringLiteral("PS"), "LabelPS");
     PSp = edycja("PSp", "ND");
-    {
-        auto* w = wiersz(g, etykieta(QStringLiteral("Kwota")), {DBEdit6});
-        auto* h = static_cast<QHBoxLayout*>(w->layout());
-        h->addWidget(LabelParam);
-        h->addWidget(PARAM);
-        h->addWidget(LabelPS);
-        h->addWidget(PSp);
-    }
+    wiersz(g, etykieta(QStringLiteral("Kwota")), {DBEdit6, LabelParam, PARAM, LabelPS, PSp});
 
     DBEdit5 = lista("DBEdit5", true);
     powiaz(DBEdit5->lineEdit(), "TO");
@@ -610,6 +649,10 @@ void TForm2::kolor(QWidget* w, bool wymagane)
         return;
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c);
+    // A drop-down list without an edit is painted as a button, whose shading
+    // pales its colour: a deeper red shows as the fields' light red.
+    if (const auto* lista = qobject_cast<QComboBox*>(w); lista && !lista->isEditable())
+        p.setColor(QPalette::Button, wymagane ? kWymaganaLista : kOpcjonalne);
     w->setPalette(p);
 }
 
@@ -785,10 +828,7 @@ void TForm2::TypPrzelewuChange()
 {
     EtykietyIdentyfikatora();
     if (typ() == wpis::kZUS) {
-        ustawPole("NA",
-                  "Zak\xB3"
-                  "ad Ubezpiecze\xF1 Spo\xB3"
-                  "ecznych");
+        ustawPole("NA", kNazwaZUS);
         ustawPole("PT", "Warszawa");
         ustawPole("ID", wpis::RachunekPrzyZmianieTypu(TytPlatn->currentIndex()));
     }

@@ -29,6 +29,10 @@ class TForm2 : public QDialog
 public:
     // `t` must outlive the window.
     explicit TForm2(Tabele& t, QWidget* parent = nullptr);
+
+    // The window's one size, whatever the layout: at least this wide, this high.
+    static constexpr int kMinSzerokosc = 630;
+    static constexpr int kWysokosc = 500;
     ~TForm2() override;
 
     // What the main window calls. Pokaz prepares the window for the row's
@@ -85,6 +89,7 @@ private:
 
     void zbudujOkno();
     void wyrownajEtykiety();
+    void ustalRozmiar();
     QLineEdit* edycja(const char* nazwa, const char* pole);
     QComboBox* lista(const char* nazwa, bool edytowalna);
     void powiaz(QLineEdit* e, const char* pole);
