@@ -31,6 +31,9 @@ run)
     # Renamed into place: a copy still running from there keeps its old file.
     cp build/release/wirgo build/program/wirgo.new
     mv -f build/program/wirgo.new build/program/wirgo
+    # The mark in every size, beside the program, for its desktop shortcuts.
+    mkdir -p build/program/ikony
+    cp icons/* build/program/ikony/
     shift || true
     exec build/program/wirgo "$@"
     ;;

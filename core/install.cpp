@@ -6,6 +6,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/icon_files.h"
 #include "platform/paths.h"
 #include "platform/pl_locale.h"
 
@@ -361,12 +362,43 @@ std::string TrescSkrotu(const QString& cel, const std::string& nazwa)
           "Path="
         + tekstWpisu(info.absolutePath().toStdString())
         + "\n"
+          "Icon="
+        + tekstWpisu(SciezkaIkonySkrotu(info.absolutePath()).toStdString())
+        + "\n"
           "Terminal=false\n"
           "Categories=Office;Finance;\n";
 }
 
+QString SciezkaIkonySkrotu(const QString& folderProgramu)
+{
+    return QDir(folderProgramu)
+        .filePath(QString::fromLatin1(kFolderIkon) + QLatin1Char('/') + QLatin1String(kIkonaSkrotu));
+}
+
+bool ZapewnijIkoneSkrotu(const QString& folderProgramu, QString* blad)
+{
+    const QString plik = SciezkaIkonySkrotu(folderProgramu);
+    if (QFileInfo(plik).isFile())
+        return true;
+    QFile zasob(ZasobIkony(kRozmiaryIkony.back()));
+    if (!zasob.open(QIODevice::ReadOnly)) {
+        if (blad)
+            *blad = zasob.errorString();
+        return false;
+    }
+    const QByteArray obraz = zasob.readAll();
+    if (!QDir().mkpath(QFileInfo(plik).absolutePath())) {
+        if (blad)
+            *blad = QStringLiteral("Nie można utworzyć katalogu ") + QFileInfo(plik).absolutePath();
+        return false;
+    }
+    return atomicfile::write(plik, std::string_view(obraz.constData(), static_cast<size_t>(obraz.size())), blad);
+}
+
 QString UtworzSkrot(const QString& cel, const std::string& nazwa, FolderSkrotu folder, QString* blad)
 {
+    // A shortcut whose picture is missing still starts the program.
+    ZapewnijIkoneSkrotu(QFileInfo(cel).absolutePath());
     const QDir baza(SciezkaFolderuSkrotu(folder));
     std::string n = nazwa;
     const auto sciezka = [&](const std::string& x) { return baza.filePath(cp::q(x) + QStringLiteral(".desktop")); };

@@ -54,6 +54,11 @@ enum class FolderSkrotu { Pulpit = 16, MenuStart = 11 };
 QString SciezkaFolderuSkrotu(FolderSkrotu folder);
 // The next name while one of that name exists: "X" -> "X (2)" -> "X (3)".
 std::string NastepnaNazwaSkrotu(const std::string& nazwa);
+// The picture the shortcuts name: the mark beside the program, in its icon folder.
+QString SciezkaIkonySkrotu(const QString& folderProgramu);
+// Writes that picture from the program's own copy when it is missing, so a
+// program copied without its icons still gets shortcuts with a picture.
+bool ZapewnijIkoneSkrotu(const QString& folderProgramu, QString* blad = nullptr);
 // The desktop entry of a shortcut named `nazwa` to the program file `cel`.
 std::string TrescSkrotu(const QString& cel, const std::string& nazwa);
 // Creates the shortcut `nazwa` (no extension; "/" separates folders below

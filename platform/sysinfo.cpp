@@ -49,7 +49,11 @@ std::string formatMHz(double mhz)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f MHz", mhz);
-    return buf;
+    // The program's decimal comma, whatever the C library's locale.
+    std::string s = buf;
+    if (const auto kropka = s.find('.'); kropka != std::string::npos)
+        s[kropka] = ',';
+    return s;
 }
 
 std::string formatMemory(uint64_t bytes)

@@ -11,7 +11,7 @@ double processorMHz();
 // Total physical memory in bytes (0 when unknown).
 uint64_t totalMemoryBytes();
 
-// "2400.0 MHz".
+// "2400,0 MHz", with the decimal comma of every number the program shows.
 std::string formatMHz(double mhz);
 // Memory shifted right by 20 bits, plus 1: 2048 MiB shows "2049 MB".
 std::string formatMemory(uint64_t bytes);

@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/logo.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/qt_polish.h"
 
@@ -27,6 +28,7 @@ Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     UstawPolskiJezykQt(*this);
+    UstawIkoneProgramu();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

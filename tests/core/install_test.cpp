@@ -283,6 +283,7 @@ TEST(ShortcutEntry, WorkedOutByHand)
               "Comment=Rejestr polece\xC5\x84 przelewu dla Velorn\n"
               "Exec=\"/opt/Firma \\\\$1/100%%/wirgo\"\n"
               "Path=/opt/Firma $1/100%\n"
+              "Icon=/opt/Firma $1/100%/ikony/wirgo-256.png\n"
               "Terminal=false\n"
               "Categories=Office;Finance;\n");
 }
@@ -317,6 +318,16 @@ TEST_F(Install, ThreeShortcutsOnTheDesktopAreNumberedAndValid)
     const QString menu = UtworzSkrot(cel, SkrotMenu, FolderSkrotu::MenuStart);
     EXPECT_EQ(menu, dir.filePath(QStringLiteral("share/applications/Portalo off-line/Portalo off-line.desktop")));
     EXPECT_TRUE(QFileInfo(utworzone[0]).isExecutable());
+    // The picture they name stands beside the program, written from its own copy.
+    QFile zasob(QStringLiteral(":/ikony/wirgo-256.png"));
+    ASSERT_TRUE(zasob.open(QIODevice::ReadOnly));
+    const auto bajty = [](const QString& plik) {
+        QFile f(plik);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    EXPECT_EQ(bajty(in("ikony/wirgo-256.png")), zasob.readAll().toStdString());
+    const std::string wpis = bajty(utworzone[1]);
+    EXPECT_NE(wpis.find("\nIcon=" + in("ikony/wirgo-256.png").toStdString() + "\n"), std::string::npos) << wpis;
     if (!walidatorJest())
         GTEST_SKIP() << "desktop-file-validate is not installed";
     for (const QString& f : utworzone + QStringList{menu})

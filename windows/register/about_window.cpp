@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
+#include "platform/ui/logo.h"
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
 #include "windows/dialog_button.h"
@@ -19,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -198,10 +201,10 @@ int TForm5::Pokaz()
     adjustSize();
     if (m_naSrodkuEkranu || !glowne || !glowne->isVisible()) {
         wycentrujNaEkranie(this);
+        m_srodek = frameGeometry().center();
     } else {
-        QRect r = rect();
-        r.moveCenter(glowne->geometry().center());
-        move(r.topLeft());
+        m_srodek = glowne->frameGeometry().center();
+        wycentruj();
     }
     return exec();
 }
@@ -209,15 +212,16 @@ int TForm5::Pokaz()
 void TForm5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!m_srodek)
+        m_srodek = frameGeometry().center();
     FormShow();
+    wycentruj();
 }
 
 void TForm5::FormShow()
 {
     KopiujLogo(Logo);
-    Image1->setPixmap(QApplication::windowIcon().isNull()
-                          ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48)
-                          : QApplication::windowIcon().pixmap(48, 48));
+    Image1->setPixmap(IkonaProgramu().pixmap(48, 48));
     // Halves with the fraction dropped, each on its own.
     QWidget* rodzic = Panel2->parentWidget();
     Panel2->adjustSize();
@@ -296,7 +300,39 @@ void TForm5::hideEvent(QHideEvent* event)
 {
     // However it closes (Esc, "&Wyjdź ", the frame), the panel goes with it.
     PanelInfo->hide();
+    m_srodek.reset();
     QDialog::hideEvent(event);
+}
+
+void TForm5::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The texts and the system panel change the height after the window is
+    // placed: it grows and shrinks about its centre, so it stays where it was
+    // put, on the main window's centre.
+    if (isVisible())
+        wycentruj();
+}
+
+void TForm5::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // Dragged by the user: that is its place now.
+    if (isVisible() && !m_przesuwam)
+        m_srodek = frameGeometry().center();
+}
+
+void TForm5::wycentruj()
+{
+    if (!m_srodek)
+        return;
+    QRect r = frameGeometry();
+    r.moveCenter(*m_srodek);
+    if (r.topLeft() == pos())
+        return;
+    m_przesuwam = true;
+    move(r.topLeft());
+    m_przesuwam = false;
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event)

@@ -3,10 +3,12 @@
 // buttons, a link to the bank's page, and a system-information panel that
 // releasing the mouse on the product icon shows.
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QUrl>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -61,14 +63,20 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mrugnij();
+    // Places the window's centre on m_srodek.
+    void wycentruj();
 
     QTimer* m_mruganie = nullptr;
     int m_krokMrugania = 0;
     bool m_naSrodkuEkranu = false;
+    std::optional<QPoint> m_srodek; // where the window's centre belongs while shown
+    bool m_przesuwam = false;
 };
 
 // Opens a file or page as the shell's "open" verb does (tests catch it).

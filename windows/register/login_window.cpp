@@ -4,6 +4,7 @@
 #include "core/password_store.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/ui/logo.h"
 #include "platform/ui/msgbox.h"
 #include "widgets/toolbar_button.h"
 #include "windows/dialog_button.h"
@@ -95,6 +96,8 @@ void UstawPoleHasla(QLineEdit* pole)
 
 void KopiujLogo(QLabel* cel)
 {
+    // Without a main window (a task of the start window) the picture is drawn afresh.
+    cel->setPixmap(LogoProgramu(52));
     // Found by name, so the small windows need not know the main window's class.
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() != QLatin1String("Form1"))

@@ -50,7 +50,7 @@ private:
 void UstawPoleHasla(QLineEdit* pole);
 
 // Gives `cel` the look of the main window's logo (its picture, or its text in
-// its font); nothing changes while there is no main window.
+// its font); the program's logo while there is no main window.
 void KopiujLogo(QLabel* cel);
 
 // The login loop of the first showing: shows the login window (forms().Form8,

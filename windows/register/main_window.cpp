@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "platform/codepage.h"
+#include "platform/ui/logo.h"
 #include "widgets/dock.h"
 #include "widgets/toolbar.h"
 #include "widgets/toolbar_button.h"
@@ -159,12 +160,9 @@ void TForm1::zbudujNaglowek()
     ustawTlo(Naglowek, Qt::white);
     auto* l = new QHBoxLayout(Naglowek);
     l->setContentsMargins(0, 0, 0, 0);
+    l->setContentsMargins(8, 0, 0, 0);
     Logo = nazwany(new QLabel(Naglowek), "Logo");
-    Logo->setText(QStringLiteral("Portalo off-line"));
-    QFont f = Logo->font();
-    f.setPointSize(18);
-    f.setBold(true);
-    Logo->setFont(f);
+    Logo->setPixmap(LogoProgramu(52));
     l->addWidget(Logo);
     l->addStretch(1);
     Naglowek->installEventFilter(this);

@@ -1,6 +1,7 @@
 // The login window and the three-attempt login, typed as a user would, and
 // the restoring of the default password.
 #include "core/password_store.h"
+#include "platform/ui/logo.h"
 #include "windows/cut_text.h"
 #include "windows/forms.h"
 #include "windows/register/dialog_buttons_check.h"
@@ -280,20 +281,17 @@ TEST_F(LoginWindow, HelpIsOfferedOnlyWithTheDocumentationItOpens)
     form->close();
 }
 
-// The main window's logo as the program builds it: its name in a large font.
+// The main window's logo as the program builds it: the mark and the name.
 TEST_F(LoginWindow, ShowsTheMainWindowsLogo)
 {
     QWidget glowne;
     glowne.setObjectName(QStringLiteral("Form1"));
-    auto* logo = new QLabel(QStringLiteral("Portalo off-line"), &glowne);
+    auto* logo = new QLabel(&glowne);
     logo->setObjectName(QStringLiteral("Logo"));
-    QFont f = logo->font();
-    f.setPointSize(18);
-    f.setBold(true);
-    logo->setFont(f);
+    logo->setPixmap(LogoProgramu(52));
     form->show();
-    EXPECT_EQ(form->Image1->text(), QStringLiteral("Portalo off-line"));
-    EXPECT_EQ(form->Image1->font(), f);
+    EXPECT_EQ(form->Image1->pixmap().toImage(), logo->pixmap().toImage());
+    EXPECT_TRUE(form->Image1->text().isEmpty());
     form->close();
 }
 

@@ -22,10 +22,12 @@
 #include "windows/register/start_window.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 using namespace wintest;
@@ -169,7 +171,7 @@ TEST_F(About, IconShowsTheSystemInformationAndBlinksBackToVisible)
     QTest::mouseClick(ikona, Qt::LeftButton);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(child<QPlainTextEdit>(okno.get(), "Memo1")->toPlainText(),
-              QStringLiteral("Prędkość procesora   : 2400.0 MHz\n"
+              QStringLiteral("Prędkość procesora   : 2400,0 MHz\n"
                              "Wielkość pamięci RAM : 2049 MB\n"
                              "Adres IP komputera   : 192.168.1.7"));
     // Blinking: the icon goes away and comes back, ten toggles 100 ms apart.
@@ -190,6 +192,45 @@ TEST_F(About, IconShowsTheSystemInformationAndBlinksBackToVisible)
     EXPECT_TRUE(child<QPlainTextEdit>(okno.get(), "Memo1")->toPlainText().isEmpty());
     QTest::mouseClick(child<TToolbarButton>(okno.get(), "Wyjdz"), Qt::LeftButton);
     EXPECT_FALSE(okno->isVisible());
+}
+
+TEST_F(About, SystemPanelOpensAndClosesAboutTheWindowsCentre)
+{
+    pokaz();
+    const QPoint srodek = okno->geometry().center();
+    const int wysokosc = okno->height();
+    QTest::mouseClick(okno->Image1, Qt::LeftButton);
+    ASSERT_TRUE(okno->PanelInfo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(okno->height() > wysokosc, 3000);
+    EXPECT_LE((okno->geometry().center() - srodek).manhattanLength(), 1) << "grew about its centre";
+    QTest::mouseClick(okno->PanelInfo, Qt::LeftButton, {}, QPoint(2, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(okno->height() == wysokosc, 3000);
+    EXPECT_EQ(okno->geometry().center(), srodek) << "back where it was";
+    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+}
+
+// Placed by Pokaz, filled with its texts as it shows, then the panel: the
+// window's centre stays on the screen's centre throughout.
+TEST_F(About, PlacedAtTheScreensCentreItStaysThereAsItFillsAndGrows)
+{
+    okno->NaSrodkuEkranu();
+    std::vector<QPoint> srodki;
+    QTimer::singleShot(0, okno.get(), [this, &srodki] {
+        QTRY_VERIFY_WITH_TIMEOUT(okno->isVisible(), 3000);
+        QCoreApplication::processEvents();
+        srodki.push_back(okno->frameGeometry().center());
+        const int wysokosc = okno->height();
+        QTest::mouseClick(okno->Image1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(okno->height() > wysokosc, 3000);
+        srodki.push_back(okno->frameGeometry().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+        okno->close();
+    });
+    okno->Pokaz();
+    const QPoint ekran = QGuiApplication::primaryScreen()->availableGeometry().center();
+    ASSERT_EQ(srodki.size(), 2u);
+    for (const QPoint& p : srodki)
+        EXPECT_LE((p - ekran).manhattanLength(), 2) << p.x() << "," << p.y();
 }
 
 TEST_F(About, ButtonsAreGreyDocumentationButtonsAndARedCancelWyjdz)
@@ -254,7 +295,7 @@ TEST_F(About, EscapeAndItsLetterCloseTheWindowEnterDoesNot)
     }
 }
 
-TEST(SystemFigures, MemoryAgreesWithProcMeminfoAndSpeedEndsInPointZero)
+TEST(SystemFigures, MemoryAgreesWithProcMeminfoAndSpeedEndsInCommaZero)
 {
     QFile f(QStringLiteral("/proc/meminfo"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -265,7 +306,7 @@ TEST(SystemFigures, MemoryAgreesWithProcMeminfoAndSpeedEndsInPointZero)
     EXPECT_EQ(machine::formatMemory(machine::totalMemoryBytes()), std::to_string(kb / 1024 + 1) + " MB");
     EXPECT_EQ(machine::formatMemory(uint64_t(2048) << 20), "2049 MB");
     const std::string mhz = machine::formatMHz(machine::processorMHz());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.0 MHz$")).match(QString::fromStdString(mhz)).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,0 MHz$")).match(QString::fromStdString(mhz)).hasMatch())
         << mhz;
 }
 
