@@ -3,6 +3,7 @@
 #include "bankfiles/md5.h"
 #include "bankfiles/qvtx.h"
 #include "convert/input_encoding.h"
+#include "convert/line_reader.h"
 #include "convert/template_fields.h"
 #include "core/brumo_tools.h"
 #include "platform/clock.h"
@@ -518,42 +519,13 @@ bool CzytajLinie(const QString& sciezka, const std::function<void(std::string_vi
             *blad = f.errorString();
         return false;
     }
-    constexpr qint64 kKawalek = 1 << 20;
-    std::string bufor;
-    std::string reszta;
-    bufor.resize(static_cast<size_t>(kKawalek));
-    bool pierwszy = true;
-    for (;;) {
-        const qint64 n = f.read(bufor.data(), kKawalek);
-        if (n < 0) {
-            if (blad)
-                *blad = f.errorString();
-            return false;
-        }
-        if (n == 0)
-            break;
-        std::string_view kawalek(bufor.data(), static_cast<size_t>(n));
-        if (pierwszy)
-            kawalek = BezBOM(kawalek);
-        pierwszy = false;
-        for (size_t p; (p = kawalek.find('\n')) != std::string_view::npos; kawalek.remove_prefix(p + 1)) {
-            std::string_view l = kawalek.substr(0, p);
-            if (!reszta.empty()) {
-                reszta += l;
-                l = reszta;
-            }
-            if (!l.empty() && l.back() == '\r')
-                l.remove_suffix(1);
-            linia(l);
-            reszta.clear();
-        }
-        reszta += kawalek;
-    }
-    if (!reszta.empty()) {
-        std::string_view l = reszta;
-        if (l.back() == '\r')
-            l.remove_suffix(1);
+    CzytnikLinii czytnik(f);
+    for (std::string_view l; czytnik.nastepna(l);)
         linia(l);
+    if (czytnik.blad()) {
+        if (blad)
+            *blad = czytnik.bladTekst();
+        return false;
     }
     return true;
 }
@@ -603,7 +575,8 @@ std::string bladPliku(const char* co, const QString& plik, const QString& tekst)
 
 } // namespace
 
-WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, const UstawieniaKonwersji& u)
+WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, const UstawieniaKonwersji& u,
+                                  const PostepKonwersji& postep)
 {
     WynikKonwersji w;
     const QDateTime start = clk::now();
@@ -636,24 +609,42 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
         return w;
     }
 
+    QFile plikWejscia(wejscie);
+    if (!plikWejscia.open(QIODevice::ReadOnly)) {
+        w.blad = bladPliku("Nie mo\xBFna odczyta\xE6 pliku ", wejscie, plikWejscia.errorString());
+        raport.cancelWriting();
+        wynik.cancelWriting();
+        return w;
+    }
+    const qint64 rozmiar = plikWejscia.size();
     Zapis linieRaportu(raport);
     Zapis linieBufora(bufor);
     std::vector<std::string> wy, rap;
-    QString bladWejscia;
-    const bool przeczytany = CzytajLinie(
-        wejscie,
-        [&](std::string_view l) {
-            wy.clear();
-            rap.clear();
-            k.linia(l, wy, rap);
-            for (const auto& x : wy)
-                linieBufora(x);
-            for (const auto& x : rap)
-                linieRaportu(x);
-        },
-        &bladWejscia);
-    if (!przeczytany) {
-        w.blad = bladPliku("Nie mo\xBFna odczyta\xE6 pliku ", wejscie, bladWejscia);
+    CzytnikLinii czytnik(plikWejscia);
+    qint64 zgloszone = -1;
+    for (std::string_view l;;) {
+        // Asked once per piece read, so a window can paint and stop us.
+        if (postep && czytnik.przeczytane() != zgloszone) {
+            zgloszone = czytnik.przeczytane();
+            if (!postep(zgloszone, rozmiar)) {
+                w.anulowano = true;
+                raport.cancelWriting();
+                wynik.cancelWriting();
+                return w;
+            }
+        }
+        if (!czytnik.nastepna(l))
+            break;
+        wy.clear();
+        rap.clear();
+        k.linia(l, wy, rap);
+        for (const auto& x : wy)
+            linieBufora(x);
+        for (const auto& x : rap)
+            linieRaportu(x);
+    }
+    if (czytnik.blad()) {
+        w.blad = bladPliku("Nie mo\xBFna odczyta\xE6 pliku ", wejscie, czytnik.bladTekst());
         raport.cancelWriting();
         wynik.cancelWriting();
         return w;

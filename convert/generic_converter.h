@@ -7,6 +7,7 @@
 // input pass through without code-page conversion; UTF-8 input is read as
 // characters and written in ISO-8859-2, its bank lines and the template's
 // alike. Nothing here throws.
+#include "convert/line_reader.h"
 #include "convert/template_file.h"
 
 #include <QDateTime>
@@ -103,6 +104,7 @@ enum class BrakPliku {
 struct WynikKonwersji
 {
     bool ok = false; // false: `blad` says why; no output and no report were written
+    bool anulowano = false; // stopped by the user: nothing written, `blad` empty
     std::string blad; // Windows-1250
     // Empty when no order passed: the report alone is written then.
     QString plikWynikowy;
@@ -120,7 +122,8 @@ QString NazwaPlikuRaportu(const QString& wejscie);
 
 // The whole conversion of a file; the clock gives the ELIXIR date and the
 // QVTX header's time.
-WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, const UstawieniaKonwersji& u);
+WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, const UstawieniaKonwersji& u,
+                                  const PostepKonwersji& postep = {});
 
 // The result window's upper pane for a conversion (Windows-1250 lines).
 // Without any file written its heading says so and what to do.
@@ -128,8 +131,7 @@ std::vector<std::string> PodsumowanieKonwersji(const QString& plikWynikowy, cons
                                                const QString& plikUS, const std::string& md5US,
                                                const QString& plikRaportu, BrakPliku powod = BrakPliku::BrakPrzelewow);
 
-// Reads a file in pieces and hands every line (LF or CR LF ended; a last
-// line without an end counts; a byte-order mark before the first is
-// dropped) to `linia`. False with the system's text when the file cannot be
-// read.
+// Reads a file in pieces and hands every line (CzytnikLinii: a byte-order
+// mark before the first is dropped) to `linia`. False with the system's
+// text when the file cannot be read.
 bool CzytajLinie(const QString& sciezka, const std::function<void(std::string_view)>& linia, QString* blad);

@@ -557,6 +557,44 @@ TEST(CzytanieLinii, AMarkBeforeTheFirstLineIsDroppedAndNowhereElse)
                                         "b"}));
 }
 
+// Progress comes once per piece read, from nothing to the whole size; an
+// answer of "stop" at any point leaves no output, report or temporary file.
+TEST_F(KonwersjaBledy, ProgressPerPieceAndStoppingWritesNothing)
+{
+    Szablon s = sredniki();
+    std::string tresc;
+    const std::string linia = std::string(kDobry) + ";1,00;Jan;x\r\n";
+    while (tresc.size() < 2 * static_cast<size_t>(CzytnikLinii::kKawalek) + 100)
+        tresc += linia;
+    const QString we = plik("a.txt", tresc);
+    const qint64 rozmiar = static_cast<qint64>(tresc.size());
+
+    std::vector<qint64> postep;
+    auto r = KonwertujSzablonem(s, we, {}, [&](qint64 przeczytane, qint64 calosc) {
+        EXPECT_EQ(calosc, rozmiar);
+        postep.push_back(przeczytane);
+        return true;
+    });
+    ASSERT_TRUE(r.ok) << r.blad;
+    EXPECT_EQ(postep, (std::vector<qint64>{0, CzytnikLinii::kKawalek, 2 * CzytnikLinii::kKawalek, rozmiar}));
+    EXPECT_EQ(r.liczba, rozmiar / static_cast<qint64>(linia.size()));
+
+    for (size_t stop = 0; stop < postep.size(); ++stop) {
+        ASSERT_TRUE(QFile::remove(r.plikWynikowy));
+        ASSERT_TRUE(QFile::remove(r.plikRaportu));
+        size_t n = 0;
+        const auto a = KonwertujSzablonem(s, we, {}, [&](qint64, qint64) { return n++ < stop; });
+        EXPECT_TRUE(a.anulowano);
+        EXPECT_FALSE(a.ok);
+        EXPECT_TRUE(a.blad.empty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.txt")})
+            << "stopped at " << stop;
+        // Put the files back for the next round's removal.
+        r = KonwertujSzablonem(s, we, {});
+        ASSERT_TRUE(r.ok);
+    }
+}
+
 TEST(CzytanieLinii, PiecesJoinAcrossTheReadSize)
 {
     QTemporaryDir dir;
@@ -571,12 +609,14 @@ TEST(CzytanieLinii, PiecesJoinAcrossTheReadSize)
     std::vector<std::string> linie;
     ASSERT_TRUE(CzytajLinie(
         p, [&](std::string_view l) { linie.emplace_back(l); }, nullptr));
-    ASSERT_EQ(linie.size(), 5u);
+    ASSERT_EQ(linie.size(), 6u);
     EXPECT_EQ(linie[0], "a");
     EXPECT_EQ(linie[1], "");
-    EXPECT_EQ(linie[2], "b\rc");
-    EXPECT_EQ(linie[3], std::string((1 << 20) - 3, 'x'));
-    EXPECT_EQ(linie[4], "koniec");
+    // A lone CR ends a line too, as in old exports.
+    EXPECT_EQ(linie[2], "b");
+    EXPECT_EQ(linie[3], "c");
+    EXPECT_EQ(linie[4], std::string((1 << 20) - 3, 'x'));
+    EXPECT_EQ(linie[5], "koniec");
 }
 
 } // namespace

@@ -116,12 +116,35 @@ int TForm18::Pokaz(const QString& plikWynikowy, const QString& plikUS, const std
     }
     const QString gornyTekst = cp::q(gora);
     Memo2->setPlainText(gornyTekst);
-    // The report as the converter wrote it to its file.
+    // The report as the converter wrote it to its file; a large one (a big
+    // input full of bad lines) only in part, so the pane stays light.
     QFile raport(plikRaportu);
     QByteArray bajty;
-    if (!plikRaportu.isEmpty() && raport.open(QIODevice::ReadOnly))
-        bajty = raport.readAll();
+    qint64 rozmiar = 0;
+    if (!plikRaportu.isEmpty() && raport.open(QIODevice::ReadOnly)) {
+        rozmiar = raport.size();
+        bajty = raport.read(m_limitRaportu);
+    }
+    const bool czesc = rozmiar > bajty.size();
+    if (czesc) {
+        // Whole lines only.
+        const qsizetype koniec = bajty.lastIndexOf('\n');
+        if (koniec >= 0)
+            bajty.truncate(koniec + 1);
+    }
     bajty.replace("\r\n", "\n");
+    if (czesc) {
+        const auto mb = [](qint64 b) {
+            return QString::number(static_cast<double>(b) / (1024.0 * 1024.0), 'f', 1)
+                .replace(QLatin1Char('.'), QLatin1Char(','));
+        };
+        if (!bajty.endsWith('\n'))
+            bajty += '\n';
+        bajty += QByteArray::fromStdString(
+            cp::w(QStringLiteral("\n--- Pokazano początek raportu (%1 MB z %2 MB). Cały raport jest w pliku:\n")
+                      .arg(mb(bajty.size()), mb(rozmiar))
+                  + plikRaportu));
+    }
     const QString raportTekst = cp::q(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
     Memo1->setPlainText(raportTekst);
 
@@ -171,6 +194,9 @@ void TForm18::hideEvent(QHideEvent* event)
 {
     PlikWynikowy.clear();
     PlikUS.clear();
+    // The report's text is not kept while the window waits for the next one.
+    Memo1->clear();
+    Memo2->clear();
     QDialog::hideEvent(event);
 }
 

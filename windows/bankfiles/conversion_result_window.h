@@ -27,6 +27,10 @@ public:
     int Pokaz(const QString& plikWynikowy, const QString& plikUS, const std::vector<std::string>& podsumowanie,
               const QString& plikRaportu);
 
+    // A report longer than this shows its beginning and where the whole is.
+    static constexpr qint64 kPokazRaportu = 4 * 1024 * 1024;
+    void ustawLimitRaportu(qint64 bajty) { m_limitRaportu = bajty; }
+
     const QString& plikWynikowy() const { return PlikWynikowy; }
     const QString& plikUS() const { return PlikUS; }
 
@@ -56,4 +60,5 @@ private:
     QString PlikWynikowy;
     QString PlikUS;
     QSize m_rozmiar{640, 480};
+    qint64 m_limitRaportu = kPokazRaportu;
 };

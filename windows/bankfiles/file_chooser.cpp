@@ -117,7 +117,7 @@ TForm19::TForm19(QWidget* parent)
     PlikMaska->setInsertPolicy(QComboBox::NoInsert);
     PlikMaska->addItems({QStringLiteral("*.*"), QStringLiteral("*.txt")});
     PlikMaska->setEditText(QStringLiteral("*.*"));
-    Edit1 = new QLineEdit(QStringLiteral("*.*"), this);
+    Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
 
@@ -250,7 +250,6 @@ void TForm19::wpisanaSciezka()
     const QFileInfo fi(QDir(m_katalog).absoluteFilePath(sciezka));
     if (fi.isDir()) {
         ustawKatalog(fi.absoluteFilePath());
-        Edit1->setText(PlikMaska->currentText());
         return;
     }
     if (!fi.isFile()) {
@@ -377,7 +376,8 @@ void TForm19::zaznaczenieZmienione()
 {
     const QModelIndexList wybrane = FileListBox1->selectionModel()->selectedIndexes();
     BitBtn1->setEnabled(!wybrane.isEmpty());
-    Edit1->setText(wybrane.isEmpty() ? PlikMaska->currentText() : wybrane.first().data().toString());
+    // Nothing selected, nothing named: the box never shows a file that is not chosen.
+    Edit1->setText(wybrane.isEmpty() ? QString() : wybrane.first().data().toString());
 }
 
 void TForm19::DriveComboBox1Activated(int index)

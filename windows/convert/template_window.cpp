@@ -12,6 +12,7 @@
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/file_chooser.h"
 #include "windows/convert/code_page_window.h"
+#include "windows/convert/conversion_progress.h"
 #include "windows/dialog_button.h"
 #include "windows/forms.h"
 #include "windows/register/login_window.h"
@@ -897,7 +898,13 @@ void TForm14::BitBtn3Click()
         return;
     }
     u.kodowanie = *strona;
-    const WynikKonwersji w = KonwertujSzablonem(s, wejscie, u);
+    WynikKonwersji w;
+    {
+        TPostepKonwersji postep(this, wejscie);
+        w = KonwertujSzablonem(s, wejscie, u, postep.funkcja());
+    }
+    if (w.anulowano)
+        return;
     if (!w.ok) {
         msg::error(this, w.blad);
         return;

@@ -65,6 +65,10 @@ private:
         QWidget* m = QApplication::activeModalWidget();
         if (!m || !m->isVisible() || m_wKroku)
             return;
+        // A conversion's progress window closes by itself; tests that stop
+        // the conversion press its "Anuluj" themselves.
+        if (m->objectName() == QStringLiteral("FormPostep"))
+            return;
         m_wKroku = true;
         if (m_kroki.empty()) {
             ++m_niespodziewane;

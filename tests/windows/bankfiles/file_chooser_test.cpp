@@ -58,7 +58,7 @@ TEST_F(FileChooserTest, ChosenFileComesBackWithItsFullPath)
     m.dodaj([&](QWidget* w) {
         ASSERT_TRUE(drv::przejdzDo(w, dir.path()));
         EXPECT_FALSE(c<TToolbarButton>("BitBtn1")->isEnabled());
-        EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
+        EXPECT_TRUE(c<QLineEdit>("Edit1")->text().isEmpty());
         ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("c")));
         EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("c"));
         QTest::mouseClick(c<TToolbarButton>("BitBtn1"), Qt::LeftButton);
@@ -194,12 +194,14 @@ TEST_F(FileChooserTest, ActionButtonOnlyWhileAFileIsSelected)
         QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.qvtx"));
         EXPECT_FALSE(przycisk->isEnabled());
         EXPECT_TRUE(okno->wybranyPlik().isEmpty());
-        EXPECT_EQ(c<QLineEdit>("Edit1")->text(), QStringLiteral("*.qvtx"));
+        // "Wybrany plik" names no file once none is selected.
+        EXPECT_TRUE(c<QLineEdit>("Edit1")->text().isEmpty());
 
         ASSERT_TRUE(drv::kliknijPlik(w, QStringLiteral("dane.qvtx")));
         EXPECT_TRUE(przycisk->isEnabled());
         ASSERT_TRUE(drv::przejdzDo(w, dir.filePath(QStringLiteral("podkatalog"))));
         EXPECT_FALSE(przycisk->isEnabled());
+        EXPECT_TRUE(c<QLineEdit>("Edit1")->text().isEmpty());
         maska->lineEdit()->selectAll();
         QTest::keyClicks(maska->lineEdit(), QStringLiteral("*.*"));
         EXPECT_EQ(drv::pliki(w), QStringList{QStringLiteral("w_srodku.txt")});

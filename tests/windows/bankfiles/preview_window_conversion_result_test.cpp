@@ -53,6 +53,42 @@ TEST_F(ResultTest, UserTemplateShowsOnlyTheOutputButtonAndBothPanes)
     EXPECT_TRUE(wynik->plikWynikowy().isEmpty());
 }
 
+// A report larger than the pane takes shows its first whole lines and where
+// the whole file is; closing the window lets the text go.
+TEST_F(ResultTest, LongReportShowsItsBeginningAndWhereTheWholeIs)
+{
+    std::string tresc;
+    for (int i = 0; i < 40; ++i)
+        tresc += pv::w("12345678: błędna linia\r\n"); // 24 bytes a line
+    const QString dlugi = zapisz("dlugi.rap", tresc);
+    wynik->ustawLimitRaportu(60);
+    drv::Modalne m;
+    QString pokazany;
+    m.dodaj([&](QWidget* w) {
+        pokazany = pole(w, "Memo1");
+        QTest::mouseClick(przycisk(w, "ToolbarButton1"), Qt::LeftButton);
+    });
+    wynik->Pokaz({}, {}, {}, dlugi);
+    ASSERT_TRUE(m.wszystkieWykonane());
+    // 60 bytes hold two whole lines of 26.
+    EXPECT_EQ(drv::u8(pokazany),
+              "12345678: błędna linia\n12345678: błędna linia\n\n"
+              "--- Pokazano początek raportu (0,0 MB z 0,0 MB). Cały raport jest w pliku:\n"
+                  + drv::u8(dlugi));
+    EXPECT_TRUE(pole(wynik.get(), "Memo1").isEmpty());
+    EXPECT_TRUE(pole(wynik.get(), "Memo2").isEmpty());
+
+    // A report within the limit comes whole, without the note.
+    wynik->ustawLimitRaportu(static_cast<qint64>(tresc.size()));
+    m.dodaj([&](QWidget* w) {
+        pokazany = pole(w, "Memo1");
+        QTest::mouseClick(przycisk(w, "ToolbarButton1"), Qt::LeftButton);
+    });
+    wynik->Pokaz({}, {}, {}, dlugi);
+    EXPECT_EQ(pokazany.count(QLatin1Char('\n')), 40);
+    EXPECT_FALSE(pokazany.contains(QStringLiteral("Pokazano")));
+}
+
 TEST_F(ResultTest, BuiltInConversionWithTaxOfficeFileShowsBothAndTheNextShowingOnlyItsOwn)
 {
     drv::Modalne m;

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -489,6 +492,49 @@ TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
     EXPECT_TRUE(raport.contains(QStringLiteral("ilość : 000000000000000000002")));
     EXPECT_EQ(app().LimitLinii, 3000);
     EXPECT_EQ(BiezaceUstawienia().DomyslnySzablon, "Sredniki");
+}
+
+// The progress window's "Anuluj" stops the conversion: no output, no report,
+// no result window, and the cursor is the user's again.
+TEST_F(OknoSzablonow, AnulujInTheProgressWindowWritesNothing)
+{
+    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
+    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
+    const QString wejscie = dir.filePath(QStringLiteral("przelewy.csv"));
+    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("przelewy.csv"), wejscie));
+    otworz();
+    wybierz(QStringLiteral("Sredniki"));
+
+    QString tytul, podpis;
+    QTimer anuluj;
+    anuluj.setInterval(0);
+    QObject::connect(&anuluj, &QTimer::timeout, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (t->objectName() != QStringLiteral("FormPostep") || !t->isVisible())
+                continue;
+            auto* przycisk = drv::dziecko<TToolbarButton>(t, "BitBtn1");
+            if (!przycisk->isEnabled())
+                continue;
+            tytul = t->windowTitle();
+            podpis = przycisk->text();
+            QTest::mouseClick(przycisk, Qt::LeftButton);
+        }
+    });
+    anuluj.start();
+    drv::Modalne modalne;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj(drv::kliknij("BitBtn3"));
+    klik("BitBtn3");
+    anuluj.stop();
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_EQ(tytul, QStringLiteral("Konwersja pliku"));
+    EXPECT_EQ(podpis, QStringLiteral("Anuluj  "));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("przelewy.csv*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("przelewy.csv")});
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".wgs-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(komunikaty().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(OknoSzablonow, CancelledChooserConvertsNothing)
