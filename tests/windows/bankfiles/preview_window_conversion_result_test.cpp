@@ -207,6 +207,10 @@ TEST_F(ResultTest, KeysCloseOnlyThroughZamknij)
         drv::Modalne m;
         m.dodaj([&](QWidget* w) {
             auto* raport = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            // Letters go to the focused box only once the window is active;
+            // before that a busy machine could take them for accelerators.
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
             EXPECT_EQ(w->focusWidget(), raport);
             QTest::keyClick(raport, Qt::Key_Return);
             QTest::keyClicks(raport, QStringLiteral("zo"));
