@@ -1,5 +1,7 @@
 #include "convert/line_reader.h"
 
+#include "convert/input_encoding.h"
+
 #include <algorithm>
 
 CzytnikLinii::CzytnikLinii(QIODevice& zrodlo, qint64 kawalek)

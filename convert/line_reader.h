@@ -2,8 +2,8 @@
 // Reads the lines of a text file in pieces of fixed size, so a file of any
 // size takes the memory of one piece and of its longest line. A line ends at
 // CR LF, LF or a lone CR (old exports end lines either way); a last line
-// without an end counts, a UTF-8 byte-order mark before the first is dropped. Nothing here throws: a read error ends the lines and
-// shows in blad().
+// without an end counts, a UTF-8 byte-order mark before the first is dropped. Nothing here throws: a read error ends
+// the lines and shows in blad().
 #include <QIODevice>
 #include <QString>
 #include <functional>

@@ -43,10 +43,20 @@ const LineCase kLineCases[] = {
     {"EmptyLinesKept", "\n\r\n\r\rx", {"", "", "", "", "x"}},
     {"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
     {"MixedEnds", "1\r\n2\n3\r4", {"1", "2", "3", "4"}},
-    {"MarkBeforeTheFirstLineDropped", "\xEF\xBB\xBF" "ab\r\n\xEF\xBB\xBF" "c", {"ab", "\xEF\xBB\xBF" "c"}},
+    {"MarkBeforeTheFirstLineDropped",
+     "\xEF\xBB\xBF"
+     "ab\r\n\xEF\xBB\xBF"
+     "c",
+     {"ab",
+      "\xEF\xBB\xBF"
+      "c"}},
     {"OnlyAMark", "\xEF\xBB\xBF", {}},
     {"MarkThenEmptyLine", "\xEF\xBB\xBF\r\n", {""}},
-    {"HalfAMarkIsText", "\xEF\xBB" "x\n", {"\xEF\xBB" "x"}},
+    {"HalfAMarkIsText",
+     "\xEF\xBB"
+     "x\n",
+     {"\xEF\xBB"
+      "x"}},
     {"NulAndHighBytesPass", std::string("a\0\xFF\xEF\xBB\xBF", 6) + "\n", {std::string("a\0\xFF\xEF\xBB\xBF", 6)}},
 };
 
