@@ -122,6 +122,14 @@ void tAlBand::SetNotFirstPageHeader(bool v)
         m_tylkoPierwsza = false;
 }
 
+QStringList RodzinyCzcionki(const QString& rodzina)
+{
+    // The layout's slots were measured in a narrow face: a face of Arial's
+    // width runs the labels into their values. Liberation Sans Narrow (the
+    // fonts-liberation package) stands in when the corporate face is absent.
+    return {rodzina, QStringLiteral("Liberation Sans Narrow")};
+}
+
 // ---- controls ----
 
 tAlControl::tAlControl(tAlBand& band, const std::string& name, int left, int top, int width, int height)
@@ -165,8 +173,7 @@ TAlLabel::TAlLabel(tAlBand& band, const std::string& name, int left, int top, in
 QFont TAlLabel::Czcionka(const MetrykiStrony& m) const
 {
     QFont f;
-    // The corporate faces come with the program; DejaVu stands in without them.
-    f.setFamilies({Font.rodzina, QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(RodzinyCzcionki(Font.rodzina));
     f.setPixelSize(
         std::max(1, int((int64_t(Font.piksele) * m.ResolutionY * 2 + units::kEkranDpi) / (2 * units::kEkranDpi))));
     f.setBold(Font.pogrubiona);

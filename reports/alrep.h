@@ -8,6 +8,7 @@
 #include "reports/device.h"
 
 #include <QImage>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,9 @@ struct CzcionkaProj
     int piksele = 11;
     bool pogrubiona = false;
 };
+
+// The faces tried for a layout family, the first one present wins.
+QStringList RodzinyCzcionki(const QString& rodzina);
 
 class tAlBand : public AlComponent
 {

@@ -13,36 +13,96 @@
 #include <QTextOption>
 #include <stdexcept>
 
+namespace {
+
+// Keeps the operations for playing back later; measures text as a screen
+// at 96 pixels per inch would.
+class ZapisStrony : public ReportCanvas
+{
+public:
+    explicit ZapisStrony(std::vector<TDrawMetaFile::Operacja>& cel)
+        : m_cel(cel)
+    {
+    }
+    void fillRect(const Prost& r, const QColor& c) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.fillRect(r, c); });
+    }
+    void line(int x1, int y1, int x2, int y2, const Pioro& p) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.line(x1, y1, x2, y2, p); });
+    }
+    void rect(const Prost& r, const Pioro& p, const Pedzel& b) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.rect(r, p, b); });
+    }
+    void roundRect(const Prost& r, int ew, int eh, const Pioro& p, const Pedzel& b) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.roundRect(r, ew, eh, p, b); });
+    }
+    void ellipse(const Prost& r, const Pioro& p, const Pedzel& b) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.ellipse(r, p, b); });
+    }
+    void text(const Prost& r, int flags, const QFont& f, const QString& s) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.text(r, flags, f, s); });
+    }
+    void image(const Prost& r, const QImage& img) override
+    {
+        m_cel.push_back([=](ReportCanvas& k) { k.image(r, img); });
+    }
+    QSize measure(const QString& s, const QFont& f, int szer, int wys, int flags) override
+    {
+        return PainterCanvas::zmierz(s, f, szer, wys, flags, ekran());
+    }
+
+private:
+    static QPaintDevice* ekran()
+    {
+        static QImage e = [] {
+            QImage i(1, 1, QImage::Format_RGB32);
+            // 96 per inch.
+            i.setDotsPerMeterX(3780);
+            i.setDotsPerMeterY(3780);
+            return i;
+        }();
+        return &e;
+    }
+    std::vector<TDrawMetaFile::Operacja>& m_cel;
+};
+
+} // namespace
+
 TDrawMetaFile::TDrawMetaFile(int szerokosc, int wysokosc)
     : m_rozmiar(szerokosc, wysokosc)
 {
     SetCanvasOpen(true);
 }
 
-TDrawMetaFile::~TDrawMetaFile()
-{
-    SetCanvasOpen(false);
-}
+TDrawMetaFile::~TDrawMetaFile() = default;
 
 void TDrawMetaFile::SetCanvasOpen(bool otwarte)
 {
-    if (otwarte == bool(m_painter))
+    if (otwarte == bool(m_canvas))
         return;
-    if (otwarte) {
-        m_painter = std::make_unique<QPainter>(&m_obraz);
-        m_canvas = std::make_unique<PainterCanvas>(*m_painter);
-    } else {
+    if (otwarte)
+        m_canvas = std::make_unique<ZapisStrony>(m_operacje);
+    else
         m_canvas.reset();
-        m_painter->end();
-        m_painter.reset();
-        // Stretching uses the sheet, not the ink's bounding box.
-        m_obraz.setBoundingRect(QRect(QPoint(0, 0), m_rozmiar));
-    }
+}
+
+void TDrawMetaFile::Odtworz(QPainter& p) const
+{
+    PainterCanvas c(p);
+    for (const Operacja& o : m_operacje)
+        o(c);
 }
 
 TDrawMetaFile& tPages::Add(int szerokosc, int wysokosc)
 {
     m_strony.push_back(std::make_unique<TDrawMetaFile>(szerokosc, wysokosc));
+    ++m_wersja;
     return *m_strony.back();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The output device the report engine draws through: the printer (over
 // QPrinter at its full resolution) or a list of recorded preview pages, each
-// a QPicture that keeps its own page size. The page list belongs to the
+// keeping its drawing and its own page size. The page list belongs to the
 // preview; the device only borrows it for one run.
 #include "reports/canvas.h"
 
-#include <QPicture>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +41,10 @@ public:
     virtual int PageNumber() const = 0;
 };
 
-// One recorded preview page.
+// One recorded preview page: the drawing operations in screen pixels at 96
+// per inch, laid out with the fonts' real metrics at that resolution. It is
+// played back at the zoom's own resolution, glyphs drawn at the size they
+// are shown at.
 class TDrawMetaFile
 {
 public:
@@ -52,27 +55,36 @@ public:
 
     void SetCanvasOpen(bool otwarte);
     ReportCanvas* Canvas() { return m_canvas.get(); }
-    const QPicture& obraz() const { return m_obraz; }
     QSize rozmiar() const { return m_rozmiar; }
+    // Draws the page on `p`, whose transform maps page pixels to the device.
+    void Odtworz(QPainter& p) const;
+
+    using Operacja = std::function<void(ReportCanvas&)>;
 
 private:
-    QPicture m_obraz;
+    std::vector<Operacja> m_operacje;
     QSize m_rozmiar;
-    std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<ReportCanvas> m_canvas;
 };
 
 class tPages
 {
 public:
-    void Clear() { m_strony.clear(); }
+    void Clear()
+    {
+        m_strony.clear();
+        ++m_wersja;
+    }
     int Count() const { return int(m_strony.size()); }
     TDrawMetaFile& operator[](int i) { return *m_strony[size_t(i)]; }
     const TDrawMetaFile& operator[](int i) const { return *m_strony[size_t(i)]; }
     TDrawMetaFile& Add(int szerokosc, int wysokosc);
+    // Changes whenever a page comes or goes.
+    unsigned Wersja() const { return m_wersja; }
 
 private:
     std::vector<std::unique_ptr<TDrawMetaFile>> m_strony;
+    unsigned m_wersja = 0;
 };
 
 // Metrics of a page: paper `fizyczny`, printable area `druk` (both in dots of

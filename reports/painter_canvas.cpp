@@ -56,7 +56,13 @@ void PainterCanvas::ellipse(const Prost& r, const Pioro& p, const Pedzel& b)
 void PainterCanvas::text(const Prost& r, int flags, const QFont& f, const QString& s)
 {
     m_p.save();
-    m_p.setClipRect(qrect(r));
+    // The clip is set in device pixels, widened to every pixel the box
+    // touches: a shrunk box that cut through a pixel row would take the
+    // accents off capitals and the tails off letters.
+    const QTransform t = m_p.transform();
+    m_p.resetTransform();
+    m_p.setClipRect(t.mapRect(QRectF(qrect(r))).toAlignedRect());
+    m_p.setTransform(t);
     m_p.setFont(f);
     m_p.setPen(Qt::black);
     m_p.setBrush(Qt::NoBrush);
@@ -71,6 +77,11 @@ void PainterCanvas::image(const Prost& r, const QImage& img)
 
 QSize PainterCanvas::measure(const QString& s, const QFont& f, int szer, int wys, int flags)
 {
-    const QFontMetrics fm(f, m_p.device());
+    return zmierz(s, f, szer, wys, flags, m_p.device());
+}
+
+QSize PainterCanvas::zmierz(const QString& s, const QFont& f, int szer, int wys, int flags, QPaintDevice* urzadzenie)
+{
+    const QFontMetrics fm(f, urzadzenie);
     return fm.boundingRect(QRect(0, 0, szer, wys), flags, s).size();
 }

@@ -2,6 +2,7 @@
 // The canvas over a QPainter that is already active on its device.
 #include "reports/canvas.h"
 
+class QPaintDevice;
 class QPainter;
 
 class PainterCanvas : public ReportCanvas
@@ -19,6 +20,8 @@ public:
     void text(const Prost& r, int flags, const QFont& f, const QString& s) override;
     void image(const Prost& r, const QImage& img) override;
     QSize measure(const QString& s, const QFont& f, int szer, int wys, int flags) override;
+    // What `measure` answers for text drawn on `urzadzenie`.
+    static QSize zmierz(const QString& s, const QFont& f, int szer, int wys, int flags, QPaintDevice* urzadzenie);
 
 private:
     void ustaw(const Pioro& p, const Pedzel& b);

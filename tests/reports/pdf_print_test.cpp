@@ -116,4 +116,50 @@ INSTANTIATE_TEST_SUITE_P(Pliki, WydrukPdf,
                                            WierszPdf{"TrzyRazyDwadziescia", {20, 20, 20}, 5}),
                          [](const auto& i) { return std::string(i.param.nazwa); });
 
+// Each label reads whole on paper, its colon kept and a gap before its value.
+struct WierszEtykiet
+{
+    const char* nazwa;
+    bool kvd;
+    std::vector<const char*> wzory;
+};
+
+void PrintTo(const WierszEtykiet& w, std::ostream* os)
+{
+    *os << w.nazwa;
+}
+
+class EtykietyNaPapierze : public ::testing::TestWithParam<WierszEtykiet>
+{
+};
+
+TEST_P(EtykietyNaPapierze, OdstepPrzedWartoscia)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    const WierszEtykiet& w = GetParam();
+    QTemporaryDir katalog;
+    const QString plik = katalog.filePath(QStringLiteral("raport.pdf"));
+    TAlPrinter urzadzenie(drukarkaPdf(plik));
+    DaneRaportuEksportu d = testy::dane();
+    d.OpcjaKVD = w.kvd;
+    auto f = UtworzTForm12();
+    WypelnijRaportEksportu(*f->AlReport1, testy::wynik({2}), d, QDate(2015, 3, 9));
+    f->AlReport1->Print(urzadzenie);
+
+    const QString tekst = uruchom(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), plik, QStringLiteral("-")});
+    for (const char* wzor : w.wzory)
+        EXPECT_TRUE(tekst.contains(QRegularExpression(QString::fromUtf8(wzor)))) << wzor << "\n" << tekst.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warianty, EtykietyNaPapierze,
+    ::testing::Values(
+        WierszEtykiet{"Zwykly",
+                      false,
+                      {"Data wydruku: +09\\.03\\.2015", "Przelew z rachunku: +45 1020 5558", "\\n *na rachunek: *\\n",
+                       "Suma +3,00 zł", "Velorn +Strona +1\\n"}},
+        WierszEtykiet{"KVD", true, {"Przelew na rachunek: +45 1020 5558", "\\n *z rachunku: *\\n", "Suma +3,00 zł"}}),
+    [](const auto& i) { return std::string(i.param.nazwa); });
+
 } // namespace

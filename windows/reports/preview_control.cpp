@@ -117,6 +117,7 @@ void tAlPreview::Rysuj()
     const int h = units::powiekszenie(m_rozmiarStrony.height(), m_zoom);
     m_pole->setGeometry(15, 15, w, h);
     m_tlo->resize(w + 30, h + 30);
+    m_bufor = QImage();
     m_pole->update();
 }
 
@@ -127,13 +128,35 @@ void tAlPreview::maluj(QPainter& p)
     if (m_strona < 1 || m_strona > m_strony.Count())
         return;
     const TDrawMetaFile& s = m_strony[m_strona - 1];
-    if (s.rozmiar().isEmpty())
+    if (s.rozmiar().isEmpty() || r.isEmpty())
         return;
+    if (m_zoom >= 100) {
+        rysujStrone(p, s, r.size());
+        return;
+    }
+    // Below full size the page is drawn at twice the zoom and halved by
+    // averaging: glyphs a few pixels high keep their accents, tails and
+    // strokes as grey pixels instead of losing them to the pixel grid.
+    const std::pair<int, unsigned> klucz{m_strona, m_strony.Wersja()};
+    if (m_bufor.size() != r.size() || m_buforStrony != klucz) {
+        QImage duzy(r.size() * 2, QImage::Format_RGB32);
+        duzy.fill(Qt::white);
+        QPainter q(&duzy);
+        rysujStrone(q, s, duzy.size());
+        q.end();
+        m_bufor = duzy.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_buforStrony = klucz;
+    }
+    p.drawImage(0, 0, m_bufor);
+}
+
+void tAlPreview::rysujStrone(QPainter& p, const TDrawMetaFile& s, QSize rozmiar)
+{
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(double(r.width()) / s.rozmiar().width(), double(r.height()) / s.rozmiar().height());
-    p.drawPicture(0, 0, s.obraz());
+    p.scale(double(rozmiar.width()) / s.rozmiar().width(), double(rozmiar.height()) / s.rozmiar().height());
+    s.Odtworz(p);
     p.restore();
 }
 

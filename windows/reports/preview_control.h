@@ -4,7 +4,9 @@
 // with the magnifier cursor. It owns the pages; a run borrows them.
 #include "reports/device.h"
 
+#include <QImage>
 #include <QScrollArea>
+#include <utility>
 
 class tAlPreview : public QScrollArea
 {
@@ -46,6 +48,7 @@ private:
     friend class Pole;
     void PaintBoxMouseDown(Qt::MouseButton przycisk);
     void maluj(QPainter& p);
+    static void rysujStrone(QPainter& p, const TDrawMetaFile& s, QSize rozmiar);
 
     tPages m_strony;
     int m_strona = 1;
@@ -54,6 +57,9 @@ private:
     QSize m_rozmiarStrony;
     QWidget* m_tlo = nullptr;
     Pole* m_pole = nullptr;
+    // The page as last drawn below full size.
+    QImage m_bufor;
+    std::pair<int, unsigned> m_buforStrony; // page number, page list version
 };
 
 // The magnifier cursor of the preview.
