@@ -3,9 +3,11 @@
 // order they have always been made, then the message loop.
 #include "core/startup.h"
 #include "core/tables.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
+#include "update/self_update.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/bankfiles/export_wizard.h"
 #include "windows/bankfiles/file_chooser.h"
@@ -27,11 +29,24 @@
 #include "windows/update/update_window.h"
 
 #include <QLockFile>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // An update asks a new version whether it runs here before putting it in
+    // place: it answers with its name and version and touches nothing.
+    if (argc == 2 && std::strcmp(argv[1], upd::kArgumentSprawdzenia) == 0) {
+        std::string wersja = kWersjaProduktu;
+        while (!wersja.empty() && wersja.back() == ' ')
+            wersja.pop_back();
+        std::printf("%s %s\n", upd::kProgram, wersja.c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     Application a(argc, argv);
     PodlaczKonwersjeWbudowana();
 
@@ -70,6 +85,9 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents();
             };
             krok();
+            // The first window is up: an update script waiting for this new
+            // version may let the old one go.
+            upd::ZglosStart();
             okna.emplace_back(std::make_unique<TForm4>());
             krok();
             okna.emplace_back(std::make_unique<TForm2>(t));
@@ -93,6 +111,9 @@ int main(int argc, char** argv)
             while (winieta->isVisible())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
+            const QString nieudana = upd::KomunikatNieudanejAktualizacji();
+            if (!nieudana.isEmpty())
+                msg::error(nullptr, cp::w(nieudana));
             form1->show();
             // A task chosen in the start window ends the program by closing
             // the main window while it is first shown, before the event loop

@@ -4,6 +4,8 @@
 #include "update/net/net_http_client.h"
 
 #include <QFileDevice>
+#include <QTimer>
+#include <algorithm>
 
 namespace upd {
 
@@ -33,6 +35,38 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
     };
     http.OnDocEnd = [](THttpClient* h) { h->RcvdStream = nullptr; };
 
+    // The synchronous request looks at Terminated each time its event loop
+    // wakes, so each of these ends it at once.
+    QString limit;
+    const auto stop = [&](const QString& powod) {
+        if (limit.isEmpty())
+            limit = powod;
+        http.Terminated = true;
+    };
+    const QString zaDuzy = QStringLiteral("plik jest większy niż %1 MB").arg(NajwiekszyPlik() / (1024 * 1024));
+    qint64 dokument = 0;
+    http.OnHeaderEnd = [&](THttpClient* h) {
+        dokument = 0;
+        if (h->StatusCode == 200 && h->ContentLength > NajwiekszyPlik())
+            stop(zaDuzy);
+    };
+    http.OnDocData = [&](THttpClient* h, const char*, int len) {
+        dokument += len;
+        if (dokument > NajwiekszyPlik())
+            stop(zaDuzy);
+        else if (h->ContentLength >= 0 && dokument > h->ContentLength)
+            stop(QStringLiteral("serwer przysłał więcej danych, niż zapowiedział"));
+    };
+    QTimer czas;
+    czas.setSingleShot(true);
+    QObject::connect(&czas, &QTimer::timeout, [&] {
+        stop(czasPobierania >= 60 ? QStringLiteral("plik nie został pobrany w ciągu %1 min").arg(czasPobierania / 60)
+                                  : QStringLiteral("plik nie został pobrany w ciągu %1 s").arg(czasPobierania));
+    });
+    czas.start(std::max(1, czasPobierania) * 1000);
+
+    m_http = &http;
+    m_anulowane = false;
     WynikPobrania w;
     try {
         http.Get();
@@ -40,6 +74,16 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
         // A final status of 400 or more, or a failed request: told below.
     } catch (const std::exception& e) {
         w.blad = QString::fromUtf8(e.what());
+    }
+    m_http = nullptr;
+    if (m_anulowane) {
+        w.anulowane = true;
+        return w;
+    }
+    if (!limit.isEmpty()) {
+        w.status = http.StatusCode;
+        w.blad = limit;
+        return w;
     }
     w.status = http.StatusCode;
     w.powod = QString::fromStdString(http.ReasonPhrase);
@@ -74,6 +118,13 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
     if (w.blad.isEmpty() && w.status == 200 && !http.DocumentComplete())
         w.blad = QStringLiteral("plik nie dotarł w całości");
     return w;
+}
+
+void PobieranieHttp::Przerwij()
+{
+    m_anulowane = true;
+    if (m_http)
+        m_http->Terminated = true;
 }
 
 } // namespace upd

@@ -6,15 +6,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace upd {
@@ -48,38 +53,103 @@ std::function<bool(const QString&, const QStringList&, const QString&)>& starter
     return s;
 }
 
+std::function<void(const QString&)>& dziennik()
+{
+    static std::function<void(const QString&)> d;
+    return d;
+}
+
+std::function<void(const QString&)>& sprawdzenieUruchomienia()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
+int& czasSprawdzenia()
+{
+    static int ms = 10000;
+    return ms;
+}
+
+void zapisz(const QString& krok)
+{
+    if (dziennik())
+        dziennik()(krok);
+}
+
 // The ELF identification and header fields that decide whether the kernel
 // runs a file on this machine.
 struct ElfId
 {
     unsigned char klasa = 0, porzadek = 0;
     unsigned typ = 0, maszyna = 0;
+    bool spojny = false; // the header's sizes agree with its class
 };
+
+constexpr int kDlugoscNaglowka = 64; // of a 64-bit ELF header; a 32-bit one is shorter
+
+// False when the bytes do not begin an ELF file at all.
+bool czytajElf(const unsigned char* h, qint64 n, ElfId& id)
+{
+    if (n < 20 || std::memcmp(h, ELFMAG, SELFMAG) != 0 || h[EI_VERSION] != EV_CURRENT)
+        return false;
+    id.klasa = h[EI_CLASS];
+    id.porzadek = h[EI_DATA];
+    if ((id.klasa != ELFCLASS32 && id.klasa != ELFCLASS64)
+        || (id.porzadek != ELFDATA2LSB && id.porzadek != ELFDATA2MSB))
+        return false;
+    const bool lsb = id.porzadek == ELFDATA2LSB;
+    const auto pole
+        = [&](int i) { return lsb ? unsigned(h[i]) | unsigned(h[i + 1]) << 8 : unsigned(h[i]) << 8 | h[i + 1]; };
+    id.typ = pole(16);
+    id.maszyna = pole(18);
+    // The header's own size and that of its program-header entries follow
+    // from the class; a file that disagrees is no program the kernel loads.
+    const bool b64 = id.klasa == ELFCLASS64;
+    const int o = b64 ? 52 : 40;
+    id.spojny = n >= (b64 ? kDlugoscNaglowka : 52) && pole(o) == (b64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr))
+        && pole(o + 2) == (b64 ? sizeof(Elf64_Phdr) : sizeof(Elf32_Phdr)) && pole(o + 4) > 0;
+    return true;
+}
 
 bool czytajElf(const QString& plik, ElfId& id)
 {
     QFile f(plik);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    unsigned char h[20];
-    if (f.read(reinterpret_cast<char*>(h), sizeof h) != static_cast<qint64>(sizeof h))
-        return false;
-    if (std::memcmp(h, ELFMAG, SELFMAG) != 0 || h[EI_VERSION] != EV_CURRENT)
-        return false;
-    id.klasa = h[EI_CLASS];
-    id.porzadek = h[EI_DATA];
-    const bool lsb = id.porzadek == ELFDATA2LSB;
-    const auto pole
-        = [&](int i) { return lsb ? unsigned(h[i]) | unsigned(h[i + 1]) << 8 : unsigned(h[i]) << 8 | h[i + 1]; };
-    id.typ = pole(16);
-    id.maszyna = pole(18);
-    return true;
+    const QByteArray h = f.read(kDlugoscNaglowka);
+    return czytajElf(reinterpret_cast<const unsigned char*>(h.constData()), h.size(), id);
+}
+
+// What the kernel runs this process as is what the new one must be.
+const ElfId* biezacy()
+{
+    static const std::optional<ElfId> id = [] {
+        ElfId e;
+        if ((czytajElf(QStringLiteral("/proc/self/exe"), e) || czytajElf(QCoreApplication::applicationFilePath(), e))
+            && e.spojny)
+            return std::optional<ElfId>(e);
+        return std::optional<ElfId>();
+    }();
+    return id ? &*id : nullptr;
+}
+
+// Syncs a written file, or says why it cannot be.
+bool utrwal(const QString& plik, int fd)
+{
+    zapisz(QStringLiteral("fsync ") + plik);
+    return ::fsync(fd) == 0;
 }
 
 } // namespace
 
 EAktualizacja::EAktualizacja(const std::string& cp1250)
     : std::runtime_error(cp1250)
+{
+}
+
+EAnulowano::EAnulowano()
+    : EAktualizacja(pl(u("Pobieranie aktualizacji zostało przerwane.") + QString::fromUtf8(kNietkniety)))
 {
 }
 
@@ -139,6 +209,22 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
         QFile::remove(cel);
         odmow(powod);
     };
+    const auto bladZapisu = [&] {
+        porzuc(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
+    };
+    QByteArray naglowek; // until it is whole and checked
+    bool sprawdzony = false;
+    const auto sprawdz = [&] {
+        sprawdzony = true;
+        try {
+            SprawdzNaglowek(naglowek.constData(), naglowek.size());
+        } catch (const EAktualizacja&) {
+            wyj.close();
+            QFile::remove(cel);
+            throw;
+        }
+    };
+    qint64 razem = 0;
     try {
         TBZDecompressionStream bz(&wej);
         if (postep)
@@ -148,8 +234,18 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
             const qint64 n = bz.Read(bufor.get(), 65536);
             if (n == 0)
                 break;
+            if (!sprawdzony) {
+                naglowek.append(bufor.get(), std::min<qint64>(n, kDlugoscNaglowka - naglowek.size()));
+                if (naglowek.size() == kDlugoscNaglowka)
+                    sprawdz();
+            }
+            razem += n;
+            if (razem > NajwiekszyPlik())
+                porzuc(u("Plik aktualizacji %1 jest za duży: po rozpakowaniu przekracza %2 MB.")
+                           .arg(opis)
+                           .arg(NajwiekszyPlik() / (1024 * 1024)));
             if (wyj.write(bufor.get(), n) != n)
-                porzuc(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
+                bladZapisu();
         }
         if (!bz.StreamEnded())
             porzuc(u("Plik aktualizacji %1 jest niekompletny: dane kończą się przed końcem skompresowanego "
@@ -158,22 +254,83 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
     } catch (const EBZip2Error& e) {
         porzuc(u("Plik aktualizacji %1 jest uszkodzony (%2).").arg(opis, QString::fromLatin1(e.what())));
     }
-    if (!wyj.flush() || ::fsync(wyj.handle()) != 0)
-        porzuc(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
+    if (!sprawdzony)
+        sprawdz();
+    if (!wyj.flush())
+        bladZapisu();
     wyj.close();
+}
+
+void SprawdzNaglowek(const char* poczatek, qint64 dlugosc)
+{
+    const QString nieProgram = u("Plik aktualizacji nie zawiera programu dla systemu Linux.");
+    ElfId nowy;
+    if (!czytajElf(reinterpret_cast<const unsigned char*>(poczatek), dlugosc, nowy))
+        odmow(nieProgram);
+    const ElfId* b = biezacy();
+    if (!b)
+        odmow(u("Nie można odczytać rodzaju uruchomionego programu."));
+    if (nowy.klasa != b->klasa || nowy.porzadek != b->porzadek || nowy.maszyna != b->maszyna)
+        odmow(u("Plik aktualizacji zawiera program dla innego rodzaju komputera."));
+    if (!nowy.spojny || (nowy.typ != ET_EXEC && nowy.typ != ET_DYN))
+        odmow(nieProgram);
 }
 
 void SprawdzProgram(const QString& plik)
 {
-    ElfId nowy, biezacy;
-    if (!czytajElf(plik, nowy) || (nowy.typ != ET_EXEC && nowy.typ != ET_DYN))
-        odmow(u("Plik aktualizacji nie zawiera programu dla systemu Linux."));
-    // What the kernel runs this process as is what the new one must be.
-    if (!czytajElf(QStringLiteral("/proc/self/exe"), biezacy)
-        && !czytajElf(QCoreApplication::applicationFilePath(), biezacy))
-        odmow(u("Nie można odczytać rodzaju uruchomionego programu."));
-    if (nowy.klasa != biezacy.klasa || nowy.porzadek != biezacy.porzadek || nowy.maszyna != biezacy.maszyna)
-        odmow(u("Plik aktualizacji zawiera program dla innego rodzaju komputera."));
+    QFile f(plik);
+    const QByteArray h = f.open(QIODevice::ReadOnly) ? f.read(kDlugoscNaglowka) : QByteArray();
+    SprawdzNaglowek(h.constData(), h.size());
+}
+
+void SprawdzUruchomienie(const QString& plik)
+{
+    const int ms = czasSprawdzenia();
+    QProcess p;
+    p.setProgram(QFileInfo(plik).absoluteFilePath());
+    p.setArguments({QString::fromLatin1(kArgumentSprawdzenia)});
+    p.setWorkingDirectory(QFileInfo(plik).absolutePath());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QString::fromLatin1(kZmiennaZnacznika));
+    env.remove(QString::fromLatin1(kZmiennaNieudanej));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(ms))
+        odmow(u("Nowej wersji programu nie można uruchomić na tym komputerze (%1).").arg(p.errorString()));
+    // Its answer is one short line; a program that says more is not this one.
+    constexpr qint64 kNajwiecej = 256;
+    QElapsedTimer zegar;
+    zegar.start();
+    QByteArray odpowiedz;
+    bool zaDuzo = false;
+    while (p.state() != QProcess::NotRunning && zegar.elapsed() < ms) {
+        const auto zostalo = [&] { return static_cast<int>(std::max<qint64>(1, ms - zegar.elapsed())); };
+        if (!p.waitForReadyRead(zostalo()))
+            p.waitForFinished(zostalo()); // its output closed, or it has ended
+        odpowiedz += p.read(kNajwiecej + 1 - odpowiedz.size());
+        if (odpowiedz.size() > kNajwiecej) {
+            zaDuzo = true;
+            break;
+        }
+    }
+    const QString inny = u("Plik aktualizacji zawiera inny program niż Portalo off-line.");
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(-1);
+        if (zaDuzo)
+            odmow(inny);
+        odmow(u("Nowa wersja programu nie odpowiedziała w ciągu %1 s.").arg(ms / 1000.0));
+    }
+    odpowiedz += p.read(kNajwiecej + 1 - odpowiedz.size());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        odmow(u("Nowa wersja programu nie uruchamia się na tym komputerze."));
+    const QByteArray znak = QByteArray(kProgram) + ' ';
+    const QByteArray wersja = odpowiedz.mid(znak.size()).trimmed();
+    if (odpowiedz.size() > kNajwiecej || !odpowiedz.startsWith(znak) || !odpowiedz.endsWith('\n') || wersja.isEmpty()
+        || wersja.contains('\n'))
+        odmow(inny);
 }
 
 QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep,
@@ -185,6 +342,9 @@ QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folde
         odmow(u("Nie można utworzyć katalogu %1.").arg(cudzyslow(tmp)));
     const QString cel = QDir(tmp).filePath(QString::fromLatin1(kProgram));
     const QString czesc = cel + QStringLiteral(".part");
+    const auto bladZapisu = [&](int e) {
+        odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), atomicfile::reasonText(e)));
+    };
     try {
         DecompressFile(plikAktualizacji, czesc, postep, nazwa);
         SprawdzProgram(czesc);
@@ -192,23 +352,77 @@ QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folde
                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
             odmow(u("Nie można nadać nowej wersji programu prawa uruchamiania."));
+        if (sprawdzenieUruchomienia())
+            sprawdzenieUruchomienia()(czesc);
+        else
+            SprawdzUruchomienie(czesc);
+        // The script trusts TMP/wirgo to be whole: its bytes and its mode
+        // reach the disk before its name does.
+        {
+            const int fd = ::open(QFile::encodeName(czesc).constData(), O_RDONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && utrwal(czesc, fd);
+            const int e = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (!ok)
+                bladZapisu(e);
+        }
+        zapisz(QStringLiteral("rename %1 %2").arg(czesc, cel));
         if (std::rename(QFile::encodeName(czesc).constData(), QFile::encodeName(cel).constData()) != 0)
-            odmow(u("Nie można zapisać nowej wersji programu w %1: %2.")
-                      .arg(cudzyslow(cel), atomicfile::reasonText(errno)));
+            bladZapisu(errno);
+        zapisz(QStringLiteral("syncdir ") + tmp);
+        QString blad;
+        if (!atomicfile::syncFolder(tmp, &blad))
+            odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), blad));
     } catch (...) {
         QFile::remove(czesc);
+        QFile::remove(cel);
         QDir().rmdir(tmp); // only when this attempt left it empty
         throw;
     }
     return cel;
 }
 
+namespace {
+qint64 g_najwiekszyPlik = 0;
+}
+
+qint64 NajwiekszyPlik()
+{
+    return g_najwiekszyPlik > 0 ? g_najwiekszyPlik : kNajwiekszyPlik;
+}
+
+void setNajwiekszyPlikForTests(qint64 bajty)
+{
+    g_najwiekszyPlik = bajty;
+}
+
+void setSprawdzenieUruchomieniaForTests(std::function<void(const QString&)> f)
+{
+    sprawdzenieUruchomienia() = std::move(f);
+}
+
+void setCzasSprawdzeniaForTests(int ms)
+{
+    czasSprawdzenia() = ms > 0 ? ms : 10000;
+}
+
+void setDziennikForTests(std::function<void(const QString&)> d)
+{
+    dziennik() = std::move(d);
+}
+
 std::string TrescSkryptu()
 {
     // UTF-8: it speaks to a Linux terminal, not to the bank.
     return "#!/bin/sh\n"
-           "# Puts the new version in place once the old process has ended.\n"
-           "# $1 program folder, $2 old process id, $3 executable, $4 \"kvd\" or nothing.\n"
+           "# Puts the new version in place once the old process has ended. The old\n"
+           "# executable stays beside it, as a second name of the same file, until\n"
+           "# the new one has shown its first window; when the new one ends, crashes\n"
+           "# or gives no sign in time, the old one goes back and is started.\n"
+           "# Every change of the folder is a rename, synced to the disk.\n"
+           "# $1 program folder, $2 old process id, $3 executable, $4 \"kvd\" or empty,\n"
+           "# $5 seconds the new version has to come up.\n"
            "echo \"Proszę czekać, trwa aktualizacja programu Portalo off-line...\"\n"
            "n=0\n"
            "while kill -0 \"$2\" 2>/dev/null; do\n"
@@ -219,13 +433,48 @@ std::string TrescSkryptu()
            "    fi\n"
            "    sleep 0.2\n"
            "done\n"
-           "mv -f \"$1/TMP/$3\" \"$1/$3\" || exit 1\n"
-           "rmdir \"$1/TMP\" 2>/dev/null\n"
            "cd \"$1\" || exit 1\n"
-           "if [ \"$4\" = kvd ]; then\n"
-           "    exec \"./$3\" kvd\n"
+           "x=$3 k=$4\n"
+           "z=TMP/uruchomiony\n"
+           "utrwal() {\n"
+           "    sync \"$@\" 2>/dev/null || sync\n"
+           "}\n"
+           "stara() {\n"
+           "    if [ -f \"$x.old\" ]; then\n"
+           "        mv -f \"$x.old\" \"$x\" && utrwal \"$x\" .\n"
+           "    fi\n"
+           "    rm -f \"$z\" \"TMP/$x\"\n"
+           "    rmdir TMP 2>/dev/null\n"
+           "    WIRGO_AKTUALIZACJA_NIEUDANA=1 exec \"./$x\" ${k:+\"$k\"}\n"
+           "}\n"
+           "rm -f \"$z\" \"$x.old\" \"$x.old.tmp\"\n"
+           "[ -f \"TMP/$x\" ] || stara\n"
+           "if ! ln \"$x\" \"$x.old\" 2>/dev/null; then\n"
+           "    cp -p \"$x\" \"$x.old.tmp\" && utrwal \"$x.old.tmp\" && mv -f \"$x.old.tmp\" \"$x.old\" || stara\n"
            "fi\n"
-           "exec \"./$3\"\n";
+           "utrwal \"$x.old\" .\n"
+           "mv -f \"TMP/$x\" \"$x\" || stara\n"
+           "utrwal \"$x\" .\n"
+           "WIRGO_ZNACZNIK_STARTU=\"$1/$z\" \"./$x\" ${k:+\"$k\"} &\n"
+           "p=$!\n"
+           "n=0\n"
+           "while [ ! -e \"$z\" ]; do\n"
+           "    if ! kill -0 \"$p\" 2>/dev/null; then\n"
+           "        [ -e \"$z\" ] && break\n"
+           "        stara\n"
+           "    fi\n"
+           "    n=$((n + 1))\n"
+           "    if [ \"$n\" -gt $(($5 * 5)) ]; then\n"
+           "        kill -9 \"$p\" 2>/dev/null\n"
+           "        wait \"$p\"\n"
+           "        stara\n"
+           "    fi\n"
+           "    sleep 0.2\n"
+           "done\n"
+           "rm -f \"$x.old\" \"$z\"\n"
+           "rmdir TMP 2>/dev/null\n"
+           "utrwal .\n"
+           "exit 0\n";
 }
 
 void ZapiszSkrypt(const QString& folder)
@@ -236,13 +485,14 @@ void ZapiszSkrypt(const QString& folder)
         odmow(u("Nie można zapisać pliku %1: %2.").arg(cudzyslow(plik), blad));
 }
 
-QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd)
+QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd, int czasNaStart)
 {
-    QStringList a{QDir(folder).filePath(QString::fromLatin1(kSkrypt)), QDir::cleanPath(folder), QString::number(pid),
-                  QString::fromLatin1(kProgram)};
-    if (kvd)
-        a << QStringLiteral("kvd");
-    return a;
+    return {QDir(folder).filePath(QString::fromLatin1(kSkrypt)),
+            QDir::cleanPath(folder),
+            QString::number(pid),
+            QString::fromLatin1(kProgram),
+            kvd ? QStringLiteral("kvd") : QString(),
+            QString::number(czasNaStart)};
 }
 
 bool UruchomSkrypt(const QString& folder, bool kvd)
@@ -264,6 +514,27 @@ bool UruchomSkrypt(const QString& folder, bool kvd)
 void setStarterForTests(std::function<bool(const QString&, const QStringList&, const QString&)> s)
 {
     starter() = std::move(s);
+}
+
+void ZglosStart()
+{
+    const QByteArray znacznik = qgetenv(kZmiennaZnacznika);
+    if (znacznik.isEmpty())
+        return;
+    // Programs this one starts are no new version.
+    qunsetenv(kZmiennaZnacznika);
+    const int fd = ::open(znacznik.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QString KomunikatNieudanejAktualizacji()
+{
+    if (qgetenv(kZmiennaNieudanej).isEmpty())
+        return {};
+    qunsetenv(kZmiennaNieudanej);
+    return u("Aktualizacja programu nie powiodła się: nowa wersja nie uruchomiła się na tym komputerze i została "
+             "usunięta. Program nie został zmieniony.");
 }
 
 QString AdresAktualizacji()
@@ -295,8 +566,15 @@ QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QStrin
         QFile::remove(czesc);
         odmow(powod);
     };
+    if (w.anulowane) {
+        QFile::remove(czesc);
+        throw EAnulowano();
+    }
     if (!w.blad.isEmpty())
         porzuc(u("Pobieranie aktualizacji nie powiodło się: %1.").arg(w.blad));
+    if (rozmiar > NajwiekszyPlik())
+        porzuc(u("Pobieranie aktualizacji nie powiodło się: plik jest większy niż %1 MB.")
+                   .arg(NajwiekszyPlik() / (1024 * 1024)));
     if (w.status != 200)
         porzuc(u("Serwer aktualizacji odpowiedział: %1 %2.").arg(w.status).arg(w.powod));
     // Whatever relocations happened, only the update file itself is taken.

@@ -3,7 +3,11 @@
 // found on removable media or downloaded, unpacked beside the program and
 // checked, and a shell script swaps the executable once this process has
 // ended and starts the new one. Nothing here touches the program or the
-// tables before every check has passed.
+// tables before every check has passed, and the new version has to prove
+// that it runs here before it is put in place. The script keeps the old
+// executable until the new one has shown its first window and puts it back
+// when the new one does not come up: at every moment, a power cut or a
+// killed process included, a whole program lies in the folder.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +26,22 @@ inline constexpr const char* kFolderTymczasowy = "TMP";
 inline constexpr const char* kSciezkaNaSerwerze = "/systemy/brumo/TUVO/WG2Akt.bin";
 // The program ends with this code when the script is to restart it.
 inline constexpr int kKodRestartu = 9;
+// The only argument a new version is started with before it is put in
+// place; it answers "wirgo <version>" on its standard output and ends.
+inline constexpr const char* kArgumentSprawdzenia = "--wirgo-sprawdz";
+// Set by the script for the new version: the file it creates once its first
+// window is up.
+inline constexpr const char* kZmiennaZnacznika = "WIRGO_ZNACZNIK_STARTU";
+// Set by the script when it has put the old version back and starts it.
+inline constexpr const char* kZmiennaNieudanej = "WIRGO_AKTUALIZACJA_NIEUDANA";
+// Seconds the new version has to show its first window.
+inline constexpr int kCzasNaStart = 120;
+// No update file, downloaded or unpacked, is ever larger (the program with
+// its debug information is a quarter of it).
+inline constexpr qint64 kNajwiekszyPlik = 256LL * 1024 * 1024;
+// kNajwiekszyPlik, or what a test set.
+qint64 NajwiekszyPlik();
+void setNajwiekszyPlikForTests(qint64 bajty); // 0: back to kNajwiekszyPlik
 
 // A failed update; the text (Windows-1250) tells the user what happened and
 // that the program was left as it was.
@@ -29,6 +49,13 @@ class EAktualizacja : public std::runtime_error
 {
 public:
     explicit EAktualizacja(const std::string& cp1250);
+};
+
+// The user stopped the download; nothing changed and nothing is left behind.
+class EAnulowano : public EAktualizacja
+{
+public:
+    EAnulowano();
 };
 
 // Compressed bytes consumed so far out of the file's size.
@@ -44,28 +71,53 @@ QString ZnajdzNaNosnikach(const QStringList& korzenie);
 
 // ---- unpacking and checks ----
 // Unpacks `zrodlo` into `cel`, which is written only when the bzip2 stream
-// is whole: an empty file, a stream cut short, corrupt data or anything
-// after its end throws, and `cel` is then removed.
+// is whole: an empty file, a stream cut short, corrupt data, anything after
+// its end or more than NajwiekszyPlik() unpacked bytes throws, and `cel` is
+// then removed. The unpacked program's header is checked as soon as its
+// first bytes are out, so a file of anything else stops at once.
 // `nazwa` names the source in messages (its path when empty).
 void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& postep = {}, const QString& nazwa = {});
-// Throws unless `plik` is an executable for the machine this program runs on
-// (ELF of the same class, byte order and machine).
+// Throws unless the first bytes of a file are the header of an executable
+// for the machine this program runs on (ELF of the same class, byte order
+// and machine).
+void SprawdzNaglowek(const char* poczatek, qint64 dlugosc);
+// The same for a whole file.
 void SprawdzProgram(const QString& plik);
+// Starts `plik` with kArgumentSprawdzenia from its own folder and throws
+// unless it answers as this program, with a version, and ends well within a
+// few seconds.
+void SprawdzUruchomienie(const QString& plik);
 // Unpacks the update into TMP/wirgo in `folder` and checks it; returns its
 // path. On failure nothing but TMP's own leftovers of this attempt changes.
 QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep = {},
                            const QString& nazwa = {});
+// Tests: what stands in for SprawdzUruchomienie (empty: the real one).
+void setSprawdzenieUruchomieniaForTests(std::function<void(const QString&)> f);
+// Tests: how long the new version may take to answer (milliseconds).
+void setCzasSprawdzeniaForTests(int ms);
+// Tests: each step that must reach the disk before the next one, in order:
+// "fsync <file>", "rename <from> <to>", "syncdir <folder>".
+void setDziennikForTests(std::function<void(const QString&)> dziennik);
 
 // ---- restart ----
 // The script's text: arguments are the program folder, the old process's id,
-// the executable's name and optionally "kvd"; nothing is pasted into it.
+// the executable's name, "kvd" or an empty one, and the seconds the new
+// version has to come up; nothing is pasted into it.
 std::string TrescSkryptu();
 void ZapiszSkrypt(const QString& folder);
-QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd);
+QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd, int czasNaStart = kCzasNaStart);
 // Starts the script detached; false when it could not be started.
 bool UruchomSkrypt(const QString& folder, bool kvd);
 // Tests replace how the script is started.
 void setStarterForTests(std::function<bool(const QString& program, const QStringList& args, const QString& dir)>);
+
+// ---- the restarted program ----
+// Called once the first window is up: tells a waiting script that this new
+// version has come up. Does nothing when no script waits.
+void ZglosStart();
+// The message for the user when the script has put the old version back;
+// empty otherwise. Asked once.
+QString KomunikatNieudanejAktualizacji();
 
 // ---- download ----
 struct WynikPobrania
@@ -76,6 +128,7 @@ struct WynikPobrania
     qint64 odebrane = 0; // body bytes written to the target
     QString adres; // the final document's URL, after relocations
     QString blad; // connection error or reset, empty when none
+    bool anulowane = false; // stopped by Przerwij
 };
 
 // Fetches a URL into a device; the window supplies the HTTP client, tests a fake.
@@ -85,7 +138,12 @@ public:
     virtual ~Pobieranie() = default;
     // Writes the final answer's body to `cel`; bodies of relocations must not
     // end up there (the implementation truncates `cel` at each new document).
+    // Stops with an error past NajwiekszyPlik() bytes or past the length the
+    // server announced.
     virtual WynikPobrania Pobierz(const QString& url, QIODevice& cel) = 0;
+    // Called while Pobierz runs (from the event loop it keeps turning): ends
+    // the download at once; Pobierz then returns with `anulowane` set.
+    virtual void Przerwij() { }
 };
 
 // The bank's server with the update's path; $WIRGO_SERWER_AKTUALIZACJI

@@ -10,6 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
+    // Inputs are never run: what the fuzzer makes stops at the header check.
+    static const bool bezUruchamiania = [] {
+        upd::setSprawdzenieUruchomieniaForTests([](const QString&) {});
+        return true;
+    }();
+    (void)bezUruchamiania;
     const QString plik = dir.filePath(QStringLiteral("WG2Akt.bin"));
     {
         QFile f(plik);

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -19,11 +22,24 @@ using updtest::Bzip2;
 using updtest::ReadFile;
 using updtest::WriteFile;
 
-// A small executable of this machine.
+// A small executable of this machine that answers the update's check as
+// the program does.
 QByteArray NativeProgram()
 {
-    return ReadFile(QStringLiteral("/bin/true"));
+    return ReadFile(QStringLiteral(FAKE_WIRGO));
 }
+
+// Sets how the stand-in new version behaves, for one test.
+class Tryb
+{
+public:
+    explicit Tryb(const char* tryb)
+    {
+        if (*tryb)
+            qputenv("FAKE_WIRGO_TRYB", tryb);
+    }
+    ~Tryb() { qunsetenv("FAKE_WIRGO_TRYB"); }
+};
 
 const QByteArray kOldProgram = "#!/bin/sh\necho stary\n";
 
@@ -35,6 +51,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         WriteFile(path("wirgo"), kOldProgram);
         WriteFile(path("bazagl.sqlite"), "tabela");
+        upd::setNajwiekszyPlikForTests(1024 * 1024);
+    }
+    void TearDown() override
+    {
+        upd::setNajwiekszyPlikForTests(0);
+        upd::setCzasSprawdzeniaForTests(0);
     }
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     void ExpectUntouched()
@@ -56,6 +78,7 @@ struct FileCase
     const char* name;
     std::function<QByteArray()> make;
     const char* message; // part of the refusal; empty when accepted
+    const char* tryb = ""; // how the stand-in behaves
 };
 
 class UpdateFileChecks : public UpdateFolder, public ::testing::WithParamInterface<FileCase>
@@ -67,6 +90,9 @@ TEST_P(UpdateFileChecks, UnpacksOnlyAWholeProgramOfThisMachine)
     const FileCase& c = GetParam();
     const QString plik = path("WG2Akt.bin");
     WriteFile(plik, c.make());
+    Tryb tryb(c.tryb);
+    if (std::string_view(c.tryb) == "wisi")
+        upd::setCzasSprawdzeniaForTests(1000);
     std::vector<std::pair<qint64, qint64>> postep;
     try {
         const QString nowy
@@ -94,10 +120,12 @@ QByteArray Truncated()
     return b.left(b.size() / 2);
 }
 
+// A bit of the stream's checksum flipped: every byte unpacks, the check
+// at the end fails.
 QByteArray Flipped()
 {
     QByteArray b = Bzip2(NativeProgram());
-    b[b.size() / 2] = char(b[b.size() / 2] ^ 0x10);
+    b[b.size() - 3] = char(b[b.size() - 3] ^ 0x10);
     return b;
 }
 
@@ -115,6 +143,19 @@ QByteArray OtherClass()
     return Bzip2(p);
 }
 
+// Only the header of the program: it passes the first look, not the start.
+QByteArray OnlyTheHeader()
+{
+    return Bzip2(NativeProgram().left(64));
+}
+
+// A stream of zeros with a byte after its end: only a check of the first
+// bytes refuses it for what it is, before unpacking to the end.
+QByteArray ZeroesWithTrailingByte()
+{
+    return Bzip2(QByteArray(8 * 1024 * 1024, '\0')) + 'x';
+}
+
 QByteArray RelocatableObject()
 {
     QByteArray p = NativeProgram();
@@ -125,19 +166,100 @@ QByteArray RelocatableObject()
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UpdateFileChecks,
-    ::testing::Values(FileCase{"Good", [] { return Bzip2(NativeProgram()); }, ""},
-                      FileCase{"Empty", [] { return QByteArray(); }, "jest pusty"},
-                      FileCase{"EmptyStream", [] { return Bzip2(QByteArray()); }, "nie zawiera programu"},
-                      FileCase{"CutShort", Truncated, "jest niekompletny"},
-                      FileCase{"OneByteOfIt", [] { return Bzip2(NativeProgram()).left(1); }, "niekompletny"},
-                      FileCase{"TrailingByte", [] { return Bzip2(NativeProgram()) + 'x'; }, "(error -1)"},
-                      FileCase{"SecondStream", [] { return Bzip2(NativeProgram()) + Bzip2("x"); }, "(error -1)"},
-                      FileCase{"NotBzip2", [] { return NativeProgram(); }, "(error -5)"},
-                      FileCase{"CorruptBlock", Flipped, "uszkodzony"},
-                      FileCase{"Text", [] { return Bzip2("MZ to nie jest program"); }, "nie zawiera programu"},
-                      FileCase{"OtherMachine", OtherMachine, "innego rodzaju komputera"},
-                      FileCase{"OtherClass", OtherClass, "innego rodzaju komputera"},
-                      FileCase{"NotAnExecutable", RelocatableObject, "nie zawiera programu"}),
+    ::testing::Values(
+        FileCase{"Good", [] { return Bzip2(NativeProgram()); }, ""},
+        FileCase{"Empty", [] { return QByteArray(); }, "jest pusty"},
+        FileCase{"EmptyStream", [] { return Bzip2(QByteArray()); }, "nie zawiera programu"},
+        FileCase{"CutShort", Truncated, "jest niekompletny"},
+        FileCase{"OneByteOfIt", [] { return Bzip2(NativeProgram()).left(1); }, "niekompletny"},
+        FileCase{"TrailingByte", [] { return Bzip2(NativeProgram()) + 'x'; }, "(error -1)"},
+        FileCase{"SecondStream", [] { return Bzip2(NativeProgram()) + Bzip2("x"); }, "(error -1)"},
+        FileCase{"NotBzip2", [] { return NativeProgram(); }, "(error -5)"},
+        FileCase{"WrongChecksum", Flipped, "uszkodzony (error -4)"},
+        FileCase{"Text", [] { return Bzip2("MZ to nie jest program"); }, "nie zawiera programu"},
+        FileCase{"OtherMachine", OtherMachine, "innego rodzaju komputera"},
+        FileCase{"OtherClass", OtherClass, "innego rodzaju komputera"},
+        FileCase{"NotAnExecutable", RelocatableObject, "nie zawiera programu"},
+        FileCase{"OnlyAnElfHeader", OnlyTheHeader, "uruchom"},
+        FileCase{"AnotherProgram", [] { return Bzip2(ReadFile(QStringLiteral("/bin/true"))); },
+                 "zawiera inny program ni\xBF Portalo off-line"},
+        FileCase{"AnswersAsAnotherProgram", [] { return Bzip2(NativeProgram()); }, "zawiera inny program", "obcy"},
+        FileCase{"NeverAnswers", [] { return Bzip2(NativeProgram()); },
+                 "nie odpowiedzia\xB3"
+                 "a",
+                 "wisi"},
+        FileCase{"ZeroesStopAtTheHeader", ZeroesWithTrailingByte, "nie zawiera programu"},
+        FileCase{"LargerThanAnyUpdate", [] { return Bzip2(NativeProgram() + QByteArray(1024 * 1024, '\0')); },
+                 "jest za du\xBFy"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---- the program header, on the first unpacked bytes ----
+
+struct HeaderCase
+{
+    const char* name;
+    std::function<QByteArray()> make;
+    const char* message; // empty when taken
+};
+
+class UpdateHeader : public ::testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(UpdateHeader, TakesOnlyAnExecutableOfThisMachine)
+{
+    const QByteArray h = GetParam().make();
+    try {
+        upd::SprawdzNaglowek(h.constData(), h.size());
+        EXPECT_STREQ(GetParam().message, "");
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+        EXPECT_STRNE(GetParam().message, "") << e.what();
+    }
+}
+
+QByteArray Header()
+{
+    return NativeProgram().left(64);
+}
+
+QByteArray Patched(int at, std::initializer_list<int> bytes, int length = 64)
+{
+    QByteArray h = Header().left(length);
+    for (int b : bytes)
+        h[at++] = char(b);
+    return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, UpdateHeader,
+    ::testing::Values(HeaderCase{"ThisMachine", Header, ""},
+                      HeaderCase{"Nothing", [] { return QByteArray(); }, "nie zawiera programu"},
+                      HeaderCase{"IdentificationOnly", [] { return Header().left(16); }, "nie zawiera programu"},
+                      HeaderCase{"CutInsideTheHeader", [] { return Header().left(60); }, "nie zawiera programu"},
+                      HeaderCase{"WrongHeaderSize",
+                                 [] {
+                                     return Patched(52, {63, 0});
+                                 },
+                                 "nie zawiera programu"},
+                      HeaderCase{"NoProgramHeaders",
+                                 [] {
+                                     return Patched(56, {0, 0});
+                                 },
+                                 "nie zawiera programu"},
+                      HeaderCase{"UnknownClass", [] { return Patched(4, {3}); }, "nie zawiera programu"},
+                      HeaderCase{"ThirtyTwoBits", [] { return Patched(4, {1}, 52); }, "innego rodzaju komputera"},
+                      HeaderCase{"BigEndian", [] { return Patched(5, {2}); }, "innego rodzaju komputera"},
+                      HeaderCase{"OtherMachine",
+                                 [] {
+                                     return Patched(18, {0xB7, 0});
+                                 },
+                                 "innego rodzaju komputera"},
+                      HeaderCase{"CoreDump",
+                                 [] {
+                                     return Patched(16, {4, 0});
+                                 },
+                                 "nie zawiera programu"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(UpdateFolder, MissingUpdateFileIsNamed)
@@ -190,8 +312,13 @@ TEST(UpdateScript, TextAndArguments)
 {
     EXPECT_EQ(upd::TrescSkryptu(),
               "#!/bin/sh\n"
-              "# Puts the new version in place once the old process has ended.\n"
-              "# $1 program folder, $2 old process id, $3 executable, $4 \"kvd\" or nothing.\n"
+              "# Puts the new version in place once the old process has ended. The old\n"
+              "# executable stays beside it, as a second name of the same file, until\n"
+              "# the new one has shown its first window; when the new one ends, crashes\n"
+              "# or gives no sign in time, the old one goes back and is started.\n"
+              "# Every change of the folder is a rename, synced to the disk.\n"
+              "# $1 program folder, $2 old process id, $3 executable, $4 \"kvd\" or empty,\n"
+              "# $5 seconds the new version has to come up.\n"
               "echo \"Prosz\xC4\x99 czeka\xC4\x87, trwa aktualizacja programu Portalo off-line...\"\n"
               "n=0\n"
               "while kill -0 \"$2\" 2>/dev/null; do\n"
@@ -203,18 +330,112 @@ TEST(UpdateScript, TextAndArguments)
               "    fi\n"
               "    sleep 0.2\n"
               "done\n"
-              "mv -f \"$1/TMP/$3\" \"$1/$3\" || exit 1\n"
-              "rmdir \"$1/TMP\" 2>/dev/null\n"
               "cd \"$1\" || exit 1\n"
-              "if [ \"$4\" = kvd ]; then\n"
-              "    exec \"./$3\" kvd\n"
+              "x=$3 k=$4\n"
+              "z=TMP/uruchomiony\n"
+              "utrwal() {\n"
+              "    sync \"$@\" 2>/dev/null || sync\n"
+              "}\n"
+              "stara() {\n"
+              "    if [ -f \"$x.old\" ]; then\n"
+              "        mv -f \"$x.old\" \"$x\" && utrwal \"$x\" .\n"
+              "    fi\n"
+              "    rm -f \"$z\" \"TMP/$x\"\n"
+              "    rmdir TMP 2>/dev/null\n"
+              "    WIRGO_AKTUALIZACJA_NIEUDANA=1 exec \"./$x\" ${k:+\"$k\"}\n"
+              "}\n"
+              "rm -f \"$z\" \"$x.old\" \"$x.old.tmp\"\n"
+              "[ -f \"TMP/$x\" ] || stara\n"
+              "if ! ln \"$x\" \"$x.old\" 2>/dev/null; then\n"
+              "    cp -p \"$x\" \"$x.old.tmp\" && utrwal \"$x.old.tmp\" && mv -f \"$x.old.tmp\" \"$x.old\" || stara\n"
               "fi\n"
-              "exec \"./$3\"\n");
+              "utrwal \"$x.old\" .\n"
+              "mv -f \"TMP/$x\" \"$x\" || stara\n"
+              "utrwal \"$x\" .\n"
+              "WIRGO_ZNACZNIK_STARTU=\"$1/$z\" \"./$x\" ${k:+\"$k\"} &\n"
+              "p=$!\n"
+              "n=0\n"
+              "while [ ! -e \"$z\" ]; do\n"
+              "    if ! kill -0 \"$p\" 2>/dev/null; then\n"
+              "        [ -e \"$z\" ] && break\n"
+              "        stara\n"
+              "    fi\n"
+              "    n=$((n + 1))\n"
+              "    if [ \"$n\" -gt $(($5 * 5)) ]; then\n"
+              "        kill -9 \"$p\" 2>/dev/null\n"
+              "        wait \"$p\"\n"
+              "        stara\n"
+              "    fi\n"
+              "    sleep 0.2\n"
+              "done\n"
+              "rm -f \"$x.old\" \"$z\"\n"
+              "rmdir TMP 2>/dev/null\n"
+              "utrwal .\n"
+              "exit 0\n");
     EXPECT_EQ(upd::ArgumentySkryptu(QStringLiteral("/opt/a b/"), 4242, true),
               (QStringList{QStringLiteral("/opt/a b/xzc.sh"), QStringLiteral("/opt/a b"), QStringLiteral("4242"),
-                           QStringLiteral("wirgo"), QStringLiteral("kvd")}));
-    EXPECT_EQ(upd::ArgumentySkryptu(QStringLiteral("/opt/p"), 7, false).size(), 4);
+                           QStringLiteral("wirgo"), QStringLiteral("kvd"), QStringLiteral("120")}));
+    EXPECT_EQ(upd::ArgumentySkryptu(QStringLiteral("/opt/p"), 7, false, 3),
+              (QStringList{QStringLiteral("/opt/p/xzc.sh"), QStringLiteral("/opt/p"), QStringLiteral("7"),
+                           QStringLiteral("wirgo"), QString(), QStringLiteral("3")}));
 }
+
+// The old version as the script finds it: records how it was started.
+const QByteArray kOldRecording = "#!/bin/sh\necho \"stary $*${WIRGO_AKTUALIZACJA_NIEUDANA:+ nieudana}\" > started\n";
+
+// A program folder with the old version running (a stand-in process) and
+// the new one unpacked in TMP, and the script that swaps them.
+class ScriptFolder
+{
+public:
+    explicit ScriptFolder(const QString& folder, const QByteArray& oldProgram = kOldRecording)
+        : m_folder(folder)
+        , m_old(oldProgram)
+    {
+        EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/TMP")));
+        WriteFile(file("wirgo"), oldProgram);
+        QFile::setPermissions(file("wirgo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFile(file("TMP/wirgo"), NativeProgram());
+        QFile::setPermissions(file("TMP/wirgo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        upd::ZapiszSkrypt(folder);
+    }
+    ~ScriptFolder()
+    {
+        script.kill();
+        script.waitForFinished();
+    }
+    QString file(const char* name) const { return m_folder + QLatin1Char('/') + QString::fromUtf8(name); }
+    // Starts the script for an old process that has already ended.
+    void Start(bool kvd, int czasNaStart, qint64 pid = 0x7ffffff0)
+    {
+        script.setWorkingDirectory(QDir::tempPath());
+        script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(m_folder, pid, kvd, czasNaStart));
+        ASSERT_TRUE(script.waitForStarted());
+    }
+    // Waits for the script and for the program it started to record itself.
+    QByteArray Finish()
+    {
+        EXPECT_TRUE(script.waitForFinished(60000));
+        for (int i = 0; i < 400 && !QFileInfo::exists(file("started")); ++i)
+            QThread::msleep(25);
+        QThread::msleep(50); // its line written whole
+        return ReadFile(file("started"));
+    }
+    // Only the program and its record are left: no backup, no TMP.
+    void ExpectClean(const QByteArray& program)
+    {
+        EXPECT_EQ(ReadFile(file("wirgo")), program);
+        EXPECT_TRUE(QFileInfo(file("wirgo")).isExecutable());
+        EXPECT_EQ(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("started"), QStringLiteral("wirgo"), QStringLiteral("xzc.sh")}));
+    }
+
+    QProcess script;
+
+private:
+    QString m_folder;
+    QByteArray m_old;
+};
 
 struct ScriptCase
 {
@@ -227,40 +448,25 @@ class UpdateScriptRun : public ::testing::TestWithParam<ScriptCase>
 {
 };
 
-// The new "program" records how it was started.
-const QByteArray kNewProgram = "#!/bin/sh\necho \"nowy $*\" > started\n";
-
 TEST_P(UpdateScriptRun, WaitsForTheOldProcessThenSwapsAndStarts)
 {
     QTemporaryDir root;
-    const QString folder = root.filePath(QString::fromUtf8(GetParam().folder));
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/TMP")));
-    WriteFile(folder + QStringLiteral("/wirgo"), kOldProgram);
-    WriteFile(folder + QStringLiteral("/TMP/wirgo"), kNewProgram);
-    QFile::setPermissions(folder + QStringLiteral("/TMP/wirgo"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    upd::ZapiszSkrypt(folder);
+    ScriptFolder f(root.filePath(QString::fromUtf8(GetParam().folder)));
 
     QProcess old; // stands for the program that is still running
     old.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(old.waitForStarted());
-    QStringList args = upd::ArgumentySkryptu(folder, old.processId(), GetParam().kvd);
-    QProcess script;
-    script.setWorkingDirectory(root.path());
-    script.start(QStringLiteral("bash"), args);
-    ASSERT_TRUE(script.waitForStarted());
+    f.Start(GetParam().kvd, 60, old.processId());
 
-    EXPECT_FALSE(script.waitForFinished(1000)) << "the script did not wait";
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/wirgo")), kOldProgram);
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/TMP/wirgo")), kNewProgram);
+    EXPECT_FALSE(f.script.waitForFinished(1000)) << "the script did not wait";
+    EXPECT_EQ(ReadFile(f.file("wirgo")), kOldRecording);
+    EXPECT_EQ(ReadFile(f.file("TMP/wirgo")), NativeProgram());
 
     old.kill();
     ASSERT_TRUE(old.waitForFinished());
-    ASSERT_TRUE(script.waitForFinished(10000));
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/wirgo")), kNewProgram);
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/TMP")));
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/started")), GetParam().kvd ? "nowy kvd\n" : "nowy \n");
+    EXPECT_EQ(f.Finish(), GetParam().kvd ? "nowy kvd\n" : "nowy\n");
+    EXPECT_EQ(f.script.exitCode(), 0) << f.script.readAllStandardError().toStdString();
+    f.ExpectClean(NativeProgram());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UpdateScriptRun,
@@ -269,17 +475,103 @@ INSTANTIATE_TEST_SUITE_P(Folders, UpdateScriptRun,
                                            ScriptCase{"PolishName", "Program Zażółć", false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-TEST(UpdateScriptFailure, MissingNewVersionStartsNothing)
+// A new version that does not come up: the old one goes back, whole, and is
+// started with the note that the update failed.
+struct RollbackCase
 {
-    QTemporaryDir folder;
-    WriteFile(folder.filePath(QStringLiteral("wirgo")), kOldProgram);
-    upd::ZapiszSkrypt(folder.path());
-    QProcess script;
-    script.start(QStringLiteral("bash"), upd::ArgumentySkryptu(folder.path(), 0x7ffffff0, false));
-    ASSERT_TRUE(script.waitForFinished(10000));
-    EXPECT_NE(script.exitCode(), 0);
-    EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("wirgo"))), kOldProgram);
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("started"))));
+    const char* name;
+    const char* tryb; // how the new version behaves at start
+    bool noNewVersion; // TMP/wirgo gone before the script runs
+};
+
+class UpdateScriptRollback : public ::testing::TestWithParam<RollbackCase>
+{
+};
+
+TEST_P(UpdateScriptRollback, PutsTheOldVersionBackAndStartsIt)
+{
+    QTemporaryDir root;
+    ScriptFolder f(root.filePath(QStringLiteral("wirgo")));
+    if (GetParam().noNewVersion)
+        QFile::remove(f.file("TMP/wirgo"));
+    Tryb tryb(GetParam().tryb);
+    f.Start(true, 1);
+    EXPECT_EQ(f.Finish(), "stary kvd nieudana\n");
+    EXPECT_EQ(f.script.exitCode(), 0) << f.script.readAllStandardError().toStdString();
+    f.ExpectClean(kOldRecording);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewVersions, UpdateScriptRollback,
+                         ::testing::Values(RollbackCase{"CrashesAtStart", "pada", false},
+                                           RollbackCase{"NeverShowsAWindow", "milczy", false},
+                                           RollbackCase{"Missing", "", true}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// kill -9 of the script at any moment, while it puts the new version in
+// place or while it puts the old one back: the folder holds the old or the
+// new version, whole, and it starts.
+class UpdateScriptKilled : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(UpdateScriptKilled, LeavesAWholeProgramAtEveryMoment)
+{
+    const QByteArray oldProgram = NativeProgram() + "stara wersja";
+    Tryb tryb(GetParam());
+    for (int ms = 0; ms <= 400; ms += 20) {
+        SCOPED_TRACE(ms);
+        QTemporaryDir root;
+        ScriptFolder f(root.filePath(QStringLiteral("wirgo")), oldProgram);
+        f.Start(false, 60);
+        QThread::msleep(static_cast<unsigned long>(ms));
+        ::kill(static_cast<pid_t>(f.script.processId()), SIGKILL);
+        f.script.waitForFinished();
+        const QByteArray now = ReadFile(f.file("wirgo"));
+        EXPECT_TRUE(now == oldProgram || now == NativeProgram()) << now.size();
+        QProcess p;
+        p.start(f.file("wirgo"), {QString::fromLatin1(upd::kArgumentSprawdzenia)});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.readAllStandardOutput(), "wirgo 9.99 (2030-01-01)\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewVersions, UpdateScriptKilled, ::testing::Values("", "pada"),
+                         [](const auto& i) { return std::string(*i.param ? "CrashesAtStart" : "ComesUp"); });
+
+// The new version tells the waiting script it is up once, and no program it
+// starts inherits the task; the old one restarted after a failure says so.
+TEST(UpdateRestart, StartSignalAndFailureNote)
+{
+    QTemporaryDir dir;
+    const QString znacznik = dir.filePath(QStringLiteral("uruchomiony"));
+    upd::ZglosStart();
+    EXPECT_FALSE(QFileInfo::exists(znacznik));
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    upd::ZglosStart();
+    EXPECT_TRUE(QFileInfo::exists(znacznik));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(upd::kZmiennaZnacznika));
+
+    EXPECT_EQ(upd::KomunikatNieudanejAktualizacji(), QString());
+    qputenv(upd::kZmiennaNieudanej, "1");
+    EXPECT_EQ(upd::KomunikatNieudanejAktualizacji(),
+              QStringLiteral("Aktualizacja programu nie powiodła się: nowa wersja nie uruchomiła się na tym komputerze "
+                             "i została usunięta. Program nie został zmieniony."));
+    EXPECT_EQ(upd::KomunikatNieudanejAktualizacji(), QString());
+}
+
+// The unpacked program, its mode included, is on the disk before its name
+// is, and that name before the script may rely on it.
+TEST_F(UpdateFolder, UnpackedProgramIsSyncedBeforeAndAfterItsRename)
+{
+    WriteFile(path("WG2Akt.bin"), Bzip2(NativeProgram()));
+    QStringList kroki;
+    upd::setDziennikForTests([&](const QString& k) { kroki << k; });
+    upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
+    upd::setDziennikForTests({});
+    EXPECT_EQ(kroki,
+              (QStringList{QStringLiteral("fsync ") + path("TMP/wirgo.part"),
+                           QStringLiteral("rename %1 %2").arg(path("TMP/wirgo.part"), path("TMP/wirgo")),
+                           QStringLiteral("syncdir ") + path("TMP")}));
 }
 
 // ---- the download's checks ----
@@ -365,6 +657,34 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"RelocatedToAnotherFile", 200, -2, "http://127.0.0.1:8080/wirgo.ini", "", true, "innego pliku"},
         DownloadCase{"RelocatedToAFolder", 200, -2, "http://127.0.0.1:8080/WG2Akt.bin/", "", true, "innego pliku"}),
     [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(UpdateFolder, StoppedDownloadLeavesNothing)
+{
+    FakeDownload fake;
+    fake.body = "czesc";
+    fake.result.status = 200;
+    fake.result.adres = QString::fromUtf8(kUrl);
+    fake.result.anulowane = true;
+    EXPECT_THROW(upd::AktualizujZSieci(fake, dir.path()), upd::EAnulowano);
+    ExpectUntouched();
+    EXPECT_FALSE(QFileInfo::exists(path("WG2Akt.bin.part")));
+}
+
+TEST_F(UpdateFolder, DownloadLargerThanAnyUpdateIsRefused)
+{
+    FakeDownload fake;
+    fake.body = Bzip2(NativeProgram()) + QByteArray(1024 * 1024, 'x');
+    fake.result.status = 200;
+    fake.result.adres = QString::fromUtf8(kUrl);
+    try {
+        upd::AktualizujZSieci(fake, dir.path());
+        FAIL();
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(std::string(e.what()).find("wi\xEAkszy ni\xBF 1 MB"), std::string::npos) << e.what();
+    }
+    ExpectUntouched();
+    EXPECT_FALSE(QFileInfo::exists(path("WG2Akt.bin.part")));
+}
 
 TEST_F(UpdateFolder, EmptyDownloadIsRefused)
 {

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -80,7 +82,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.isValid());
-        good = updtest::Bzip2(ReadFile(QStringLiteral("/bin/true")));
+        good = updtest::Bzip2(ReadFile(QStringLiteral(FAKE_WIRGO)));
         write("wirgo", kOldProgram);
         write("wirgo.ini", "[ustawienia]\n");
         write("WG2Akt.bin", good.left(10)); // an earlier download, never used
@@ -136,7 +138,7 @@ TEST_F(UpdateOverHttp, FromNginx)
     }
     for (const char* prefix : {"dobry", "lustro"}) {
         EXPECT_EQ(Update(nginx.base(prefix)), "") << prefix;
-        EXPECT_EQ(read("TMP/wirgo"), ReadFile(QStringLiteral("/bin/true"))) << prefix;
+        EXPECT_EQ(read("TMP/wirgo"), ReadFile(QStringLiteral(FAKE_WIRGO))) << prefix;
         EXPECT_EQ(read("WG2Akt.bin"), good) << prefix;
         EXPECT_EQ(read("wirgo"), kOldProgram);
         EXPECT_EQ(read("wirgo.ini"), QByteArray("[ustawienia]\n"));
@@ -174,5 +176,124 @@ TEST_F(UpdateOverHttp, NoServerListening)
     EXPECT_NE(m.find("Pobieranie aktualizacji nie powiod\xB3o si\xEA: Connection refused"), std::string::npos) << m;
     ExpectUntouched();
 }
+
+} // namespace
+
+namespace {
+
+// A server that streams its answer for as long as the client reads: a body
+// of one byte a second, or an endless one, with or without a length.
+class StreamingServer
+{
+public:
+    bool start(const char* header, int bytesPerTick, double tick)
+    {
+        port_ = httppeer::freePort();
+        const QString script = QStringLiteral("import socket, time\n"
+                                              "s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, "
+                                              "socket.SO_REUSEADDR, 1)\n"
+                                              "s.bind(('127.0.0.1', %1)); s.listen(1)\n"
+                                              "while True:\n"
+                                              "    c, _ = s.accept()\n"
+                                              "    req = b''\n"
+                                              "    while b'\\r\\n\\r\\n' not in req:\n"
+                                              "        more = c.recv(4096)\n"
+                                              "        if not more:\n"
+                                              "            break\n"
+                                              "        req += more\n"
+                                              "    if b'\\r\\n\\r\\n' in req:\n"
+                                              "        break\n"
+                                              "    c.close()\n"
+                                              "c.sendall(b'%2')\n"
+                                              "try:\n"
+                                              "    while True:\n"
+                                              "        c.sendall(b'\\0' * %3)\n"
+                                              "        time.sleep(%4)\n"
+                                              "except OSError:\n"
+                                              "    pass\n")
+                                   .arg(port_)
+                                   .arg(QString::fromLatin1(header))
+                                   .arg(bytesPerTick)
+                                   .arg(tick);
+        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc_.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+        if (!proc_.waitForStarted())
+            return false;
+        for (int i = 0; i < 200 && !loopback::Accepting(port_); ++i)
+            QThread::msleep(25);
+        return true;
+    }
+    ~StreamingServer()
+    {
+        proc_.kill();
+        proc_.waitForFinished();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+private:
+    int port_ = 0;
+    QProcess proc_;
+};
+
+struct StreamCase
+{
+    const char* name;
+    const char* header;
+    int bytesPerTick;
+    double tick;
+    int overallLimit; // seconds
+    bool cancel; // the user stops it shortly after it began
+    const char* message;
+};
+
+class UpdateStream : public UpdateOverHttp, public ::testing::WithParamInterface<StreamCase>
+{
+};
+
+// None of these ever ends by itself; each must end, say why and leave
+// nothing behind, neither the partial download nor anything in TMP.
+TEST_P(UpdateStream, EndsAndLeavesNothing)
+{
+    const StreamCase& c = GetParam();
+    StreamingServer server;
+    ASSERT_TRUE(server.start(c.header, c.bytesPerTick, c.tick));
+    upd::setNajwiekszyPlikForTests(1024 * 1024);
+    qputenv("WIRGO_SERWER_AKTUALIZACJI", server.base().toUtf8());
+    upd::PobieranieHttp http;
+    http.czasPobierania = c.overallLimit;
+    if (c.cancel)
+        QTimer::singleShot(300, [&http] { http.Przerwij(); });
+    QElapsedTimer clock;
+    clock.start();
+    std::string m;
+    bool cancelled = false;
+    try {
+        upd::AktualizujZSieci(http, program.path());
+    } catch (const upd::EAnulowano& e) {
+        cancelled = true;
+        m = e.what();
+    } catch (const upd::EAktualizacja& e) {
+        m = e.what();
+    }
+    upd::setNajwiekszyPlikForTests(0);
+    EXPECT_EQ(cancelled, c.cancel) << m;
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    EXPECT_NE(m.find("Program nie zosta\xB3 zmieniony."), std::string::npos) << m;
+    // Far below the 30 s of silence the slow server never reaches.
+    EXPECT_LT(clock.elapsed(), 20000);
+    ExpectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, UpdateStream,
+    ::testing::Values(
+        StreamCase{"OneByteASecondCancelled", "HTTP/1.0 200 OK\\r\\nContent-Length: 100000\\r\\n\\r\\n", 1, 1.0, 3600,
+                   true, "zosta\xB3o przerwane"},
+        StreamCase{"OneByteASecondPastTheOverallLimit", "HTTP/1.0 200 OK\\r\\nContent-Length: 100000\\r\\n\\r\\n", 1,
+                   1.0, 2, false, "nie zosta\xB3 pobrany w ci\xB9gu 2 s"},
+        StreamCase{"EndlessBody", "HTTP/1.0 200 OK\\r\\n\\r\\n", 65536, 0.001, 3600, false, "wi\xEAkszy ni\xBF 1 MB"},
+        StreamCase{"AnnouncedLargerThanAnyUpdate", "HTTP/1.0 200 OK\\r\\nContent-Length: 10000000000\\r\\n\\r\\n",
+                   65536, 0.001, 3600, false, "wi\xEAkszy ni\xBF 1 MB"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 } // namespace

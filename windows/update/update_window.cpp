@@ -100,6 +100,7 @@ TForm15::TForm15(QWidget* parent)
     BitBtn2->setCancel(true);
     connect(BitBtn1, &TToolbarButton::clicked, this, &TForm15::BitBtn1Click);
     connect(BitBtn3, &TToolbarButton::clicked, this, &TForm15::BitBtn3Click);
+    connect(BitBtn2, &TToolbarButton::clicked, this, &TForm15::BitBtn2Click);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addStretch();
@@ -107,7 +108,7 @@ TForm15::TForm15(QWidget* parent)
     przyciski->addWidget(BitBtn3);
     przyciski->addWidget(BitBtn2);
     auto* uklad = new QVBoxLayout(Panel1);
-    uklad->setContentsMargins(8, 6, 8, 8);
+    uklad->setContentsMargins(8, 10, 8, 8);
     uklad->setSpacing(5);
     uklad->addWidget(StaticText1);
     uklad->addWidget(RichEdit1, 1);
@@ -141,8 +142,19 @@ void TForm15::setZakonczenieForTests(std::function<void(int)> f)
 
 void TForm15::reject()
 {
-    if (BitBtn2->isEnabled())
+    if (m_pobieranie)
+        m_pobieranie->Przerwij(); // the window closes once the download has stopped
+    else if (BitBtn2->isEnabled())
         done(2);
+}
+
+void TForm15::BitBtn2Click()
+{
+    if (!m_pobieranie)
+        return;
+    // Not closed under the running download: it ends first, then the window.
+    setProperty("ModalResult", 0);
+    m_pobieranie->Przerwij();
 }
 
 void TForm15::showEvent(QShowEvent* e)
@@ -229,6 +241,8 @@ void TForm15::BitBtn1Click()
         upd::RozpakujNowaWersje(PlikAktualizacji, folder, [this](qint64 p, qint64 r) { DecompressProgress(p, r); });
         Uruchom(false);
     } catch (const std::exception& e) {
+        // Empty again before the message: a full bar reads as success.
+        ProgressBar1->setValue(0);
         msg::error(this, e);
     }
 }
@@ -237,22 +251,41 @@ void TForm15::BitBtn3Click()
 {
     const QString folder = paths::programFolder();
     PlikAktualizacji = paths::inProgramFolder(QString::fromLatin1(upd::kPlikAktualizacji));
-    Zajety z{BitBtn1, BitBtn2, BitBtn3};
+    // Anuluj stays: it stops the download.
+    Zajety z{BitBtn1, BitBtn3};
     ProgressBar1->setValue(0);
+    bool anulowane = false;
     try {
         std::unique_ptr<upd::Pobieranie> klient = fabryka() ? fabryka()() : std::make_unique<upd::PobieranieHttp>();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_pobieranie = klient.get();
         try {
-            upd::AktualizujZSieci(*klient, folder, [this](qint64 p, qint64 r) { DecompressProgress(p, r); });
+            upd::AktualizujZSieci(*klient, folder, [this](qint64 p, qint64 r) {
+                // Unpacking: the download can no longer be stopped.
+                m_pobieranie = nullptr;
+                BitBtn2->setEnabled(false);
+                DecompressProgress(p, r);
+            });
         } catch (...) {
+            m_pobieranie = nullptr;
+            BitBtn2->setEnabled(true);
             QApplication::restoreOverrideCursor();
             throw;
         }
+        m_pobieranie = nullptr;
+        BitBtn2->setEnabled(true);
         QApplication::restoreOverrideCursor();
         Uruchom(true);
+        return;
+    } catch (const upd::EAnulowano&) {
+        anulowane = true;
     } catch (const std::exception& e) {
+        ProgressBar1->setValue(0);
         msg::error(this, e);
     }
+    ProgressBar1->setValue(0);
+    if (anulowane)
+        done(2);
 }
 
 void TForm15::Uruchom(bool kvd)

@@ -36,7 +36,8 @@ public:
     static void setZakonczenieForTests(std::function<void(int)> f);
 
 public slots:
-    // Closing the window is Anuluj's cancel (2), but not while an update runs.
+    // Closing the window is Anuluj's cancel (2); during the download it
+    // stops the download first.
     void reject() override;
 
 protected:
@@ -46,6 +47,7 @@ private:
     void FormShow();
     void BitBtn1Click();
     void BitBtn3Click();
+    void BitBtn2Click();
     void DecompressProgress(qint64 pozycja, qint64 rozmiar);
     // Writes and starts the script, then ends the program; false when the
     // script could not be started (the program goes on).
@@ -58,4 +60,6 @@ private:
     TToolbarButton* BitBtn1 = nullptr;
     TToolbarButton* BitBtn3 = nullptr;
     TToolbarButton* BitBtn2 = nullptr;
+    // The download running now; Anuluj and Escape stop it.
+    upd::Pobieranie* m_pobieranie = nullptr;
 };

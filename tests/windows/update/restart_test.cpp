@@ -1,4 +1,8 @@
-// The start after an update clears the restart script away.
+// The start after an update clears the restart script away; the program
+// itself answers the update's check and tells the restart script that its
+// first window is up.
+#include "update/self_update.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,6 +10,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 
 namespace {
 
@@ -32,6 +38,78 @@ TEST(RestartScript, NextStartDeletesIt)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     EXPECT_FALSE(QFileInfo::exists(script.fileName()));
     EXPECT_TRUE(QFileInfo::exists(exe));
+}
+
+} // namespace
+
+namespace {
+
+QProcessEnvironment Offscreen(const QTemporaryDir& dir)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(RealProgram, AnswersTheUpdatesCheckAndTouchesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString exe = dir.filePath(QStringLiteral("wirgo"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(WIRGO_BINARY), exe));
+    EXPECT_NO_THROW(upd::SprawdzUruchomienie(exe));
+    QProcess p;
+    p.start(exe, {QString::fromLatin1(upd::kArgumentSprawdzenia)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput(), "wirgo 2.37 (2015-03-16)\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("wirgo")});
+}
+
+// The whole restart with the real program as the new version: the script
+// waits for its first window, then lets the old one go.
+TEST(RealProgram, NewVersionComesUpAndTheOldOneGoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const auto in = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)) + "stara wersja";
+    {
+        QFile f(in("wirgo"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QFile::setPermissions(in("wirgo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("TMP")));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(WIRGO_BINARY), in("TMP/wirgo")));
+    upd::ZapiszSkrypt(folder);
+
+    QProcess script;
+    script.setProcessEnvironment(Offscreen(dir));
+    script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(folder, 0x7ffffff0, true, 120));
+    ASSERT_TRUE(script.waitForFinished(150000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().constData();
+    EXPECT_EQ(Read(in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
+    EXPECT_FALSE(QFileInfo::exists(in("wirgo.old")));
+    EXPECT_FALSE(QFileInfo::exists(in("TMP")));
+
+    // The new version runs on; its lock names it.
+    const qint64 pid = Read(in("wirgo.lck")).split('\n').value(0).toLongLong();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    for (int i = 0; i < 400 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
+        QThread::msleep(25);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ using updtest::WriteFile;
 
 QByteArray NativeProgram()
 {
-    return ReadFile(QStringLiteral("/bin/true"));
+    return ReadFile(QStringLiteral(FAKE_WIRGO));
 }
 
 const QByteArray kOldProgram = "#!/bin/sh\necho stary\n";
@@ -141,7 +141,8 @@ TEST_F(UpdateWindow, UpdateFromRemovableMediaUnpacksBesideTheProgramAndRestarts)
     EXPECT_EQ(ReadFile(inProgram("xzc.sh")), QByteArray::fromStdString(upd::TrescSkryptu()));
     EXPECT_EQ(started,
               (QStringList{QStringLiteral("/bin/sh"), inProgram("xzc.sh"), program.path(),
-                           QString::number(QCoreApplication::applicationPid()), QStringLiteral("wirgo")}));
+                           QString::number(QCoreApplication::applicationPid()), QStringLiteral("wirgo"), QString(),
+                           QStringLiteral("120")}));
     EXPECT_EQ(startedIn, program.path());
     EXPECT_EQ(exitCode, 9);
     EXPECT_EQ(PlikAktualizacji, media.filePath(QStringLiteral("PENDRIVE/WG2AKT.BIN")));
@@ -167,6 +168,8 @@ TEST_P(UpdateWindowRefuses, SaysWhyAndStaysOpenWithTheProgramUntouched)
         for (int i = 0; i < 2; ++i) {
             QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn1"), Qt::LeftButton);
             EXPECT_TRUE(w->isVisible());
+            // Empty again: a full bar reads as success.
+            EXPECT_EQ(drv::dziecko<QProgressBar>(w, "ProgressBar1")->value(), 0);
         }
         QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
     });
@@ -415,13 +418,18 @@ TEST_F(UpdateWindow, EnterUpdatesAndLettersPressNothing)
     EXPECT_EQ(forms().Form15->result(), 1);
     EXPECT_TRUE(msg::shownForTests().empty());
     EXPECT_EQ(ReadFile(inProgram("TMP/wirgo")), NativeProgram());
-    EXPECT_EQ(started.size(), 5);
+    EXPECT_EQ(started.size(), 7);
     EXPECT_EQ(exitCode, 9);
 }
 
-// While the download runs the event loop turns: neither Anuluj, Escape, the
-// close box nor a second Aktualizuj may break in.
-TEST_F(UpdateWindowKvd, NothingCancelsOrRepeatsARunningUpdate)
+// While the download runs the event loop turns: Anuluj, Escape and the
+// close box stop it and then close the window; a second Aktualizuj cannot
+// start another one.
+class UpdateWindowStops : public UpdateWindowKvd, public ::testing::WithParamInterface<Zamkniecie>
+{
+};
+
+TEST_P(UpdateWindowStops, ARunningDownloadAndChangesNothing)
 {
     class Wolne : public FakeDownload
     {
@@ -429,35 +437,73 @@ TEST_F(UpdateWindowKvd, NothingCancelsOrRepeatsARunningUpdate)
         using FakeDownload::FakeDownload;
         upd::WynikPobrania Pobierz(const QString& url, QIODevice& cel) override
         {
+            cel.write(body.left(100)); // part of it has come
             w();
-            return FakeDownload::Pobierz(url, cel);
+            upd::WynikPobrania r = FakeDownload::Pobierz(url, cel);
+            r.anulowane = przerwane;
+            return r;
         }
+        void Przerwij() override { przerwane = true; }
         std::function<void()> w;
+        bool przerwane = false;
     };
     const QByteArray update = Bzip2(NativeProgram());
     int pobrania = 0;
+    bool przerwane = false;
     TForm15::setPobieranie([&] {
         auto d = std::make_unique<Wolne>(update, update.size());
-        d->w = [&] {
+        Wolne* dd = d.get();
+        d->w = [&, dd] {
             ++pobrania;
             QWidget* w = forms().Form15;
-            QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
+            EXPECT_TRUE(drv::dziecko<TToolbarButton>(w, "BitBtn2")->isEnabled());
+            EXPECT_FALSE(drv::dziecko<TToolbarButton>(w, "BitBtn3")->isEnabled());
             QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton);
-            QTest::keyClick(Focused(w), Qt::Key_Escape);
-            QTest::keyClick(Focused(w), Qt::Key_Return);
-            QCloseEvent e;
-            QApplication::sendEvent(w, &e);
-            EXPECT_TRUE(w->isVisible());
+            EXPECT_FALSE(dd->przerwane);
+            GetParam().krok(w);
+            przerwane = dd->przerwane;
+            EXPECT_TRUE(w->isVisible()) << "closed under the running download";
+            EXPECT_TRUE(QFileInfo::exists(inProgram("WG2Akt.bin.part")));
         };
         return d;
     });
-    Open([&](QWidget* w) { QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton); });
+    Open([&](QWidget* w) {
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible());
+    });
     EXPECT_EQ(pobrania, 1);
-    EXPECT_TRUE(msg::shownForTests().empty());
-    EXPECT_EQ(ReadFile(inProgram("TMP/wirgo")), NativeProgram());
-    EXPECT_EQ(started.value(5), QStringLiteral("kvd"));
-    EXPECT_EQ(exitCode, 9);
-    EXPECT_EQ(forms().Form15->result(), 1);
+    EXPECT_TRUE(przerwane);
+    EXPECT_EQ(forms().Form15->result(), 2);
+    EXPECT_TRUE(msg::shownForTests().empty()) << drv::u8(msg::shownForTests().front().text);
+    ExpectUntouched();
+    EXPECT_FALSE(QFileInfo::exists(inProgram("WG2Akt.bin.part")));
+    EXPECT_FALSE(QFileInfo::exists(inProgram("WG2Akt.bin")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UpdateWindowStops,
+                         ::testing::Values(Zamkniecie{"Anuluj",
+                                                      [](QWidget* w) {
+                                                          QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"),
+                                                                            Qt::LeftButton);
+                                                      }},
+                                           Zamkniecie{"Escape",
+                                                      [](QWidget* w) { QTest::keyClick(Focused(w), Qt::Key_Escape); }},
+                                           Zamkniecie{"CloseBox",
+                                                      [](QWidget* w) {
+                                                          QCloseEvent e;
+                                                          QApplication::sendEvent(w, &e);
+                                                      }}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The instruction does not touch the window's top edge.
+TEST_F(UpdateWindow, InstructionKeepsAMarginFromTheTop)
+{
+    Open([&](QWidget* w) {
+        auto* t = drv::dziecko<QLabel>(w, "StaticText1");
+        EXPECT_GE(t->mapTo(w, QPoint(0, 0)).y(), 8);
+        EXPECT_GE(t->mapTo(w, QPoint(0, 0)).x(), 8);
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
+    });
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+// A small stand-in for a new version of the program in the update's tests:
+// it answers the update's check as the program does, and on a normal start
+// does what FAKE_WIRGO_TRYB asks, so the restart script meets every kind of
+// new version without unpacking the real one.
+//   (unset)  records how it was started in "started", signals that its
+//            first window is up, and ends
+//   pada     crashes at start
+//   milczy   runs on and never signals
+//   wisi     never answers the check
+//   obcy     answers the check as another program
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    const char* t = std::getenv("FAKE_WIRGO_TRYB");
+    const std::string tryb = t ? t : "";
+    if (argc == 2 && std::strcmp(argv[1], "--wirgo-sprawdz") == 0) {
+        if (tryb == "wisi")
+            for (;;)
+                pause();
+        std::puts(tryb == "obcy" ? "inny 1.0" : "wirgo 9.99 (2030-01-01)");
+        return 0;
+    }
+    if (tryb == "pada")
+        std::abort();
+    if (tryb == "milczy") {
+        sleep(600);
+        return 0;
+    }
+    if (FILE* f = std::fopen("started", "w")) {
+        std::fprintf(f, "nowy");
+        for (int i = 1; i < argc; ++i)
+            std::fprintf(f, " %s", argv[i]);
+        const char* n = std::getenv("WIRGO_AKTUALIZACJA_NIEUDANA");
+        std::fprintf(f, "%s\n", n ? " nieudana" : "");
+        std::fclose(f);
+    }
+    if (const char* z = std::getenv("WIRGO_ZNACZNIK_STARTU")) {
+        const int fd = open(z, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            close(fd);
+    }
+    return 0;
+}
