@@ -241,7 +241,11 @@ void Przebieg::rekord(int numer, const std::string& surowy)
         blad(": - błędna suma kontrolna", {}, false);
 
     // 4: every value comes from the converted record.
-    const std::string rek = strona == 0 ? surowy : KonwertujKodowanie(surowy, strona, kISO88592);
+    // UTF-8 goes straight to ISO-8859-2, a character it lacks as its plain
+    // letter or a blank rather than '?'.
+    const std::string rek = strona == 0 ? surowy
+        : strona == kUTF8               ? Utf8NaStrone(surowy, cp::Page::Iso88592)
+                                        : KonwertujKodowanie(surowy, strona, kISO88592);
     const std::vector<std::string> pola = PolaFormatu(rek, f, u.Separator);
     PozycjaKonwersji p;
     MapujRekord(p, pola, f, szablon);

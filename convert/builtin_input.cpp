@@ -14,7 +14,7 @@ const char* const kBladDBF = "B\xB3\xB9"
 const char* const kBrakOperacjiXML = "B\xB3\xB9"
                                      "d - brak operacji w pliku XML albo niepoprawna struktura pliku";
 const char* const kBladXML = "B\xB3\xB9"
-                             "d podczas wczytywania pliku XML\n\nOryginalny komunikat:\n";
+                             "d podczas wczytywania pliku XML\n\n";
 
 namespace {
 
@@ -30,6 +30,35 @@ void dopiszWartosc(std::string& linia, std::string wartosc, bool pierwsza)
 }
 
 } // namespace
+
+std::string OpisBleduXML(xmldom::BladXml rodzaj)
+{
+    using xmldom::BladXml;
+    switch (rodzaj) {
+    case BladXml::Odczyt:
+        return "Nie mo\xBFna odczyta\xE6 pliku XML.";
+    case BladXml::PetlaEncji:
+        return "Plik XML zawiera encje, kt\xF3re odwo\xB3uj\xB9 si\xEA same do siebie (p\xEAtla encji).";
+    case BladXml::Kodowanie:
+        return "Znaki pliku XML nie s\xB9 zapisane w kodowaniu podanym w jego deklaracji "
+               "albo to kodowanie nie jest obs\xB3ugiwane.";
+    case BladXml::NiedomknietyElement:
+        return "Plik XML jest niekompletny: element nie zosta\xB3 zamkni\xEAty albo zamkni\xEAto inny "
+               "(plik m\xF3g\xB3 zosta\xE6 obci\xEAty).";
+    case BladXml::EncjaZewnetrzna:
+        return "Plik XML odwo\xB3uje si\xEA do zewn\xEAtrznego pliku lub adresu (encja zewn\xEAtrzna); "
+               "program nie pobiera takich tre\x9C"
+               "ci.";
+    case BladXml::Odwolanie:
+        return "Warto\x9C\xE6 w pliku XML zawiera odwo\xB3"
+               "anie do encji, kt\xF3rego program nie rozwija.";
+    case BladXml::NadmiarTresci:
+        return "Element pliku XML zawiera zamiast samego tekstu inne elementy lub komentarze.";
+    case BladXml::Inny:
+        break;
+    }
+    return "Plik nie jest poprawnym dokumentem XML.";
+}
 
 WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vector<std::string>& linie)
 {
@@ -136,7 +165,11 @@ WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>
     } catch (const xmldom::XmlError& e) {
         linie.clear();
         w.ok = false;
-        w.blad = std::string(kBladXML) + e.what();
+        // The Polish sentence first; the parser's English text is a detail.
+        w.blad = std::string(kBladXML) + OpisBleduXML(e.rodzaj());
+        if (e.wiersz() > 0)
+            w.blad += " (wiersz " + std::to_string(e.wiersz()) + ")";
+        w.blad += std::string("\n\nOryginalny komunikat:\n") + e.what();
         return w;
     }
     if (linie.empty()) {

@@ -38,4 +38,7 @@ std::string WartoscElementuXML(xmldom::Node node, int i, const std::string& nazw
 
 extern const char* const kBladDBF; // "Błąd podczas otwierania pliku DBF\n\nOryginalny komunikat:\n"
 extern const char* const kBrakOperacjiXML; // "Błąd - brak operacji w pliku XML albo niepoprawna struktura pliku"
-extern const char* const kBladXML; // "Błąd podczas wczytywania pliku XML\n\nOryginalny komunikat:\n"
+extern const char* const kBladXML; // "Błąd podczas wczytywania pliku XML\n\n"
+// The Polish sentence for an XML reader's error (Windows-1250); the box
+// shows it after kBladXML, then the parser's own text.
+std::string OpisBleduXML(xmldom::BladXml rodzaj);

@@ -1,5 +1,6 @@
 #include "convert/template_file.h"
 
+#include "convert/input_encoding.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -210,6 +211,13 @@ int LiczbaZTekstu(std::string_view text)
 
 ListaLinii LinieZBajtow(std::string_view bytes)
 {
+    // A file saved by an editor as UTF-8 with its mark: its text becomes the
+    // program's Windows-1250, and the next save writes it that way.
+    std::string zUtf8;
+    if (DlugoscBOM(bytes)) {
+        zUtf8 = Utf8NaStrone(BezBOM(bytes), cp::Page::Cp1250);
+        bytes = zUtf8;
+    }
     ListaLinii out;
     size_t start = 0;
     while (start < bytes.size()) {

@@ -84,7 +84,8 @@ int LiczbaZTekstu(std::string_view text);
 using ListaLinii = std::vector<std::string>;
 
 // Lines of the file's bytes: LF or CR LF ends a line, a last line without an
-// end counts. Lines ending in a bare CR keep no CR.
+// end counts. Lines ending in a bare CR keep no CR. Bytes after a UTF-8
+// byte-order mark are UTF-8 and come back as Windows-1250.
 ListaLinii LinieZBajtow(std::string_view bytes);
 // Every line followed by CR LF.
 std::string BajtyZLinii(const ListaLinii& linie);

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <QFile>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -18,6 +19,42 @@ void quietStructured(void*, xmlErrorPtr) { }
 xmlParserInputPtr noExternal(const char*, const char*, xmlParserCtxtPtr)
 {
     return nullptr;
+}
+
+BladXml rodzaj(const xmlError* e)
+{
+    if (!e)
+        return BladXml::Inny;
+    switch (e->code) {
+    case XML_ERR_ENTITY_LOOP:
+        return BladXml::PetlaEncji;
+    case XML_ERR_UNKNOWN_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING:
+    case XML_ERR_INVALID_ENCODING:
+    case XML_ERR_ENCODING_NAME:
+    case XML_ERR_MISSING_ENCODING:
+    case XML_I18N_NO_NAME:
+    case XML_I18N_NO_HANDLER:
+    case XML_I18N_EXCESS_HANDLER:
+    case XML_I18N_CONV_FAILED:
+    case XML_I18N_NO_OUTPUT:
+        return BladXml::Kodowanie;
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_TAG_NAME_MISMATCH:
+    case XML_ERR_LTSLASH_REQUIRED:
+        return BladXml::NiedomknietyElement;
+    case XML_ERR_ENTITY_IS_EXTERNAL:
+        return BladXml::EncjaZewnetrzna;
+    case XML_ERR_INVALID_CHAR: {
+        // The parser reports bytes that are not UTF-8 as a bad character.
+        const std::string m = e->message ? e->message : "";
+        if (m.find("UTF-8") != std::string::npos || m.find("encoding") != std::string::npos)
+            return BladXml::Kodowanie;
+        return BladXml::Inny;
+    }
+    default:
+        return BladXml::Inny;
+    }
 }
 
 std::string trimmedMessage(const char* m)
@@ -71,8 +108,19 @@ std::string Node::text() const
     if (!m_n || !m_n->children)
         return {};
     const _xmlNode* c = m_n->children;
+    const int wiersz = static_cast<int>(xmlGetLineNo(m_n));
+    if (!c->next && c->type == XML_ENTITY_REF_NODE) {
+        const std::string encja = c->name ? reinterpret_cast<const char*>(c->name) : "";
+        const xmlEntity* e = m_n->doc ? xmlGetDocEntity(m_n->doc, c->name) : nullptr;
+        if (e && (e->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY))
+            throw XmlError("Element \"" + name() + "\" refers to the external entity \"" + encja + "\" ("
+                               + (e->SystemID ? reinterpret_cast<const char*>(e->SystemID) : "") + "), not fetched",
+                           BladXml::EncjaZewnetrzna, wiersz);
+        throw XmlError("Element \"" + name() + "\" refers to the entity \"" + encja + "\"", BladXml::Odwolanie, wiersz);
+    }
     if (c->next || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE))
-        throw XmlError("Element \"" + name() + "\" holds more than a single piece of text");
+        throw XmlError("Element \"" + name() + "\" holds more than a single piece of text", BladXml::NadmiarTresci,
+                       wiersz);
     return cp::utf8ToCp1250(c->content ? reinterpret_cast<const char*>(c->content) : "");
 }
 
@@ -95,12 +143,12 @@ void Document::load(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         release();
-        throw XmlError(cp::w(f.errorString()));
+        throw XmlError(cp::w(f.errorString()), BladXml::Odczyt);
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         release();
-        throw XmlError(cp::w(f.errorString()));
+        throw XmlError(cp::w(f.errorString()), BladXml::Odczyt);
     }
     loadBytes(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
@@ -128,17 +176,22 @@ void Document::loadBytes(std::string_view bytes)
     }
     m_doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, nullptr, options);
     std::string message;
+    BladXml r = BladXml::Inny;
+    int wiersz = 0;
     if (!m_doc || !ctxt->wellFormed) {
         const xmlError* e = xmlCtxtGetLastError(ctxt);
         message = e && e->message ? trimmedMessage(e->message) : "XML document is not well-formed";
-        if (e && e->line > 0)
+        r = rodzaj(e);
+        if (e && e->line > 0) {
+            wiersz = e->line;
             message += " (line " + std::to_string(e->line) + ")";
+        }
         release();
     }
     xmlFreeParserCtxt(ctxt);
     xmlSetExternalEntityLoader(previous);
     if (!message.empty())
-        throw XmlError(message);
+        throw XmlError(message, r, wiersz);
 }
 
 Node Document::node() const

@@ -16,10 +16,34 @@ struct _xmlDoc;
 
 namespace xmldom {
 
+// What went wrong, so that the user can be told in Polish.
+enum class BladXml {
+    Inny, // not well-formed in another way
+    Odczyt, // the file cannot be read
+    PetlaEncji, // entities that expand into themselves or without end
+    Kodowanie, // bytes not in the declared encoding, or an unknown one
+    NiedomknietyElement, // an element left open (a cut file) or closed wrongly
+    EncjaZewnetrzna, // a reference to an external entity (never fetched)
+    Odwolanie, // a reference to an entity the reader does not expand
+    NadmiarTresci, // elements or comments where text should be
+};
+
+// The parser's English text, its kind and the line it names (0: none).
 class XmlError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit XmlError(const std::string& message, BladXml rodzaj = BladXml::Inny, int wiersz = 0)
+        : std::runtime_error(message)
+        , m_rodzaj(rodzaj)
+        , m_wiersz(wiersz)
+    {
+    }
+    BladXml rodzaj() const { return m_rodzaj; }
+    int wiersz() const { return m_wiersz; }
+
+private:
+    BladXml m_rodzaj;
+    int m_wiersz;
 };
 
 class Node

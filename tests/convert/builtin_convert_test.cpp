@@ -1,6 +1,8 @@
+#include "bankfiles/qvtx.h"
 #include "bankfiles/verifier.h"
 #include "convert/builtin_convert.h"
 #include "core/app_state.h"
+#include "core/brumo_tools.h"
 #include "dbf_fixture.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -462,6 +464,7 @@ TEST_F(WbudowanyPrzebieg, BlankPayerNameStopsBeforeAnything)
     EXPECT_EQ(w.raport, std::vector<std::string>{"- brak nazwy zleceniodawcy w szablonie"});
     EXPECT_FALSE(asked);
     EXPECT_TRUE(w.plikWyjsciowy.isEmpty());
+    EXPECT_EQ(w.powod, BrakPliku::NazwaZleceniodawcy);
 }
 
 TEST_F(WbudowanyPrzebieg, NothingAcceptedWritesNoFileAndSaysSo)
@@ -472,6 +475,38 @@ TEST_F(WbudowanyPrzebieg, NothingAcceptedWritesNoFileAndSaysSo)
     EXPECT_FALSE(QFile::exists(out));
     ASSERT_EQ(w.raport.size(), 4u);
     EXPECT_EQ(w.raport.back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
+    EXPECT_EQ(w.powod, BrakPliku::BrakPrzelewow);
+}
+
+// Every text format: a UTF-8 file with a byte-order mark converts exactly as
+// the same file without it; the mark never reaches the first record.
+TEST_F(WbudowanyPrzebieg, MarkBeforeTheFirstRecordIsNoPartOfIt)
+{
+    for (const FormatCase& c : formatCases()) {
+        if (c.format == fDBF || c.format == fXML)
+            continue;
+        SCOPED_TRACE(c.name);
+        const std::string utf8 = cp::cp1250ToUtf8(c.input);
+        const QString out = dir.filePath(QStringLiteral("o.txt"));
+        // Also with no page chosen, when nothing would blank the mark later.
+        for (const int strona : {0, int(kUTF8)}) {
+            auto konwertuj = [&](const std::string& bajty) {
+                QFile::remove(out);
+                QFile::remove(out + QStringLiteral(".us"));
+                UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
+                u.plikElixir = c.elixir;
+                u.Separator = c.separator;
+                u.WybierzKodowanie = [strona](const QString&) { return strona; };
+                const auto w = KonwertujPlikWbudowany(plik(bajty), out, u);
+                return std::vector<std::string>{readBytes(out.toStdString()),
+                                                readBytes((out + QStringLiteral(".us")).toStdString()),
+                                                TekstLinii(w.raport)};
+            };
+            const auto bez = konwertuj(utf8);
+            EXPECT_FALSE(bez[0].empty() && bez[1].empty());
+            EXPECT_EQ(konwertuj("\xEF\xBB\xBF" + utf8), bez) << strona;
+        }
+    }
 }
 
 TEST_F(WbudowanyPrzebieg, TaxOnlyGivesNoMainFile)

@@ -109,8 +109,15 @@ const std::string kPrzelew = "<przelew><rach_obc>PL1</rach_obc><rachunek> 22 </r
 const std::string kLinia = "PL1| 22 |1.50|\x8Cl\xB9sk|Op\xB3"
                            "ata|1020";
 
+// The box for an XML error: the Polish sentence before the parser's text.
+std::string bladXml(xmldom::BladXml rodzaj)
+{
+    return std::string(kBladXML) + OpisBleduXML(rodzaj);
+}
+
 std::vector<XmlCase> xmlCases()
 {
+    using xmldom::BladXml;
     const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     std::vector<XmlCase> c;
     c.push_back(
@@ -159,13 +166,31 @@ std::vector<XmlCase> xmlCases()
     c.push_back({"MixedContentIsAnError",
                  decl + "<przelewy><przelew><tresc>a<b/>c</tresc></przelew></przelewy>",
                  {},
-                 kBladXML});
-    c.push_back({"MalformedIsAnError", decl + "<przelewy><przelew></przelewy>", {}, kBladXML});
+                 bladXml(BladXml::NadmiarTresci)});
+    c.push_back(
+        {"MalformedIsAnError", decl + "<przelewy><przelew></przelewy>", {}, bladXml(BladXml::NiedomknietyElement)});
+    c.push_back({"CutFileIsAnUnclosedElement",
+                 decl + "<przelewy>" + kPrzelew.substr(0, 33),
+                 {},
+                 bladXml(BladXml::NiedomknietyElement) + " (wiersz 2)\n\nOryginalny komunikat:\n"});
     c.push_back({"ExternalEntityNeverFetched",
                  "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                  "<przelewy><przelew><tresc>&x;</tresc></przelew></przelewy>",
                  {},
-                 kBladXML});
+                 bladXml(BladXml::EncjaZewnetrzna)});
+    c.push_back({"EntityLoop",
+                 "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>"
+                 "<przelewy><przelew><tresc>&a;</tresc></przelew></przelewy>",
+                 {},
+                 bladXml(BladXml::PetlaEncji)});
+    c.push_back({"Windows1250BytesDeclaredUtf8",
+                 decl + "<przelewy>" + cp::utf8ToCp1250(kPrzelew) + "</przelewy>",
+                 {},
+                 bladXml(BladXml::Kodowanie)});
+    c.push_back({"UnknownEncoding",
+                 "<?xml version=\"1.0\" encoding=\"x-nieznane\"?><przelewy>" + kPrzelew + "</przelewy>",
+                 {},
+                 bladXml(BladXml::Kodowanie)});
     c.push_back({"ExternalDtdNeverLoaded",
                  "<?xml version=\"1.0\"?><!DOCTYPE przelewy SYSTEM \"http://127.0.0.1:1/x.dtd\">"
                  "<przelewy>"

@@ -122,6 +122,15 @@ TEST(PlikSzablonow, RemovingTakesTheSectionUpToTheNextBracketOnly)
     EXPECT_EQ(plik, (ListaLinii{"[AB]", "NA_WN=ab"}));
 }
 
+// Saved by an editor as UTF-8 with a mark: the first section is found and
+// its letters are Windows-1250 again.
+TEST(PlikSzablonow, AFileWithAMarkIsUtf8)
+{
+    EXPECT_EQ(LinieZBajtow("\xEF\xBB\xBF[\xC5\x9Al\xC4\x85sk]\r\nNA_WN=Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n"),
+              (ListaLinii{"[\x8Cl\xB9sk]", "NA_WN=Za\xBF\xF3\xB3\xE6"}));
+    EXPECT_EQ(NazwySekcji(LinieZBajtow("\xEF\xBB\xBF[A]\r\n")), std::vector<std::string>{"A"});
+}
+
 TEST(PlikSzablonow, LinesEndWithLfOrCrLfAndTheLastNeedsNoEnd)
 {
     EXPECT_EQ(LinieZBajtow(""), ListaLinii{});
