@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -207,7 +208,11 @@ void TForm14::zbuduj()
 
     WybSzab = new QComboBox(this);
     WybSzab->setObjectName(QStringLiteral("WybSzab"));
-    WybSzab->setMinimumWidth(220);
+    // The row must fit the window's 620 pixels with its three buttons: a
+    // wider list would run under "Edycja".
+    WybSzab->setMinimumWidth(120);
+    WybSzab->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    WybSzab->setMinimumContentsLength(10);
     m_kontrolki["WybSzab"] = WybSzab;
     connect(WybSzab, &QComboBox::activated, this, &TForm14::WybSzabChange);
 
@@ -260,6 +265,8 @@ void TForm14::zbuduj()
 
     // Output file: type, 1-1 and folder.
     auto* plik = new QGroupBox(QStringLiteral("Plik wynikowy"), Panel1);
+    plik->setObjectName(QStringLiteral("GroupBoxPlik"));
+    m_grupaPliku = plik;
     auto* pl = new QGridLayout(plik);
     TypPliku = new QComboBox(plik);
     TypPliku->setObjectName(QStringLiteral("TypPliku"));
@@ -650,6 +657,9 @@ void TForm14::showEvent(QShowEvent* event)
             WybSzabChange();
         }
     }
+    // The logo is in place only now.
+    if (!Panel1->isEnabled())
+        dopasujPrzeglad();
 }
 
 void TForm14::closeEvent(QCloseEvent* event)
@@ -755,13 +765,38 @@ void TForm14::ustawUklad(bool edycja)
         m_tag7 = 0;
     } else {
         ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The compact view shows the panel's top, whatever was scrolled to.
+        ScrollBox1->verticalScrollBar()->setValue(0);
         Panel1->setEnabled(false);
         const QWidget* glowne = forms().Form1;
         const int gora = glowne ? glowne->y() + 50 : s.top() + 50;
         setGeometry(s.left() + (s.width() - 620) / 2, gora, 620, 235);
+        dopasujPrzeglad();
         BitBtn7->setText(QStringLiteral("&Edycja  "));
         m_tag7 = 1;
     }
+}
+
+void TForm14::dopasujPrzeglad()
+{
+    // Our fonts are larger than the original's: the window grows until the
+    // output group shows whole. Counted from the size hints, as a window not
+    // shown yet has not laid out its panel.
+    layout()->activate();
+    QLayout* panel = Panel1->layout();
+    int dol = ScrollBox1->y() + ScrollBox1->frameWidth() + panel->contentsMargins().top();
+    for (int i = 0; i < panel->count(); ++i) {
+        QWidget* w = panel->itemAt(i)->widget();
+        if (!w || w->isHidden())
+            continue;
+        dol += panel->itemAt(i)->sizeHint().height();
+        if (w == m_grupaPliku)
+            break;
+        dol += panel->spacing();
+    }
+    const int wysokosc = dol + panel->spacing() + ScrollBox1->frameWidth() + layout()->contentsMargins().bottom();
+    if (wysokosc > height())
+        resize(620, std::min(wysokosc, ekran(this).height()));
 }
 
 void TForm14::BitBtn7Click()

@@ -106,10 +106,12 @@ private:
     bool zapisz();
     void usunWiersz(QTableWidget* siatka);
     void ustawUklad(bool edycja);
+    void dopasujPrzeglad();
     void RachunekWinienExit();
     void NumerBankuExit(QLineEdit* e);
     void TypPlikuChange();
 
+    QWidget* m_grupaPliku = nullptr; // "Plik wynikowy"
     std::map<std::string, QWidget*> m_kontrolki; // by key
     std::map<std::string, QWidget*> m_panele; // definition panels by name
     ListaLinii m_lista;

@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -446,6 +448,37 @@ TEST_F(OknoSzablonow, BankTextFieldsTurnSpecialCharactersIntoBlanks)
     // Not a bank text: the separator keeps what is typed.
     wpisz("Separator", QStringLiteral(":"));
     EXPECT_EQ(c<QLineEdit>("Separator")->text(), QStringLiteral(":"));
+}
+
+// Both layouts at 620 pixels: the template list's arrow is not under
+// "Edycja", the row fits the window, and the "Plik wynikowy" group shows
+// whole, also after the edit layout was scrolled down.
+TEST_F(OknoSzablonow, NothingCutOrCoveredInEitherLayout)
+{
+    auto* lista = c<QComboBox>("WybSzab");
+    auto* grupa = c<QWidget>("GroupBoxPlik");
+    auto* przewijanie = c<QScrollArea>("ScrollBox1");
+    for (const bool edycja : {true, false, true}) {
+        SCOPED_TRACE(edycja ? "edit" : "compact");
+        if ((okno->trybBitBtn7() == 1) == edycja)
+            klik("BitBtn7");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(okno->width(), 620);
+        EXPECT_GE(okno->height(), 235);
+        const QRect strzalka = QRect(lista->mapTo(okno.get(), QPoint(0, 0)), lista->size());
+        for (const char* przycisk : {"BitBtn7", "BitBtn3", "BitBtn5"}) {
+            auto* b = c<QWidget>(przycisk);
+            const QRect r(b->mapTo(okno.get(), QPoint(0, 0)), b->size());
+            EXPECT_FALSE(r.intersects(strzalka)) << przycisk;
+            EXPECT_LE(r.right(), okno->width()) << przycisk;
+        }
+        const QRect widok = przewijanie->viewport()->rect();
+        const QRect g(grupa->mapTo(przewijanie->viewport(), QPoint(0, 0)), grupa->size());
+        EXPECT_TRUE(widok.contains(g)) << g.y() << "+" << g.height() << " in " << widok.height();
+        // Scrolled down in the edit layout: the compact one still starts at the top.
+        if (edycja)
+            przewijanie->verticalScrollBar()->setValue(przewijanie->verticalScrollBar()->maximum());
+    }
 }
 
 TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
