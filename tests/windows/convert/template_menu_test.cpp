@@ -27,8 +27,10 @@ TEST_F(MenuSzablony, TemplateWindowReplacesTheMainWindowUntilClosed)
     EXPECT_TRUE(t->isVisible());
     EXPECT_FALSE(t->isModal());
     EXPECT_FALSE(okno->isVisible());
-    // Opened in the compact view: nothing can be edited there.
-    EXPECT_EQ(t->height(), 235);
+    // Opened in the compact view: nothing can be edited there. It is 235
+    // high, or higher where the fonts need it for the output group.
+    EXPECT_GE(t->height(), 235);
+    EXPECT_LT(t->height(), 400);
     EXPECT_FALSE(t->findChild<QWidget*>(QStringLiteral("Panel1"))->isEnabled());
     EXPECT_EQ(t->BitBtn7->text(), QStringLiteral("&Edycja  "));
     QTest::mouseClick(t->BitBtn7, Qt::LeftButton);
