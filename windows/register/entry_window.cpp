@@ -222,7 +222,20 @@ void TForm2::ustalRozmiar()
         kolumna = std::max(kolumna, o->minimumSizeHint().width());
     for (QWidget* o : obszary)
         o->setMinimumWidth(kolumna);
-    setFixedSize(std::max(kMinSzerokosc, layout()->minimumSize().width()), kWysokosc);
+    // The tallest layout, a ZUS order with the reference row, sets the height
+    // when the fonts make it taller than the usual one.
+    const std::initializer_list<QWidget*> pozaZUS{m_wierszUL, m_wierszPT, m_wierszTO, m_wierszSYmbol, m_wierszOkres};
+    for (QWidget* w : pozaZUS)
+        w->hide();
+    for (QLayout* l : {Panel1->layout(), static_cast<QLayout*>(m_dolny), layout()})
+        l->activate();
+    const int wysokosc = layout()->minimumSize().height();
+    for (QWidget* w : pozaZUS)
+        w->show();
+    // The layouts of the four kinds differ in height: none of them may size
+    // the window.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setFixedSize(std::max(kMinSzerokosc, layout()->minimumSize().width()), std::max(kWysokosc, wysokosc));
 }
 
 void TForm2::zbudujOkno()

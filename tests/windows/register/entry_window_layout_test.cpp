@@ -182,6 +182,40 @@ INSTANTIATE_TEST_SUITE_P(Variants, EntryLayout,
 
 using EntryLook = EntryFixture;
 
+// With large letters the window grows to hold its tallest layout, still one
+// size for all of them.
+TEST_F(EntryLook, LargeLettersGrowTheWindowAndSqueezeNoField)
+{
+    const QFont stara = QApplication::font();
+    QFont duza = stara;
+    duza.setPixelSize(22);
+    QApplication::setFont(duza);
+    m_okno = std::make_unique<TForm2>(*m_t);
+    m_okno->setModal(true);
+    ustawienia(0, true);
+    std::optional<QSize> rozmiar;
+    for (int typ : {0, 2, 3}) {
+        nowy();
+        if (typ != 0)
+            wybierz(c("TypPrzelewu"), typ);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (!rozmiar)
+            rozmiar = m_okno->size();
+        EXPECT_EQ(m_okno->size(), *rozmiar) << typ;
+        for (const QWidget* pole : m_okno->findChildren<QWidget*>()) {
+            if (!pole->isVisible() || qobject_cast<const QComboBox*>(pole->parentWidget())
+                || !(qobject_cast<const QLineEdit*>(pole) || qobject_cast<const QComboBox*>(pole)))
+                continue;
+            EXPECT_GE(pole->height(), pole->minimumSizeHint().height()) << typ << pole->objectName().toStdString();
+        }
+        kliknij("Anuluj");
+    }
+    EXPECT_GT(rozmiar->height(), 500);
+    m_okno.reset();
+    QApplication::setFont(stara);
+}
+
 QRect kursor(const QLineEdit* e)
 {
     return e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
