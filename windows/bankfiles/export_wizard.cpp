@@ -17,6 +17,7 @@
 #include "windows/register/main_window.h"
 #include "windows/register/settings_window.h"
 #include "windows/reports/preview_control.h"
+#include "windows/reports/printer_setup_dialog.h"
 #include "windows/reports/report_window.h"
 
 #include <QButtonGroup>
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -48,12 +48,6 @@ std::optional<bool>& drukarkiTestowe()
 {
     static std::optional<bool> s;
     return s;
-}
-
-std::function<bool(QPrinter&)>& dialogTestowy()
-{
-    static std::function<bool(QPrinter&)> d;
-    return d;
 }
 
 bool saDrukarki()
@@ -234,11 +228,6 @@ int TForm9::Pokaz()
 void TForm9::drukarkiDlaTestow(std::optional<bool> sa)
 {
     drukarkiTestowe() = sa;
-}
-
-void TForm9::dialogDrukarkiDlaTestow(std::function<bool(QPrinter&)> dialog)
-{
-    dialogTestowy() = std::move(dialog);
 }
 
 TToolbarButton* TForm9::przyciskZamknij(const char* nazwa, QWidget* rodzic)
@@ -597,15 +586,14 @@ void TForm9::SpeedButton2Click()
         msg::error(this, std::string("Brak zainstalowanych drukarek w systemie"));
         return;
     }
-    if (dialogTestowy()) {
-        dialogTestowy()(*drukarka);
-    } else {
-        QPrintDialog dialog(drukarka, this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dialog.exec();
-    }
+    PrinterSetupDialog dialog(OdczytajUstawienia(*drukarka, SpinEdit1->value()), DrukarkiDoWyboru(*drukarka), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const UstawieniaDrukarki u = dialog.wynik();
+    ZastosujUstawienia(*drukarka, u);
+    AlPrinter().UpdatePageMetrics();
     // One job per copy: the copies are the wizard's, never the printer's.
-    drukarka->setCopyCount(1);
+    SpinEdit1->setValue(u.kopie);
 }
 
 void TForm9::RadioButton1Click()

@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +24,6 @@ class QProgressBar;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
-class QPrinter;
 class TForm12;
 class TToolbarButton;
 struct TUstawienia;
@@ -56,8 +54,6 @@ public:
 
     // Tests: whether the system has printers (nullopt asks the system).
     static void drukarkiDlaTestow(std::optional<bool> sa);
-    // Tests: the printer set-up dialog (answers whether it was accepted).
-    static void dialogDrukarkiDlaTestow(std::function<bool(QPrinter&)> dialog);
 
     // `RaportFormularzaAl`: the engine report of the last build (none in the
     // plain text mode or when the layout could not be made).

@@ -5,11 +5,15 @@
 #include "reports/export_layout.h"
 #include "windows/bankfiles/export_wizard_fixture.h"
 #include "windows/reports/preview_control.h"
+#include "windows/reports/printer_setup_dialog.h"
 #include "windows/reports/report_window.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -121,21 +125,87 @@ TEST_F(RaportKreatora, BezDrukarkiPodgladNaArkuszuA4)
     EXPECT_EQ(okno->AlPreview1->Pages()[0].rozmiar(), QSize(794, 1123));
 }
 
-TEST_F(RaportKreatora, UstawieniaDrukarkiNaDrukarceRaportu)
+// The printer set-up chooses; the next print uses the choice. The bank
+// report keeps its portrait layout; the text report turns with the paper.
+struct WyborDrukarki
 {
-    QPrinter* widziana = nullptr;
-    TForm9::dialogDrukarkiDlaTestow([&](QPrinter& d) {
-        widziana = &d;
-        d.setCopyCount(3);
-        return true;
-    });
-    open();
-    click("SpeedButton2");
-    TForm9::dialogDrukarkiDlaTestow(nullptr);
-    EXPECT_EQ(widziana, AlPrinter().drukarka());
-    ASSERT_NE(widziana, nullptr);
-    EXPECT_EQ(widziana->copyCount(), 1) << "the wizard prints one job per copy";
+    const char* nazwa;
+    QPageSize::PageSizeId papier;
+    bool poziomo;
+    int kopie;
+    bool zatwierdz;
+    bool tekstowy;
+    int zadania; // print jobs of the next print
+    const char* rozmiar; // pdfinfo's page size, in points
+};
+
+void PrintTo(const WyborDrukarki& w, std::ostream* os)
+{
+    *os << w.nazwa;
 }
+
+class UstawieniaDrukarki : public RaportKreatora, public ::testing::WithParamInterface<WyborDrukarki>
+{
+};
+
+TEST_P(UstawieniaDrukarki, WyborDzialaPrzyNastepnymWydruku)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    const WyborDrukarki& p = GetParam();
+    if (p.tekstowy) {
+        settings.RodzajWydruk = true;
+        writeSettings();
+    }
+    zamowienia(2);
+    open();
+    wizard->UstawWydruk(1, true);
+
+    QStringList widziane;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        widziane << d->windowTitle() << d->Drukarka->currentText() << d->Papier->currentText() << d->Kopie->text()
+                 << d->Zastosuj->text();
+        d->Papier->setCurrentIndex(d->Papier->findData(int(p.papier)));
+        QRadioButton* o = p.poziomo ? d->Pozioma : d->Pionowa;
+        QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(6, o->height() / 2));
+        d->Kopie->setFocus();
+        d->Kopie->selectAll();
+        QTest::keyClicks(d->Kopie, QString::number(p.kopie));
+        TToolbarButton* b = p.zatwierdz ? d->Zastosuj : d->Anuluj;
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    });
+    click("SpeedButton2");
+    ASSERT_EQ(widziane.size(), 5) << "the printer set-up did not open";
+    EXPECT_EQ(
+        widziane,
+        (QStringList{QStringLiteral("Ustawienia drukarki"), QStringLiteral("Plik PDF: raport.pdf"),
+                     QStringLiteral("A4 (210 × 297 mm)"), QStringLiteral("1"), QStringLiteral("&Użyj tych ustawień")}));
+    EXPECT_EQ(AlPrinter().Zadania(), 0) << "the set-up prints nothing";
+    EXPECT_EQ(AlPrinter().drukarka()->copyCount(), 1) << "one job per copy, never copies of a job";
+    EXPECT_EQ(w<QSpinBox>("SpinEdit1")->value(), p.zatwierdz ? p.kopie : 1);
+
+    build(0);
+    ASSERT_EQ(page(), 2);
+    click("BitBtn5");
+    ASSERT_EQ(page(), 3);
+    EXPECT_EQ(AlPrinter().Zadania(), p.zadania);
+    const QString info = pdfInfo();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + QString::fromLatin1(p.rozmiar))))
+        << info.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wybory, UstawieniaDrukarki,
+    ::testing::Values(WyborDrukarki{"LetterDwieKopie", QPageSize::Letter, false, 2, true, false, 2, "612 x 792 pts"},
+                      WyborDrukarki{"A5TrzyKopieAnulowane", QPageSize::A5, false, 3, false, false, 1, "595 x 842 pts"},
+                      WyborDrukarki{"A5Tekstowy", QPageSize::A5, false, 1, true, true, 1, "420 x 595 pts"},
+                      WyborDrukarki{"PoziomoTekstowy", QPageSize::A4, true, 1, true, true, 1, "842 x 595 pts"},
+                      WyborDrukarki{"PoziomoRaportZostajePionowy", QPageSize::A4, true, 1, true, false, 1,
+                                    "595 x 842 pts"}),
+    [](const auto& i) { return std::string(i.param.nazwa); });
 
 // A print job that cannot start is reported; the wizard stays on page 2 so
 // the report can be printed again or left out, and no job is left open.
