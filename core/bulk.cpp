@@ -63,15 +63,9 @@ std::string_view przytnij(std::string_view s)
 
 std::vector<db::Bookmark> KluczeWidoku(const db::Table& t)
 {
-    std::vector<db::Bookmark> k;
     if (!t.isOpen())
-        return k;
-    k.reserve(static_cast<size_t>(t.recordCount()));
-    t.scan(1, [&](const db::Row& r) {
-        k.push_back(r.key());
-        return true;
-    });
-    return k;
+        return {};
+    return t.viewKeys();
 }
 
 std::vector<db::Bookmark> WierszeDoZmiany(const db::Table& t, const std::vector<db::Bookmark>& wybrane)

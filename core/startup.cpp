@@ -56,12 +56,8 @@ int MigracjaKodowZUS(db::Table& bazad)
     if (!bazad.isOpen())
         return 0;
     // Keys first: each matching row is visited once whatever the posts change.
-    std::vector<db::Bookmark> klucze;
-    bazad.scan(1, [&](const db::Row& r) {
-        if (r.asString("ZS") == "T" && (r.isNull("SO") || r.asInt("SO") != kZUS))
-            klucze.push_back(r.key());
-        return true;
-    });
+    // SQLite picks them by the two fields: no order is read into the program.
+    const std::vector<db::Bookmark> klucze = bazad.viewKeysWhere("ZS = 'T' AND SO <> " + std::to_string(kZUS));
     if (klucze.empty())
         return 0;
     SerialWork seryjnie;

@@ -296,14 +296,23 @@ Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, 
     }
 }
 
-// Selects each index in turn; a missing one is added again with its siblings.
+bool maIndeks(const db::Table& t, const std::string& nazwa)
+{
+    const auto duze = [](std::string s) { return QString::fromStdString(s).toUpper(); };
+    for (const auto& n : t.indexNames())
+        if (duze(n) == duze(nazwa))
+            return true;
+    return false;
+}
+
+// Checks each index in turn; a missing one is added again with its siblings.
+// Only the current one is selected: selecting orders the whole view, which
+// at a million orders is worth doing once.
 void sprawdzIndeksy(db::Table& t, const std::vector<std::string>& nazwy, const std::vector<IndexDef>& defs,
                     const std::string& biezacy)
 {
     for (const auto& n : nazwy) {
-        try {
-            t.setIndexName(n);
-        } catch (const db::IndexMissing&) {
+        if (!maIndeks(t, n)) {
             t.close();
             t.addIndexes(defs);
             t.open();

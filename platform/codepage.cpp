@@ -2,6 +2,7 @@
 
 #include "platform/codepage_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -138,6 +139,9 @@ std::string fromUnicode(const QString& text, Page p, char replacement)
 
 std::string utf8ToCp1250(std::string_view utf8)
 {
+    // Most stored text is plain ASCII, the same bytes in both.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     size_t i = 0;
@@ -150,6 +154,8 @@ std::string utf8ToCp1250(std::string_view utf8)
 
 std::string cp1250ToUtf8(std::string_view bytes)
 {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char c : bytes) {

@@ -237,7 +237,12 @@ void emitNode(const Filter::Node& n, const FieldList& fields, FilterSql& out)
     case FieldType::String:
     case FieldType::Date:
     case FieldType::Time:
-        out.where += "IFNULL(" + col + ",'') " + n.op + " ?";
+        // Equal to a non-empty text: NULL can never match, so the plain
+        // column lets SQLite use an index over it.
+        if (def.type == FieldType::String && n.op == "=" && !n.literal.empty())
+            out.where += col + " = ?";
+        else
+            out.where += "IFNULL(" + col + ",'') " + n.op + " ?";
         out.params.emplace_back(n.literal);
         return;
     case FieldType::Integer:
@@ -255,7 +260,11 @@ void emitNode(const Filter::Node& n, const FieldList& fields, FilterSql& out)
             out.where += "IFNULL(" + col + ",0) " + n.op + " CAST(? AS REAL)";
             out.params.emplace_back(*s);
         } else {
-            out.where += "IFNULL(" + col + ",0) " + n.op + " ?";
+            const auto* i = std::get_if<int64_t>(&*v);
+            if (n.op == "=" && i && *i != 0)
+                out.where += col + " = ?"; // as for texts: indexable
+            else
+                out.where += "IFNULL(" + col + ",0) " + n.op + " ?";
             out.params.push_back(*v);
         }
         return;

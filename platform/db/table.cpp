@@ -23,6 +23,74 @@ void TableImpl::loadKeys()
     dirty = false;
 }
 
+void TableImpl::place(Bookmark key, int fallback)
+{
+    int at = -1;
+    if (passesFilter(key)) {
+        int lo = 0;
+        int hi = static_cast<int>(keys.size());
+        if (orderBy == "rowid") {
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                (keys[static_cast<size_t>(mid)] < key ? lo = mid + 1 : hi = mid);
+            }
+        } else if (hi > 0 && sortsBefore(keys[static_cast<size_t>(hi) - 1], key)) {
+            lo = hi; // rows mostly come in order: the last place first
+        } else {
+            hi = std::max(hi - 1, 0);
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                (sortsBefore(keys[static_cast<size_t>(mid)], key) ? lo = mid + 1 : hi = mid);
+            }
+        }
+        at = lo;
+    }
+    if (at >= 0) {
+        keys.insert(at, key);
+        cur = at;
+    } else {
+        cur = keys.empty() ? -1 : std::clamp(fallback, 0, static_cast<int>(keys.size()) - 1);
+    }
+}
+
+bool TableImpl::passesFilter(Bookmark key)
+{
+    if (!filtered || filter.empty())
+        return true;
+    // NOT INDEXED: the row by its key, never a walk along some index.
+    const std::string sql
+        = "SELECT 1 FROM " + quoteId(sqlName) + " NOT INDEXED WHERE rowid = ? AND (" + filterSql.where + ")";
+    if (sql != passesSql) {
+        passes = Statement(conn, sql);
+        passesSql = sql;
+    }
+    passes.reset();
+    passes.bindInt(1, key);
+    for (size_t i = 0; i < filterSql.params.size(); ++i)
+        passes.bindValue(static_cast<int>(i) + 2, filterSql.params[i]);
+    const bool ok = passes.step();
+    passes.reset();
+    return ok;
+}
+
+// SQLite orders the two rows itself, so the place matches a full reload
+// for any index, collation or NULL.
+bool TableImpl::sortsBefore(Bookmark a, Bookmark b)
+{
+    const std::string sql = "SELECT rowid FROM " + quoteId(sqlName) + " NOT INDEXED WHERE rowid IN (?, ?) ORDER BY "
+        + orderBy + " LIMIT 1";
+    if (sql != firstOfSql) {
+        firstOf = Statement(conn, sql);
+        firstOfSql = sql;
+    }
+    firstOf.reset();
+    firstOf.bindInt(1, a);
+    firstOf.bindInt(2, b);
+    const bool first = firstOf.step() && firstOf.columnInt(0) == a;
+    firstOf.reset();
+    return first;
+}
+
 // Rebuild the view. The cursor stays on `key` when it passes; else it
 // goes to the row at its old position (`clampToOld`) or to the first row.
 void TableImpl::rebuild(Bookmark key, bool clampToOld)
@@ -58,6 +126,32 @@ void TableImpl::moveTo(int at)
     bof = eof = false;
     loadCurrent();
     scrolled();
+}
+
+void TableImpl::reloadColumns(Bookmark key, const std::vector<bool>& cols)
+{
+    modified = false;
+    if (std::none_of(cols.begin(), cols.end(), [](bool c) { return c; }))
+        return;
+    auto& st = readColumns[cols];
+    if (!st) {
+        std::string list;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i])
+                list += (list.empty() ? "" : ", ") + quoteId((*fields)[i].name);
+        st = std::make_unique<Statement>(conn, "SELECT " + list + " FROM " + quoteId(sqlName) + " WHERE rowid = ?");
+    }
+    st->reset();
+    st->bindInt(1, key);
+    if (st->step()) {
+        int n = 0;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i])
+                buf[i] = st->columnValue(n++, (*fields)[i]);
+    } else {
+        buf = readRow(key);
+    }
+    st->reset();
 }
 
 void TableImpl::loadCurrent()
@@ -416,6 +510,40 @@ void Table::scan(int fromRecNo, const std::function<bool(const Row&)>& fn) const
                 return;
         }
     }
+}
+
+std::vector<Bookmark> Table::viewKeys() const
+{
+    return d->keys.slice(0, static_cast<int>(d->keys.size()));
+}
+
+std::vector<Bookmark> Table::viewKeysWhere(const std::string& filterText) const
+{
+    d->requireOpen();
+    const FilterSql extra = Filter::parse(filterText).toSql(*d->fields);
+    const bool own = d->filtered && !d->filter.empty();
+    Statement s(d->conn,
+                "SELECT rowid FROM " + quoteId(d->sqlName) + " WHERE (" + extra.where + ")"
+                    + (own ? " AND (" + d->filterSql.where + ")" : std::string()));
+    int n = 1;
+    for (const Value& v : extra.params)
+        s.bindValue(n++, v);
+    if (own)
+        for (const Value& v : d->filterSql.params)
+            s.bindValue(n++, v);
+    std::vector<std::pair<int, Bookmark>> found;
+    while (s.step()) {
+        const Bookmark k = s.columnInt(0);
+        // A frozen view's order is its own: positions, not ORDER BY.
+        if (const int p = d->positionOf(k); p >= 0)
+            found.emplace_back(p, k);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<Bookmark> out;
+    out.reserve(found.size());
+    for (const auto& f : found)
+        out.push_back(f.second);
+    return out;
 }
 
 void Table::refresh()

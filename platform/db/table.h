@@ -189,6 +189,11 @@ public:
     // Fast sequential read in view order from `fromRecNo` (1-based); the
     // callback returns false to stop. Does not move the cursor.
     void scan(int fromRecNo, const std::function<bool(const Row&)>& fn) const;
+    // The keys of the view in its order, without reading the rows.
+    std::vector<Bookmark> viewKeys() const;
+    // The keys of the view's rows that also pass `filter` (the filter
+    // language), in view order; SQLite reads only the fields it names.
+    std::vector<Bookmark> viewKeysWhere(const std::string& filter) const;
 
     // Rebuilds the view from the file, staying on the current row when it
     // still passes, else on the row now at its position.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -44,9 +45,25 @@ struct TableImpl
     // UPDATE statements by the set of columns they write: a post writes only
     // what changed, so unchanged indexed columns cost no index work.
     std::map<std::vector<bool>, std::unique_ptr<Statement>> updateRows;
+    // SELECTs of the same column sets: a saved row reads back what it wrote.
+    std::map<std::vector<bool>, std::unique_ptr<Statement>> readColumns;
+    // Which of two rows comes first in the view's order, and whether a row
+    // passes the filter; made when first needed for the order or filter then set.
+    Statement firstOf, passes;
+    std::string firstOfSql, passesSql;
 
     std::string sqlName; // the table inside the file
     std::shared_ptr<FieldList> fields = std::make_shared<FieldList>();
+    // Field lookups by name come per field per row in walks: the exact
+    // names hashed, made again whenever `fields` is replaced.
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
+    mutable std::shared_ptr<const FieldList> namedFields;
+    int fieldIndex(std::string_view name) const;
     // Sort-key columns of the file: (field, column), kept up to date on every post.
     std::vector<std::pair<int, std::string>> sortKeys;
     std::string selectCols; // rowid, "c1", ...
@@ -113,6 +130,18 @@ struct TableImpl
     }
 
     void loadKeys();
+    // A stored row into the live view at its place, the cursor on it; a
+    // row the filter hides leaves the cursor near `fallback`.
+    void place(Bookmark key, int fallback);
+    bool passesFilter(Bookmark key);
+    bool sortsBefore(Bookmark a, Bookmark b);
+    void dropViewStatements()
+    {
+        firstOf = Statement();
+        passes = Statement();
+        firstOfSql.clear();
+        passesSql.clear();
+    }
 
     // Rebuild the view. The cursor stays on `key` when it passes; else it
     // goes to the row at its old position (`clampToOld`) or to the first row.
@@ -127,6 +156,9 @@ struct TableImpl
     // The cursor onto view position `at`, with the row read and listeners told.
     void moveTo(int at);
     void loadCurrent();
+    // The buffer after an update of row `key`: the columns in `cols` as
+    // stored, the others were read from the file and not written.
+    void reloadColumns(Bookmark key, const std::vector<bool>& cols);
     // Leave Edit/Insert before moving: post a modified row, drop an unmodified one.
     void settle();
     void scrolled();
@@ -139,6 +171,19 @@ struct TableImpl
     void compileFilter();
     // ORDER BY of an index of the file; throws IndexMissing.
     std::pair<std::string, std::vector<int>> orderOf(const std::string& index);
+
+    // SQLite's page cache: small while browsing (a million keys read at
+    // the open would otherwise stay in memory), larger for a batch.
+    static constexpr int kPlainCacheKiB = 2000;
+    static constexpr int kBatchCacheKiB = 65536;
+    void setCacheSize(int kib) noexcept
+    {
+        try {
+            if (conn.valid())
+                conn.exec("PRAGMA cache_size=-" + std::to_string(kib));
+        } catch (...) {
+        }
+    }
 
     void setBrowse()
     {

@@ -194,20 +194,20 @@ void Table::post()
         }
     }
 
-    // Place the stored row in the view.
+    // Place the stored row in the view. A live view finds the row's place
+    // by a binary search over its keys, so a save costs the same at a
+    // million rows as at a thousand; a frozen one keeps its order.
     bool viewChanged = false;
     bool rowOnly = false;
+    const bool reload = d->dirty && !d->disabled; // left over from a resume during an edit
     if (inserting) {
         if (d->disabled) {
             const int at = std::clamp(d->insertAt, 0, static_cast<int>(d->keys.size()));
             d->keys.insert(at, key);
             d->cur = at;
             d->dirty = true;
-        } else {
-            d->loadKeys();
-            const int p = d->positionOf(key);
-            d->cur = p >= 0 ? p
-                            : (d->keys.empty() ? -1 : std::clamp(d->savedCur, 0, static_cast<int>(d->keys.size()) - 1));
+        } else if (!reload) {
+            d->place(key, d->savedCur);
         }
         viewChanged = true;
     } else {
@@ -221,16 +221,18 @@ void Table::post()
             d->dirty = true;
             rowOnly = true;
         } else if (orderTouched) {
-            const int old = d->cur;
-            d->loadKeys();
-            const int p = d->positionOf(key);
-            d->cur = p >= 0 ? p : (d->keys.empty() ? -1 : std::clamp(old, 0, static_cast<int>(d->keys.size()) - 1));
+            if (!reload) {
+                const int old = d->positionOf(key);
+                if (old >= 0)
+                    d->keys.erase(old);
+                d->place(key, old >= 0 ? old : d->cur);
+            }
             viewChanged = true;
         } else {
             rowOnly = true;
         }
     }
-    if (d->dirty && !d->disabled) { // left over from a resume during an edit
+    if (reload) {
         const int old = d->cur;
         d->loadKeys();
         const int p = d->positionOf(key);
@@ -239,7 +241,10 @@ void Table::post()
     }
     d->eof = d->bof = d->keys.empty();
     d->setBrowse();
-    d->loadCurrent();
+    if (!inserting && d->currentKey() == key)
+        d->reloadColumns(key, changed);
+    else
+        d->loadCurrent();
     d->notifyState();
     if (viewChanged)
         d->notifyReset();
@@ -341,6 +346,11 @@ Batch::Batch(Table& table)
     m_level = d.batchLevel + 1;
     d.conn.exec(m_level == 1 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT b" + std::to_string(m_level));
     d.batchLevel = m_level;
+    // A walk changes rows all over the file: with the default small cache
+    // SQLite writes changed pages out (and syncs the journal) long before
+    // the commit, again and again.
+    if (m_level == 1)
+        d.setCacheSize(TableImpl::kBatchCacheKiB);
 }
 
 Batch::~Batch()
@@ -360,6 +370,8 @@ Batch::~Batch()
     } catch (...) {
     }
     d.batchLevel = m_level - 1;
+    if (m_level == 1)
+        d.setCacheSize(TableImpl::kPlainCacheKiB);
     // Rows of the batch are gone: the view (even a frozen one) must forget them.
     try {
         if (m_table.isOpen() && !d.busy) {
@@ -386,6 +398,8 @@ void Batch::commit()
     d.conn.exec(m_level == 1 ? std::string("COMMIT") : "RELEASE b" + std::to_string(m_level));
     d.batchLevel = m_level - 1;
     m_done = true;
+    if (m_level == 1)
+        d.setCacheSize(TableImpl::kPlainCacheKiB);
 }
 
 } // namespace db

@@ -511,6 +511,8 @@ void TableImpl::prepare()
                                       : "INSERT INTO " + quoteId(sqlName) + " (" + ins + ") VALUES (" + vals + ")");
     deleteRow = Statement(conn, "DELETE FROM " + quoteId(sqlName) + " WHERE rowid = ?");
     updateRows.clear();
+    readColumns.clear();
+    dropViewStatements();
 }
 
 // The UPDATE writing exactly the columns marked in `cols`.
@@ -724,6 +726,8 @@ void Table::close() noexcept
 {
     const bool wasOpen = d->state != State::Inactive;
     d->updateRows.clear();
+    d->readColumns.clear();
+    d->dropViewStatements();
     d->deleteRow = Statement();
     d->insertRow = Statement();
     d->selRow = Statement();
@@ -785,6 +789,7 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
     if (wasOpen && newColumns) {
         // The prepared statements name the old columns.
         d->updateRows.clear();
+        d->readColumns.clear();
         d->insertRow = Statement();
     }
     c->exec("BEGIN IMMEDIATE");
@@ -833,6 +838,7 @@ void Table::addColumns(const std::vector<FieldDef>& newFields)
     if (wasOpen) {
         // The prepared statements name the old columns; drop them first.
         d->updateRows.clear();
+        d->readColumns.clear();
         d->deleteRow = Statement();
         d->insertRow = Statement();
         d->selRow = Statement();
@@ -878,16 +884,29 @@ Field Table::field(int i)
         throw FieldMissing("#" + std::to_string(i));
     return Field(this, i);
 }
+int TableImpl::fieldIndex(std::string_view wanted) const
+{
+    if (namedFields != fields) {
+        byName.clear();
+        for (size_t i = 0; i < fields->size(); ++i)
+            byName.emplace((*fields)[i].name, static_cast<int>(i));
+        namedFields = fields;
+    }
+    if (const auto it = byName.find(wanted); it != byName.end())
+        return it->second;
+    return findFieldIndex(*fields, wanted); // another case
+}
+
 Field Table::field(std::string_view name)
 {
-    const int i = findFieldIndex(*d->fields, name);
+    const int i = d->fieldIndex(name);
     if (i < 0)
         throw FieldMissing(std::string(name));
     return Field(this, i);
 }
 std::optional<Field> Table::findField(std::string_view name)
 {
-    const int i = findFieldIndex(*d->fields, name);
+    const int i = d->fieldIndex(name);
     if (i < 0)
         return std::nullopt;
     return Field(this, i);

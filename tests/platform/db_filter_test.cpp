@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"AmountRange", "KO>=1 and KO<=2", {"blankMark", "blankTitle", "tax"}},
         FilterCase{"BlankCodeIsZero", "SO < 43", {"quote"}}, FilterCase{"QuoteEscaped", "TO = 'O''Brien'", {"quote"}},
         FilterCase{"NestedParentheses", "((Nr_r=6) AND (SO<>342 And KO<>0))", {"blankTitle"}},
-        FilterCase{"NoBlanks", "Nr_r=7", {"quote"}},
+        FilterCase{"NoBlanks", "Nr_r=7", {"quote"}}, FilterCase{"BlankCodeEqualsZero", "SO = 0", {"quote"}},
+        FilterCase{"BlankCodeIsNoCode", "SO = 43", {"blankAmount", "blankMark", "blankTitle", "full", "zeroAmount"}},
+        FilterCase{"BlankMarkEqualsEmptyText", "Zapis = ''", {"blankMark"}},
         FilterCase{"Empty", "", {"blankAmount", "blankMark", "blankTitle", "full", "quote", "tax", "zeroAmount"}}),
     [](const ::testing::TestParamInfo<FilterCase>& p) { return std::string(p.param.name); });
 
@@ -174,10 +176,22 @@ TEST(DbFilterSql, ValuesAreBoundNeverPasted)
 {
     const db::FieldList fields{{"NA", db::FieldType::String, 70}, {"KO", db::FieldType::Currency, 0}};
     const auto sql = db::Filter::parse("NA = 'x''); DROP TABLE t; --' and KO <> 1.25").toSql(fields);
-    EXPECT_EQ(sql.where, "(IFNULL(\"NA\",'') = ? AND IFNULL(pl_amount(\"KO\"),0) <> ?)");
+    EXPECT_EQ(sql.where, "(\"NA\" = ? AND IFNULL(pl_amount(\"KO\"),0) <> ?)");
     ASSERT_EQ(sql.params.size(), 2u);
     EXPECT_EQ(std::get<std::string>(sql.params[0]), "x'); DROP TABLE t; --");
     EXPECT_EQ(std::get<Amount>(sql.params[1]).units(), 12500);
+}
+
+// Equality with a value NULL cannot have names the bare column, so the
+// own-account filter walks the index over Nr_r; against 0 or '' a NULL
+// must still pass, and the column stays wrapped.
+TEST(DbFilterSql, EqualityWithAValueUsesTheBareColumn)
+{
+    const db::FieldList fields{{"Nr_r", db::FieldType::Integer, 0}, {"Zapis", db::FieldType::String, 1}};
+    EXPECT_EQ(db::Filter::parse("(Nr_r = 5) and (Zapis = 'T')").toSql(fields).where,
+              "((\"Nr_r\" = ?) AND (\"Zapis\" = ?))");
+    EXPECT_EQ(db::Filter::parse("Nr_r = 0 and Zapis = '' and Nr_r <> 5").toSql(fields).where,
+              "(IFNULL(\"Nr_r\",0) = ? AND IFNULL(\"Zapis\",'') = ? AND IFNULL(\"Nr_r\",0) <> ?)");
 }
 
 } // namespace
