@@ -112,4 +112,37 @@ TEST(RealProgram, NewVersionComesUpAndTheOldOneGoes)
         QThread::msleep(25);
 }
 
+// A new version that crashes at start: the real program goes back in place,
+// byte for byte, and runs again (the script becomes it).
+TEST(RealProgram, ComesBackWhenTheNewVersionCrashes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto in = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(WIRGO_BINARY), in("wirgo")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("TMP")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_WIRGO), in("TMP/wirgo")));
+    upd::ZapiszSkrypt(dir.path());
+
+    QProcess script;
+    auto env = Offscreen(dir);
+    env.insert(QStringLiteral("FAKE_WIRGO_TRYB"), QStringLiteral("pada"));
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(dir.path(), 0x7ffffff0, true, 120));
+    ASSERT_TRUE(script.waitForStarted());
+    // The old program takes its lock first thing; the script's process is it now.
+    qint64 pid = 0;
+    for (int i = 0; i < 2400 && pid != script.processId(); ++i) {
+        QThread::msleep(25);
+        pid = Read(in("wirgo.lck")).split('\n').value(0).toLongLong();
+    }
+    EXPECT_EQ(pid, script.processId());
+    EXPECT_EQ(script.state(), QProcess::Running);
+    EXPECT_EQ(Read(in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
+    EXPECT_FALSE(QFileInfo::exists(in("wirgo.old")));
+    EXPECT_FALSE(QFileInfo::exists(in("TMP")));
+    script.kill();
+    script.waitForFinished();
+}
+
 } // namespace
