@@ -1,0 +1,132 @@
+// Built-in conversions of exports written by independent tools: ASCII files
+// turned into each code page by iconv (UTF-8 also with a byte-order mark)
+// and DBF tables written by python3-dbf in Windows-1250 and CP852. The bank
+// files are read back by tests/peer/bank_file_fields.py: every order's
+// account, amount, name and title equal the input, letters included.
+#include "convert/builtin_convert.h"
+
+#include "core/app_state.h"
+#include "core/brumo_tools.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+
+// Two payments; the second is written with the letters the six-letter
+// swap between Windows-1250 and ISO-8859-2 concerns.
+const char* const kAscii = "1;57187000060000000000000001;67105014451000000000000003;Grażyna Łęcka;Kraków;Leśna 5;"
+                           "00-001;12,50;;Zapłata źródło\r\n"
+                           "1;57187000060000000000000001;67105014451000000000000003;Ścibor Ąźny;Łódź;;;3,05;;"
+                           "Faktura ŚĄŹ śąź\r\n";
+const std::vector<std::string> kZamowienia = {
+    "67105014451000000000000003|1250|Grażyna Łęcka|Zapłata źródło",
+    "67105014451000000000000003|305|Ścibor Ąźny|Faktura ŚĄŹ śąź",
+};
+
+struct PeerCase
+{
+    const char* name;
+    int format;
+    const char* page; // iconv's or Python's name of the page the export is in
+    int kodowanie; // the page chosen in the dialog
+    bool bom;
+    bool elixir;
+};
+
+std::string run(const QString& program, const QStringList& args, const std::string& input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return "<nie uruchomiono " + program.toStdString() + ">";
+    p.write(input.data(), qint64(input.size()));
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        return "<" + program.toStdString() + ": " + p.readAllStandardError().toStdString() + ">";
+    const QByteArray b = p.readAllStandardOutput();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+class WbudowanyPeer : public ::testing::TestWithParam<PeerCase>
+{
+protected:
+    void SetUp() override { clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(10, 30))); }
+    void TearDown() override { clk::setForTests(std::nullopt); }
+    QTemporaryDir dir;
+};
+
+TEST_P(WbudowanyPeer, EveryOrderReadsBackAsTheExportHoldsIt)
+{
+    const PeerCase& c = GetParam();
+    // python3-dbf names its table with ".dbf" when the name has no extension.
+    const QString in = dir.filePath(c.format == fDBF ? QStringLiteral("eksport.dbf") : QStringLiteral("eksport.txt"));
+    if (c.format == fDBF) {
+        const std::string wynik = run(
+            QLatin1String(kPython),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys, dbf\n"
+                 "t = dbf.Table(sys.argv[1], 'KOD C(3); POZ C(3); NR_ODDZ_W C(8); NR_RACH_W C(4); NR_KONTA_W C(12);"
+                 " NR_SUBK_W C(4); NR_SUBK_PW C(4); NR_ODDZ_M C(8); NR_RACH_M C(4); NR_KONTA_M C(12); NR_SUBK_M C(4);"
+                 " NR_SUBK_PM C(4); TYTUL C(60); KWOTA N(12,2); KOD_WALUTY C(3); KLIENT_M C(40); SUM_K C(10)',"
+                 " codepage=sys.argv[2])\n"
+                 "t.open(mode=dbf.READ_WRITE)\n"
+                 "w = ('1', '1', '18700006', 'PL57', '000000000000', '0001', '', '10501445', 'PL67',"
+                 " '100000000000', '0003', '')\n"
+                 "t.append(w + ('Zapłata źródło', 12.5, 'PLN', 'Grażyna Łęcka', '1'))\n"
+                 "t.append(w + ('Faktura ŚĄŹ śąź', 3.05, 'PLN', 'Ścibor Ąźny', '1'))\n"
+                 "t.close()\n"),
+             in, QLatin1String(c.page)});
+        ASSERT_EQ(wynik, "");
+    } else {
+        std::string bajty
+            = run(QStringLiteral("iconv"),
+                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QLatin1String(c.page)}, kAscii);
+        if (c.bom)
+            bajty = "\xEF\xBB\xBF" + bajty;
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bajty.data(), qint64(bajty.size()));
+    }
+
+    UstawieniaKonwersjiWbudowanej u;
+    u.FormatWbudowany = c.format;
+    u.NA_WN = "Firma";
+    u.plikElixir = c.elixir;
+    const int strona = c.kodowanie;
+    u.WybierzKodowanie = [strona](const QString&) { return strona; };
+    const QString out = dir.filePath(QStringLiteral("wynik"));
+    const WynikKonwersjiWbudowanej w = KonwertujPlikWbudowany(in, out, u);
+    ASSERT_TRUE(w.blad.empty()) << w.blad;
+    ASSERT_EQ(w.plikWyjsciowy, out);
+
+    std::string oczekiwane;
+    for (const auto& z : kZamowienia)
+        oczekiwane += z + "\n";
+    EXPECT_EQ(run(QLatin1String(kPython),
+                  {QStringLiteral(WIRGO_SOURCE_DIR "/tests/peer/bank_file_fields.py"),
+                   QLatin1String(c.elixir ? "elixir" : "qvtx"), out}),
+              oczekiwane);
+}
+
+const PeerCase kPeerCases[] = {
+    {"AsciiWindows1250", fASCII, "CP1250", kWin1250, false, false},
+    {"AsciiIso88592", fASCII, "ISO-8859-2", kISO88592, false, false},
+    {"AsciiCp852", fASCII, "CP852", kCP852, false, true},
+    {"AsciiUtf8", fASCII, "UTF-8", kUTF8, false, true},
+    {"AsciiUtf8WithMark", fASCII, "UTF-8", kUTF8, true, false},
+    {"DbfWindows1250", fDBF, "cp1250", kWin1250, false, false},
+    {"DbfCp852", fDBF, "cp852", kCP852, false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Eksporty, WbudowanyPeer, ::testing::ValuesIn(kPeerCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
