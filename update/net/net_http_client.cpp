@@ -270,8 +270,9 @@ void THttpClient::RequestAsync(THttpRequest rq)
     if (proto.empty())
         proto = "http";
     path = path.substr(0, path.find('#'));
-    if (path.empty())
-        path = "/";
+    // "http://host?q" asks the root with a query; a request line needs the "/".
+    if (path.empty() || path[0] == '?')
+        path = "/" + path;
     FProtocol = proto;
     FDocPath = path;
     FTargetHost = host;

@@ -272,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Http, HttpDocName,
                          testing::Values(NameCase{"NoPath", "", "/", "document.htm"},
                                          NameCase{"Folder", "/a/b/", "/a/b/", "document.htm"},
                                          NameCase{"Query", "/a/f.bin?q=1/2", "/a/f.bin?q=1/2", "f.bin"},
+                                         NameCase{"QueryWithoutPath", "?q=1", "/?q=1", "document.htm"},
                                          NameCase{"Plain", "/WG2Akt.bin", "/WG2Akt.bin", "WG2Akt.bin"}),
                          [](const testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
 
