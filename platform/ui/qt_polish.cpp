@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -41,9 +42,21 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         // Before the dialog first shows; a dialog with a proxy of its own keeps it.
-        if (e->type() == QEvent::Show)
-            if (auto* d = qobject_cast<QFileDialog*>(o); d && !d->proxyModel())
-                d->setProxyModel(new PolskiModelPlikow(d));
+        if (e->type() != QEvent::Show)
+            return false;
+        auto* d = qobject_cast<QFileDialog*>(o);
+        if (!d || d->proxyModel())
+            return false;
+        auto* proxy = new PolskiModelPlikow(d);
+        d->setProxyModel(proxy);
+        // The sizes and dates are whole once the folder is read.
+        auto* widok = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        if (widok && model)
+            connect(model, &QFileSystemModel::directoryLoaded, widok, [widok] {
+                widok->resizeColumnToContents(kKolumnaRozmiaru);
+                widok->resizeColumnToContents(kKolumnaDaty);
+            });
         return false;
     }
 };

@@ -38,10 +38,13 @@ TEST_F(PolishDefault, FileDialogShowsDatesAndSizesInPolishAndKeepsTheProposedNam
     QFileDialog d(nullptr, QStringLiteral("Zapisz"), dir.path());
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(QFileDialog::AcceptSave);
-    d.selectFile(dir.filePath(QStringLiteral("A0312INT.123_raport.txt")));
     d.show();
     auto* widok = d.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(widok, nullptr);
+    // Columns left narrow by an earlier folder.
+    widok->setColumnWidth(1, 20);
+    widok->setColumnWidth(3, 20);
+    d.selectFile(dir.filePath(QStringLiteral("A0312INT.123_raport.txt")));
     const auto wiersz = [&]() -> int {
         const QAbstractItemModel* m = widok->model();
         for (int i = 0; i < m->rowCount(widok->rootIndex()); ++i)
@@ -55,6 +58,12 @@ TEST_F(PolishDefault, FileDialogShowsDatesAndSizesInPolishAndKeepsTheProposedNam
     EXPECT_EQ(m->index(wiersz(), 1, widok->rootIndex()).data().toString(), QStringLiteral("2,50 KiB"));
     EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
               QStringLiteral("A0312INT.123_raport.txt"));
+    // Sizes and dates show whole (an item's text stands 3 pixels in from
+    // each side of its cell).
+    const QFontMetrics fm = widok->fontMetrics();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return widok->columnWidth(3) >= fm.horizontalAdvance(QStringLiteral("16.03.2015 14:03")) + 6; }, 10000));
+    EXPECT_GE(widok->columnWidth(1), fm.horizontalAdvance(QStringLiteral("2,50 KiB")) + 6);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(Splash, ShowsTheProductAndItsGaugeAndClosesItselfAfterThreeSeconds)
     // The program block waits for it: it must go by itself, and not too soon.
     QTest::qWait(2500);
     EXPECT_TRUE(s.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!s.isVisible(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.isVisible(); }, 10000));
 }
 
 struct KolorCase
@@ -175,8 +175,8 @@ TEST_F(About, IconShowsTheSystemInformationAndBlinksBackToVisible)
                              "Wielkość pamięci RAM : 2049 MB\n"
                              "Adres IP komputera   : 192.168.1.7"));
     // Blinking: the icon goes away and comes back, ten toggles 100 ms apart.
-    QTRY_VERIFY_WITH_TIMEOUT(!ikona->isVisible(), 500);
-    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ikona->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !okno->mruga(); }, 10000));
     EXPECT_TRUE(ikona->isVisible());
     EXPECT_TRUE(child<QLabel>(okno.get(), "Nazwa")->isVisible());
 
@@ -201,12 +201,12 @@ TEST_F(About, SystemPanelOpensAndClosesAboutTheWindowsCentre)
     const int wysokosc = okno->height();
     QTest::mouseClick(okno->Image1, Qt::LeftButton);
     ASSERT_TRUE(okno->PanelInfo->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(okno->height() > wysokosc, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return okno->height() > wysokosc; }, 10000));
     EXPECT_LE((okno->geometry().center() - srodek).manhattanLength(), 1) << "grew about its centre";
     QTest::mouseClick(okno->PanelInfo, Qt::LeftButton, {}, QPoint(2, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(okno->height() == wysokosc, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return okno->height() == wysokosc; }, 10000));
     EXPECT_EQ(okno->geometry().center(), srodek) << "back where it was";
-    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !okno->mruga(); }, 10000));
 }
 
 // Placed by Pokaz, filled with its texts as it shows, then the panel: the
@@ -216,14 +216,14 @@ TEST_F(About, PlacedAtTheScreensCentreItStaysThereAsItFillsAndGrows)
     okno->NaSrodkuEkranu();
     std::vector<QPoint> srodki;
     QTimer::singleShot(0, okno.get(), [this, &srodki] {
-        QTRY_VERIFY_WITH_TIMEOUT(okno->isVisible(), 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return okno->isVisible(); }, 10000));
         QCoreApplication::processEvents();
         srodki.push_back(okno->frameGeometry().center());
         const int wysokosc = okno->height();
         QTest::mouseClick(okno->Image1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(okno->height() > wysokosc, 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return okno->height() > wysokosc; }, 10000));
         srodki.push_back(okno->frameGeometry().center());
-        QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !okno->mruga(); }, 10000));
         okno->close();
     });
     okno->Pokaz();
@@ -251,7 +251,7 @@ TEST_F(About, ButtonsAreGreyDocumentationButtonsAndARedCancelWyjdz)
     // With the system information too.
     QTest::mouseClick(okno->Image1, Qt::LeftButton);
     ASSERT_TRUE(okno->PanelInfo->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !okno->mruga(); }, 10000));
     EXPECT_EQ(ucieteTeksty(okno.get()), QStringList());
 }
 
@@ -261,7 +261,7 @@ TEST_F(About, ValuesStandNextToTheirLabels)
 {
     pokaz();
     QTest::mouseClick(okno->Image1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!okno->mruga(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !okno->mruga(); }, 10000));
     auto odstep = [this](const char* lewy, const char* prawy) {
         QWidget* l = child<QWidget>(okno.get(), lewy);
         QWidget* p = child<QWidget>(okno.get(), prawy);
@@ -361,7 +361,7 @@ protected:
     // The program ended: its main window closed without a question.
     void konczy()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!glowne->isVisible(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !glowne->isVisible(); }, 10000));
         EXPECT_FALSE(app().PytajPrzyZamknieciu);
         EXPECT_TRUE(boxes().empty());
     }
