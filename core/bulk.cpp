@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -86,12 +87,17 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
     if (klucze.empty())
         return w;
     const db::Bookmark powrot = t.bookmark();
+    // Rows are stored in key order: the file's pages are then changed one
+    // after another, not all over it. Each row is still visited once and
+    // checked on its own, and the cursor goes back to where it was.
+    std::vector<db::Bookmark> kolejno = klucze;
+    std::sort(kolejno.begin(), kolejno.end());
     Zawieszenie z(t);
     try {
         SerialWork seryjnie;
         db::Batch batch(t);
         int zrobione = 0;
-        for (db::Bookmark k : klucze) {
+        for (db::Bookmark k : kolejno) {
             if (t.gotoBookmark(k)) {
                 try {
                     t.edit();

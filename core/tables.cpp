@@ -237,11 +237,12 @@ enum class Po { Otwarta, Utworzona, Stop };
 // Opens `t`; creates it only when its file is missing, or after a damaged
 // file was moved aside. Fills `w` and returns Stop when start-up must end.
 Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, WynikOtwarcia& w,
-                   const std::function<void(const std::string&)>& powiadom)
+                   const std::function<void(const std::string&)>& powiadom, const std::string& indeks)
 {
     for (int proba = 1;; ++proba) {
         try {
             t.close();
+            t.setIndexName(indeks); // opened straight in its order: the view is read once
             t.open();
             return Po::Otwarta;
         } catch (const db::OpenError& e) {
@@ -328,7 +329,7 @@ WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string
     WynikOtwarcia w;
     try {
         switch (otworzLubUtworz(
-            t.Rachunki, 2, [&] { UtworzTabeleRach(t); }, w, powiadom)) {
+            t.Rachunki, 2, [&] { UtworzTabeleRach(t); }, w, powiadom, "nrach")) {
         case Po::Stop:
             return w;
         case Po::Utworzona:
@@ -339,7 +340,7 @@ WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string
             break;
         }
         switch (otworzLubUtworz(
-            t.Bazad, 1, [&] { UtworzTabeleBazagl(t); }, w, powiadom)) {
+            t.Bazad, 1, [&] { UtworzTabeleBazagl(t); }, w, powiadom, "nazw")) {
         case Po::Stop:
             return w;
         case Po::Utworzona:
@@ -349,7 +350,7 @@ WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string
             break;
         }
         switch (otworzLubUtworz(
-            t.kontrah, 1, [&] { UtworzTabeleKontrah(t); }, w, powiadom)) {
+            t.kontrah, 1, [&] { UtworzTabeleKontrah(t); }, w, powiadom, "nazw")) {
         case Po::Stop:
             return w;
         case Po::Utworzona:

@@ -6,16 +6,25 @@
 // key costs O(log n) plus a short move inside one block, never a pass over
 // a million keys. Each key knows its block through KeyIndex, so a key's
 // position is found without searching the view.
+//
+// Memory counts at a million rows: a key is kept in 4 bytes (row keys are
+// small positive numbers; any other key gets a 4-byte stand-in), and the
+// index holds 2 bytes a key.
 #include "platform/db/types.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 namespace db {
 
-// Key -> small integer. Row keys are mostly dense from 1 (the file's rowid),
-// so a plain array holds them in 4 bytes each; keys far apart go to a hash.
+// A key as the blocks hold it.
+using KeySlot = int32_t;
+
+// Slot -> block id. Slots of row keys are mostly dense from 1, so a plain
+// array holds them; slots far beyond the keys held go to a hash.
 class KeyIndex
 {
 public:
@@ -23,102 +32,120 @@ public:
 
     void clear()
     {
-        m_dense.clear();
-        m_dense.shrink_to_fit();
-        m_sparse.clear();
-        m_useSparse = false;
+        m_dense = {};
+        m_sparse = {};
+        m_noDense = false;
     }
-    // Sizes the index for keys up to `maxKey` of `count` keys.
-    void reserve(Bookmark maxKey, size_t count)
+    // Sizes the array for slots up to `maxSlot` of `count` keys.
+    void reserve(KeySlot maxSlot, size_t count)
     {
         clear();
-        if (maxKey >= 0 && fitsDense(maxKey, count))
-            m_dense.assign(static_cast<size_t>(maxKey) + 1, kNone);
-        else
-            m_useSparse = true;
+        if (fitsDense(maxSlot, count))
+            m_dense.assign(static_cast<size_t>(maxSlot) + 1, kFree);
     }
-    int get(Bookmark key) const
+    int get(KeySlot s) const
     {
-        if (!m_useSparse)
-            return key >= 0 && static_cast<size_t>(key) < m_dense.size() ? m_dense[static_cast<size_t>(key)] : kNone;
-        const auto it = m_sparse.find(key);
+        if (static_cast<size_t>(s) < m_dense.size())
+            return m_dense[static_cast<size_t>(s)] == kFree ? kNone : m_dense[static_cast<size_t>(s)];
+        const auto it = m_sparse.find(s);
         return it == m_sparse.end() ? kNone : it->second;
     }
-    void set(Bookmark key, int value, size_t count)
+    void set(KeySlot s, int block, size_t count)
     {
-        if (!m_useSparse && key >= 0 && static_cast<size_t>(key) >= m_dense.size()) {
-            if (fitsDense(key, count))
-                m_dense.resize(std::max(static_cast<size_t>(key) + 1, m_dense.size() + m_dense.size() / 2), kNone);
-            else
-                toSparse();
-        } else if (!m_useSparse && key < 0) {
-            toSparse();
-        }
-        if (m_useSparse)
-            m_sparse[key] = value;
+        if (block >= kFree && !m_noDense)
+            widen();
+        if (static_cast<size_t>(s) >= m_dense.size() && fitsDense(s, count))
+            m_dense.resize(std::max(static_cast<size_t>(s) + 1, m_dense.size() + m_dense.size() / 2), kFree);
+        if (static_cast<size_t>(s) < m_dense.size())
+            m_dense[static_cast<size_t>(s)] = static_cast<uint16_t>(block);
         else
-            m_dense[static_cast<size_t>(key)] = value;
+            m_sparse[s] = block;
     }
-    void erase(Bookmark key)
+    void erase(KeySlot s)
     {
-        if (m_useSparse)
-            m_sparse.erase(key);
-        else if (key >= 0 && static_cast<size_t>(key) < m_dense.size())
-            m_dense[static_cast<size_t>(key)] = kNone;
+        if (static_cast<size_t>(s) < m_dense.size())
+            m_dense[static_cast<size_t>(s)] = kFree;
+        else
+            m_sparse.erase(s);
     }
 
 private:
-    // Dense while the array stays within a few times the keys it holds.
-    static bool fitsDense(Bookmark maxKey, size_t count)
+    static constexpr uint16_t kFree = 0xFFFF;
+    // The array while it stays within a few times the keys it holds.
+    bool fitsDense(KeySlot s, size_t count) const
     {
-        return static_cast<uint64_t>(maxKey) < 4 * static_cast<uint64_t>(count) + 65536;
+        return !m_noDense && s >= 0 && static_cast<uint64_t>(s) < 4 * static_cast<uint64_t>(count) + 65536;
     }
-    void toSparse()
+    // Block ids beyond 2 bytes (tens of millions of keys): all to the hash.
+    void widen()
     {
-        m_sparse.reserve(m_dense.size() / 2);
-        for (size_t k = 0; k < m_dense.size(); ++k)
-            if (m_dense[k] != kNone)
-                m_sparse.emplace(static_cast<Bookmark>(k), m_dense[k]);
-        m_dense.clear();
-        m_dense.shrink_to_fit();
-        m_useSparse = true;
+        for (size_t s = 0; s < m_dense.size(); ++s)
+            if (m_dense[s] != kFree)
+                m_sparse.emplace(static_cast<KeySlot>(s), m_dense[s]);
+        m_dense = {};
+        m_noDense = true;
     }
 
-    std::vector<int32_t> m_dense;
-    std::unordered_map<Bookmark, int> m_sparse;
-    bool m_useSparse = false;
+    std::vector<uint16_t> m_dense;
+    std::unordered_map<KeySlot, int> m_sparse;
+    bool m_noDense = false;
 };
 
 class KeyView
 {
 public:
+    // Fills a view key by key in view order: a million keys never sit in
+    // one more array beside the blocks.
+    class Loader
+    {
+    public:
+        explicit Loader(KeyView& view)
+            : m_view(view)
+        {
+            m_view.clear();
+        }
+        void add(Bookmark k)
+        {
+            auto& blocks = m_view.m_blocks;
+            if (blocks.empty() || blocks.back().size() == kBlock) {
+                m_view.m_order.push_back(static_cast<int>(blocks.size()));
+                blocks.emplace_back().reserve(kBlock);
+            }
+            const KeySlot s = m_view.slotFor(k);
+            blocks.back().push_back(s);
+            m_maxSlot = std::max(m_maxSlot, s);
+            ++m_view.m_size;
+        }
+        void finish()
+        {
+            m_view.m_where.reserve(m_maxSlot, m_view.m_size);
+            for (size_t id = 0; id < m_view.m_blocks.size(); ++id)
+                for (KeySlot s : m_view.m_blocks[id])
+                    m_view.m_where.set(s, static_cast<int>(id), m_view.m_size);
+            m_view.renumber();
+        }
+
+    private:
+        KeyView& m_view;
+        KeySlot m_maxSlot = 0;
+    };
+
     void assign(const std::vector<Bookmark>& keys)
     {
-        m_blocks.clear();
-        m_order.clear();
-        m_size = keys.size();
-        Bookmark maxKey = 0;
+        Loader load(*this);
         for (Bookmark k : keys)
-            maxKey = std::max(maxKey, k);
-        m_where.reserve(maxKey, keys.size());
-        for (size_t at = 0; at < keys.size(); at += kBlock) {
-            const size_t end = std::min(at + kBlock, keys.size());
-            const int id = static_cast<int>(m_blocks.size());
-            m_blocks.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(at),
-                                  keys.begin() + static_cast<std::ptrdiff_t>(end));
-            m_order.push_back(id);
-            for (size_t i = at; i < end; ++i)
-                m_where.set(keys[i], id, m_size);
-        }
-        renumber();
+            load.add(k);
+        load.finish();
     }
     void clear()
     {
-        m_blocks.clear();
+        m_blocks = {};
         m_order.clear();
         m_rank.clear();
         m_tree.clear();
         m_where.clear();
+        m_wide = {};
+        m_wideSlot = {};
         m_size = 0;
     }
     size_t size() const { return m_size; }
@@ -127,22 +154,27 @@ public:
     Bookmark operator[](size_t i) const
     {
         const auto [rank, in] = locate(static_cast<int>(i));
-        return m_blocks[static_cast<size_t>(m_order[static_cast<size_t>(rank)])][static_cast<size_t>(in)];
+        return keyOf(m_blocks[static_cast<size_t>(m_order[static_cast<size_t>(rank)])][static_cast<size_t>(in)]);
     }
 
     // View position of `b`, -1 when not in view.
     int indexOf(Bookmark b) const
     {
-        const int id = m_where.get(b);
+        const KeySlot s = findSlot(b);
+        const int id = s < 0 ? KeyIndex::kNone : m_where.get(s);
         if (id == KeyIndex::kNone)
             return -1;
         const auto& block = m_blocks[static_cast<size_t>(id)];
-        for (size_t i = 0; i < block.size(); ++i)
-            if (block[i] == b)
-                return prefix(m_rank[static_cast<size_t>(id)]) + static_cast<int>(i);
-        return -1;
+        const auto it = std::find(block.begin(), block.end(), s);
+        if (it == block.end())
+            return -1;
+        return prefix(m_rank[static_cast<size_t>(id)]) + static_cast<int>(it - block.begin());
     }
-    bool contains(Bookmark b) const { return m_where.get(b) != KeyIndex::kNone; }
+    bool contains(Bookmark b) const
+    {
+        const KeySlot s = findSlot(b);
+        return s >= 0 && m_where.get(s) != KeyIndex::kNone;
+    }
 
     void erase(int i)
     {
@@ -175,19 +207,20 @@ public:
             std::tie(rank, in) = locate(std::max(i, 0));
         }
         const int id = m_order[static_cast<size_t>(rank)];
+        const KeySlot s = slotFor(b);
         auto& block = m_blocks[static_cast<size_t>(id)];
-        block.insert(block.begin() + in, b);
+        block.insert(block.begin() + in, s);
         ++m_size;
-        m_where.set(b, id, m_size);
+        m_where.set(s, id, m_size);
         if (block.size() < 2 * kBlock) {
             add(rank, +1);
             return;
         }
         // A full block gives its upper half to a new block after it.
         const int fresh = static_cast<int>(m_blocks.size());
-        std::vector<Bookmark> upper(block.begin() + kBlock, block.end());
+        std::vector<KeySlot> upper(block.begin() + kBlock, block.end());
         block.resize(kBlock);
-        for (Bookmark k : upper)
+        for (KeySlot k : upper)
             m_where.set(k, fresh, m_size);
         m_blocks.push_back(std::move(upper));
         m_order.insert(m_order.begin() + rank + 1, fresh);
@@ -206,7 +239,7 @@ public:
             const auto& block = m_blocks[static_cast<size_t>(m_order[static_cast<size_t>(rank)])];
             for (size_t i = static_cast<size_t>(in); i < block.size() && out.size() < static_cast<size_t>(to - from);
                  ++i)
-                out.push_back(block[i]);
+                out.push_back(keyOf(block[i]));
             ++rank;
             in = 0;
         }
@@ -215,6 +248,27 @@ public:
 
 private:
     static constexpr size_t kBlock = 512;
+    // Keys below this are their own slot; others get a stand-in from it up.
+    static constexpr KeySlot kWideBase = 0x40000000;
+
+    Bookmark keyOf(KeySlot s) const { return s < kWideBase ? s : m_wide[static_cast<size_t>(s - kWideBase)]; }
+    // The slot of `b`, -1 when it has none.
+    KeySlot findSlot(Bookmark b) const
+    {
+        if (b >= 0 && b < kWideBase)
+            return static_cast<KeySlot>(b);
+        const auto it = m_wideSlot.find(b);
+        return it == m_wideSlot.end() ? -1 : it->second;
+    }
+    KeySlot slotFor(Bookmark b)
+    {
+        if (const KeySlot s = findSlot(b); s >= 0)
+            return s;
+        const auto s = static_cast<KeySlot>(kWideBase + static_cast<KeySlot>(m_wide.size()));
+        m_wide.push_back(b);
+        m_wideSlot.emplace(b, s);
+        return s;
+    }
 
     // Block rank and place inside it of view position i (0 <= i < size()).
     std::pair<int, int> locate(int i) const
@@ -266,25 +320,27 @@ private:
     }
     void compact()
     {
-        std::vector<std::vector<Bookmark>> blocks;
+        std::vector<std::vector<KeySlot>> blocks;
         blocks.reserve(m_order.size());
         for (int& id : m_order) {
             const int fresh = static_cast<int>(blocks.size());
             blocks.push_back(std::move(m_blocks[static_cast<size_t>(id)]));
-            for (Bookmark k : blocks.back())
-                m_where.set(k, fresh, m_size);
+            for (KeySlot s : blocks.back())
+                m_where.set(s, fresh, m_size);
             id = fresh;
         }
         m_blocks = std::move(blocks);
         renumber();
     }
 
-    std::vector<std::vector<Bookmark>> m_blocks; // by block id
+    std::vector<std::vector<KeySlot>> m_blocks; // by block id
     std::vector<int> m_order; // block ids in view order
     std::vector<int> m_rank; // block id -> place in m_order, -1 when dropped
     std::vector<int> m_tree; // Fenwick tree over the sizes of m_order's blocks
     size_t m_top = 0; // highest power of two within m_order.size()
-    KeyIndex m_where; // key -> block id
+    KeyIndex m_where; // slot -> block id
+    std::vector<Bookmark> m_wide; // keys of the stand-in slots
+    std::unordered_map<Bookmark, KeySlot> m_wideSlot;
     size_t m_size = 0;
 };
 

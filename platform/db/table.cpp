@@ -16,10 +16,11 @@ void TableImpl::loadKeys()
     if (filtered && !filter.empty())
         for (size_t i = 0; i < filterSql.params.size(); ++i)
             s.bindValue(static_cast<int>(i) + 1, filterSql.params[i]);
-    std::vector<Bookmark> k;
+    dirty = true; // until the whole view is read
+    KeyView::Loader load(keys);
     while (s.step())
-        k.push_back(s.columnInt(0));
-    keys.assign(std::move(k));
+        load.add(s.columnInt(0));
+    load.finish();
     dirty = false;
 }
 
@@ -227,14 +228,21 @@ std::vector<std::string> Table::indexNames() const
 
 void Table::setIndexName(const std::string& name)
 {
-    d->requireOpen();
     d->requireIdle();
+    if (!isOpen()) {
+        d->indexName = name; // checked by open(), as a vanished index is
+        return;
+    }
     auto [order, used] = d->orderOf(name);
     d->settle();
+    // The view already in this order is not read again: at a million rows
+    // that is most of a start.
+    const bool same = order == d->orderBy && !d->dirty;
     d->indexName = name;
     d->orderBy = order;
     d->orderFields = used;
-    d->rebuild(d->currentKey(), false);
+    if (!same)
+        d->rebuild(d->currentKey(), false);
     d->notifyReset();
     d->scrolled();
 }

@@ -127,6 +127,12 @@ public:
     // order, a filter naming absent fields is dropped).
     void open();
     void close() noexcept; // an unposted edit is cancelled
+    // open() checks every row's stored sort keys (rows another tool wrote
+    // get theirs again), which reads the whole file. Deferred, the next
+    // open() leaves that to checkSortKeys(), which rebuilds the view when
+    // it changed a row; it does nothing when the check already ran.
+    void deferSortKeyCheck();
+    void checkSortKeys();
     bool isOpen() const;
 
     // Open or closed: add indexes (CREATE INDEX IF NOT EXISTS, so present
@@ -144,6 +150,8 @@ public:
 
     // Index order of views and walks. "" is the primary (key) order.
     // A name the file does not hold throws IndexMissing. Keeps the current row.
+    // While closed it names the order the next open() takes (the primary
+    // one when the file lacks it).
     std::vector<std::string> indexNames() const;
     void setIndexName(const std::string& name);
     const std::string& indexName() const;

@@ -94,6 +94,8 @@ struct TableImpl
     bool pendingData = false;
     int batchLevel = 0;
     bool busy = false; // inside post()
+    bool deferKeyCheck = false; // the next open() leaves the sort keys unchecked
+    bool keysUnchecked = false; // checkSortKeys() still to run
 
     std::array<Handler, 6> handlers;
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
@@ -174,7 +176,7 @@ struct TableImpl
 
     // SQLite's page cache: small while browsing (a million keys read at
     // the open would otherwise stay in memory), larger for a batch.
-    static constexpr int kPlainCacheKiB = 2000;
+    static constexpr int kPlainCacheKiB = 1024;
     static constexpr int kBatchCacheKiB = 65536;
     void setCacheSize(int kib) noexcept
     {

@@ -378,11 +378,11 @@ void convertCurrencyColumns(const Connection& c, const std::string& table)
 
 // Rows another tool inserted or changed carry a missing or stale sort key:
 // those rows, and only those, get theirs again.
-void repairSortKeys(const Connection& c, const std::string& table,
+bool repairSortKeys(const Connection& c, const std::string& table,
                     const std::vector<std::pair<int, std::string>>& sortKeys, const FieldList& fields)
 {
     if (sortKeys.empty())
-        return;
+        return false;
     std::string set, where;
     for (const auto& [fi, col] : sortKeys) {
         const std::string field = quoteId(fields[static_cast<size_t>(fi)].name);
@@ -392,9 +392,10 @@ void repairSortKeys(const Connection& c, const std::string& table,
     // Read first: a clean table (the usual case) is not written at all.
     Statement stale(c, "SELECT 1 FROM " + quoteId(table) + " WHERE " + where + " LIMIT 1");
     if (!stale.step())
-        return;
+        return false;
     stale.reset();
     c.exec("UPDATE " + quoteId(table) + " SET " + set + " WHERE " + where);
+    return true;
 }
 
 // Reads the file's header as plain bytes: SQLite's magic text and our
@@ -669,6 +670,7 @@ void Table::open()
         return;
     Connection c = openExclusive(d->path());
     d->conn = std::move(c);
+    d->setCacheSize(TableImpl::kPlainCacheKiB);
     try {
         Statement s(d->conn,
                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
@@ -685,7 +687,10 @@ void Table::open()
         convertCollationIndexes(d->conn, d->sqlName);
         convertCurrencyColumns(d->conn, d->sqlName);
         d->readFields();
-        repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
+        d->keysUnchecked = d->deferKeyCheck;
+        d->deferKeyCheck = false;
+        if (!d->keysUnchecked)
+            repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
         d->prepare();
         try {
             d->compileFilter();
@@ -733,6 +738,7 @@ void Table::close() noexcept
     d->selRow = Statement();
     d->conn = Connection();
     d->keys.clear();
+    d->keysUnchecked = false;
     d->cur = -1;
     d->eof = d->bof = true;
     d->buf.clear();
@@ -884,6 +890,28 @@ Field Table::field(int i)
         throw FieldMissing("#" + std::to_string(i));
     return Field(this, i);
 }
+void Table::deferSortKeyCheck()
+{
+    d->deferKeyCheck = true;
+}
+
+void Table::checkSortKeys()
+{
+    if (!isOpen() || !d->keysUnchecked)
+        return;
+    d->requireIdle();
+    d->keysUnchecked = false;
+    if (!repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields))
+        return;
+    if (d->state != State::Browse || d->disabled) {
+        d->dirty = true; // rebuilt when the edit ends or views resume
+        return;
+    }
+    d->rebuild(d->currentKey(), true);
+    d->notifyReset();
+    d->notifyData(-1);
+}
+
 int TableImpl::fieldIndex(std::string_view wanted) const
 {
     if (namedFields != fields) {

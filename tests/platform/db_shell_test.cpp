@@ -4,9 +4,11 @@
 // by a collation of the program's own, are converted at open.
 #include "db_fixture.h"
 
+#include "platform/db/collation.h"
 #include "platform/db/sqlite.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -75,6 +77,36 @@ TEST_F(DbShell, RowsChangedByTheShellSortCorrectlyAtTheNextOpen)
     t->close();
     EXPECT_EQ(run(*t, "PRAGMA integrity_check; SELECT count(*) FROM bazagl WHERE sk_NA IS NULL;").out.trimmed(),
               QStringLiteral("ok\n0"));
+}
+
+// The check of the stored sort keys put off at the open: the view sorts by
+// what the file holds until checkSortKeys() mends the rows and rebuilds
+// it, telling the grids; a second check, or one on a clean file, does nothing.
+TEST_F(DbShell, DeferredSortKeyCheckMendsTheRowsAndTheViewLater)
+{
+    auto t = closedTable();
+    run(*t, "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew';"); // sorts first until mended
+    t->setIndexName("nazw");
+    t->deferSortKeyCheck();
+    t->open();
+    ASSERT_EQ(names(*t).front(), "lew");
+    int resets = 0;
+    const auto sub = t->onViewReset([&] { ++resets; });
+    t->checkSortKeys();
+    EXPECT_EQ(resets, 1);
+    const auto mended = names(*t);
+    EXPECT_NE(mended.front(), "lew");
+    EXPECT_TRUE(std::is_sorted(mended.begin(), mended.end(), [](const std::string& a, const std::string& b) {
+        return db::plSortKey(a) < db::plSortKey(b);
+    }));
+    t->checkSortKeys();
+    EXPECT_EQ(resets, 1) << "checked once";
+    t->close();
+    EXPECT_EQ(run(*t, "SELECT count(*) FROM bazagl WHERE sk_NA = x'00';").out.trimmed(), QStringLiteral("0"));
+    // Not deferred: the next open checks at once, as always.
+    run(*t, "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'cyna';");
+    t->open();
+    EXPECT_NE(names(*t).front(), "cyna");
 }
 
 // A file of the earlier layout: indexes over PL_NOCASE. It opens with every

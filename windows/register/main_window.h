@@ -47,6 +47,7 @@ public:
     // The start window, when the settings ask for it; false when the program
     // is to end (its close button, or the task it ran has finished).
     bool PokazOknoStartowe();
+    void SprawdzKluczeSortowania();
     void FormClose();
     void FormDestroy();
 

@@ -144,6 +144,9 @@ void TForm1::FormCreate()
     setWindowTitle(cp::q(TytulProgramu(s.OpcjaKVD)));
 
     auto t = std::make_unique<Tabele>(folder);
+    // Checking the sort keys of every order reads the whole table: it runs
+    // while the splash shows, not before it.
+    t->Bazad.deferSortKeyCheck();
     const WynikOtwarcia w = OtworzTabele(*t, [](const std::string& tekst) { msg::warning(nullptr, tekst); });
     switch (w.stan) {
     case WynikOtwarcia::Stan::Otwarte:
@@ -161,6 +164,7 @@ void TForm1::FormCreate()
     s.KonwertujWersje1 = w.KonwertujWersje1;
     start().tabele = std::move(t);
     ustawTabele(start().tabele.get());
+    QTimer::singleShot(0, this, [this] { SprawdzKluczeSortowania(); });
     KonwertujV2doZUSD3_i_RF(*tabele(), [](const std::string& tekst) { msg::error(nullptr, tekst); });
     tabele()->Bazad.first();
     tabele()->kontrah.setIndexName("nazw");
@@ -195,6 +199,7 @@ void TForm1::FormShow()
     if (s.KonwertujWersje1 && tabele())
         KonwertujV1do2(*tabele(), [this](const std::string& tekst) { msg::error(this, tekst); });
     CzytajHaslo();
+    SprawdzKluczeSortowania(); // when the splash did not get to it
     if (tabele()) {
         try {
             MigracjaKodowZUS(tabele()->Bazad);
@@ -216,6 +221,17 @@ void TForm1::FormShow()
         return;
     }
     s.PytajPrzyZamknieciu = true;
+}
+
+void TForm1::SprawdzKluczeSortowania()
+{
+    if (!tabele())
+        return;
+    try {
+        tabele()->Bazad.checkSortKeys();
+    } catch (const std::exception& e) {
+        msg::error(this, e);
+    }
 }
 
 bool TForm1::PokazOknoStartowe()
