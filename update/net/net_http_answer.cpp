@@ -83,7 +83,8 @@ void THttpClient::GetHeaderLineNext()
                 FLengthFields.Add(value);
                 ContentLength = FLengthFields.Length();
             } else if (name == "transfer-encoding") {
-                TransferEncoding = netlib::lower(value);
+                // Several fields are one list, in order.
+                TransferEncoding += (TransferEncoding.empty() ? "" : ", ") + netlib::lower(netlib::trim(value));
             } else if (name == "content-range") {
                 http::ParseContentRange(value, ContentRangeBegin, ContentRangeEnd);
             } else if (name == "accept-ranges") {
@@ -121,6 +122,7 @@ void THttpClient::HeaderEnded()
         FNextIsInterim = true;
         FLengthFields.Reset();
         ContentLength = -1;
+        TransferEncoding.clear();
         return;
     }
     QPointer<THttpClient> alive(this);
@@ -138,8 +140,15 @@ void THttpClient::HeaderEnded()
         return;
     }
     FChunked = netlib::trim(TransferEncoding) == "chunked";
+    const bool bodyPossible = FRequestType != httpHEAD && !http::StatusForbidsBody(StatusCode);
+    // A transfer coding other than chunks cannot be undone here: the body
+    // would be stored with its coding as if it were the document.
+    if (!TransferEncoding.empty() && !FChunked && netlib::trim(TransferEncoding) != "identity" && bodyPossible) {
+        FailResponse(httperrBadResponse, "Unsupported Transfer-Encoding");
+        return;
+    }
     // Chunks say where the body ends, whatever the lengths say.
-    if (FLengthFields.Unusable() && !FChunked && FRequestType != httpHEAD && !http::StatusForbidsBody(StatusCode)) {
+    if (FLengthFields.Unusable() && !FChunked && bodyPossible) {
         FailResponse(httperrBadResponse, "Invalid Content-Length");
         return;
     }
