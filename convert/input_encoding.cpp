@@ -158,5 +158,42 @@ std::string NaStrone(const QString& tekst, cp::Page strona)
 
 std::string Utf8NaStrone(std::string_view utf8, cp::Page strona)
 {
-    return NaStrone(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), strona);
+    // Most lines hold only ASCII and letters the page has: those are decoded
+    // here. Anything else (a letter the page lacks, an accent written apart,
+    // a broken sequence) sends the whole line the long way.
+    const Odwrotna& t = odwrotna(strona);
+    std::string out;
+    out.reserve(utf8.size());
+    const auto dalszy
+        = [&](size_t k) { return k < utf8.size() && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80; };
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        char32_t u = 0;
+        if (b >= 0xC2 && b <= 0xDF && dalszy(i + 1)) {
+            u = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && dalszy(i + 1) && dalszy(i + 2)) {
+            u = (char32_t(b & 0x0F) << 12) | (char32_t(static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6)
+                | (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+            i += 3;
+            // An overlong form is malformed: the long way blanks it.
+            if (u < 0x800)
+                u = 0;
+        }
+        if (u == 0xA0) {
+            out += ' ';
+        } else if (u >= 0x800 && u < 0x10000 && !(u >= 0xD800 && u <= 0xDFFF) && t[u]) {
+            out += static_cast<char>(t[u]);
+        } else if (u >= 0xA0 && u < 0x800 && t[u]) {
+            out += static_cast<char>(t[u]);
+        } else {
+            return NaStrone(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), strona);
+        }
+    }
+    return out;
 }

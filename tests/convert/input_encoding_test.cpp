@@ -105,6 +105,7 @@ const Przypadek kPrzypadki[] = {
      "b\xFF",
      cp::Page::Iso88592, "a b "},
     {"ControlsPass", "a\tb", cp::Page::Iso88592, "a\tb"},
+    {"OverlongLetterIsBroken", "a\xE0\x84\x85", cp::Page::Iso88592, "a   "},
 };
 INSTANTIATE_TEST_SUITE_P(Strony, ZUtf8, ::testing::ValuesIn(kPrzypadki),
                          [](const auto& row) { return std::string(row.param.name); });
