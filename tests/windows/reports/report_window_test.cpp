@@ -147,6 +147,38 @@ TEST_F(OknoRaportu, PrzyciskiStron)
     EXPECT_EQ(okno->AlPreview1->Page(), 2);
 }
 
+// Below full size the drawn page is kept between repaints; a page turn or a
+// new run into the same pages never shows the page drawn before.
+TEST_F(OknoRaportu, PonizejPelnegoRozmiaruWidacBiezacaStrone)
+{
+    tPages& strony = okno->AlPreview1->Pages();
+    auto strona = [&](int lewa) {
+        TDrawMetaFile& s = strony.Add(794, 1123);
+        s.Canvas()->fillRect(Prost{lewa, 100, lewa + 100, 200}, Qt::black);
+        s.SetCanvasOpen(false);
+    };
+    // The left edge of the black square as the preview shows it.
+    auto kwadrat = [&] {
+        const QImage i = okno->AlPreview1->obraz();
+        for (int x = 0; x < i.width(); ++x)
+            if (qGray(i.pixel(x, 110)) < 64)
+                return x;
+        return -1;
+    };
+    strona(100);
+    strona(400);
+    okno->AlPreview1->FirstPage();
+    ASSERT_EQ(okno->AlPreview1->Zoom(), 75);
+    // The box is 596 of the page's 794 pixels wide: 75.06 % of the page.
+    EXPECT_NEAR(kwadrat(), 75, 1);
+    okno->AlPreview1->NextPage();
+    EXPECT_NEAR(kwadrat(), 300, 1);
+    strony.Clear();
+    strona(200);
+    strona(500);
+    EXPECT_NEAR(kwadrat(), 375, 1) << "a new run into the pages shows its own page";
+}
+
 TEST_F(OknoRaportu, KolkoPrzewijaO10Lub20)
 {
     trzyStrony();
