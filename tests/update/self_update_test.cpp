@@ -416,9 +416,9 @@ public:
     QByteArray Finish()
     {
         EXPECT_TRUE(script.waitForFinished(60000));
-        for (int i = 0; i < 400 && !QFileInfo::exists(file("started")); ++i)
+        // Its line is whole once it ends with the newline.
+        for (int i = 0; i < 2400 && !ReadFile(file("started")).endsWith('\n'); ++i)
             QThread::msleep(25);
-        QThread::msleep(50); // its line written whole
         return ReadFile(file("started"));
     }
     // Only the program and its record are left: no backup, no TMP.
