@@ -2,7 +2,10 @@
 
 #include "bankfiles/qvtx.h"
 #include "convert/builtin_input.h"
+#include "convert/dbf.h"
+#include "convert/generic_converter.h"
 #include "convert/input_encoding.h"
+#include "convert/output_spool.h"
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
 #include "platform/clock.h"
@@ -155,26 +158,6 @@ std::string katalog(const QString& sciezka)
     return cp::w(k);
 }
 
-// Lines of a text file: each ends at CR LF, LF or CR. A byte-order mark is
-// no part of the first record.
-std::vector<std::string> linieTekstu(std::string_view t)
-{
-    t = BezBOM(t);
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\r' || t[i] == '\n') {
-            out.emplace_back(t.substr(start, i - start));
-            if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < t.size())
-        out.emplace_back(t.substr(start));
-    return out;
-}
-
 class Linia
 {
 public:
@@ -206,6 +189,7 @@ struct Przebieg
     const UstawieniaKonwersjiWbudowanej& u;
     DaneSzablonu szablon;
     int strona = 0;
+    // What the record being checked gives: report, main and tax-office lines.
     std::vector<std::string> raport, glowne, urzad;
     int64_t ileGl = 0, sumaGl = 0, ileUS = 0, sumaUS = 0;
     int przeczytane = 0;
@@ -657,49 +641,60 @@ std::string ZlotyKrotko(int64_t grosze)
 }
 
 WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QString& wyjscie,
-                                                const UstawieniaKonwersjiWbudowanej& u)
+                                                const UstawieniaKonwersjiWbudowanej& u, const PostepKonwersji& postep)
 {
     WynikKonwersjiWbudowanej w;
+    w.plikRaportu = NazwaPlikuRaportu(wejscie);
     const std::string porazka = w1250("Błąd - nie można przekonwertować pliku: ") + cp::w(wejscie);
+    // The report: its head, the record lines waiting in `srodek`, its end.
+    auto zapiszRaport
+        = [&](const std::vector<std::string>& glowa, LinieNaPozniej* srodek, const std::vector<std::string>& koniec) {
+              QSaveFile f(w.plikRaportu);
+              bool ok = f.open(QIODevice::WriteOnly);
+              for (const auto& l : glowa)
+                  ok = ok && ZapiszLinie(f, l);
+              ok = ok && (!srodek || srodek->przepisz(f));
+              for (const auto& l : koniec)
+                  ok = ok && ZapiszLinie(f, l);
+              w.raportZapisany = ok && f.commit();
+              if (!w.raportZapisany)
+                  w.bladRaportu = f.error() != QFileDevice::NoError || !srodek ? f.errorString() : srodek->bladTekst();
+          };
+    auto bladCzytania = [&](const std::string& blad) {
+        w.blad = blad;
+        w.powod = BrakPliku::ZlyPlik;
+        std::vector<std::string> linie{porazka};
+        size_t s = 0;
+        for (size_t e; (e = blad.find('\n', s)) != std::string::npos; s = e + 1)
+            if (e > s)
+                linie.push_back(blad.substr(s, e - s));
+        linie.push_back(blad.substr(s));
+        zapiszRaport(linie, nullptr, {});
+    };
     if (trim32(u.NA_WN).empty()) {
-        w.raport.push_back("- brak nazwy zleceniodawcy w szablonie");
         w.powod = BrakPliku::NazwaZleceniodawcy;
+        zapiszRaport({"- brak nazwy zleceniodawcy w szablonie"}, nullptr, {});
         return w;
     }
 
-    // 3: the records.
-    std::vector<std::string> rekordy;
-    QByteArray bajty;
+    // 3: the input, opened before anything is asked; a table that is no
+    // table is refused at once.
     const int f = u.FormatWbudowany;
-    if (f == fDBF || f == fXML) {
-        const WynikWczytaniaPliku r = f == fDBF ? WczytajPlikDBF(wejscie, rekordy) : WczytajPlikXML(wejscie, rekordy);
-        // A reader's error ends the run: no file from a part of the input.
+    QFile plik(wejscie);
+    if (f == fDBF) {
+        const WynikWczytaniaPliku r = SprawdzPlikDBF(wejscie);
         if (!r.ok) {
-            w.blad = r.blad;
-            w.powod = BrakPliku::ZlyPlik;
-            w.raport.push_back(porazka);
-            size_t s = 0;
-            for (size_t e; (e = r.blad.find('\n', s)) != std::string::npos; s = e + 1)
-                if (e > s)
-                    w.raport.push_back(r.blad.substr(s, e - s));
-            w.raport.push_back(r.blad.substr(s));
+            bladCzytania(r.blad);
             return w;
         }
-    }
-    if (f != fXML) {
-        QFile plik(wejscie);
-        if (!plik.open(QIODevice::ReadOnly) || (bajty = plik.readAll(), plik.error() != QFileDevice::NoError)) {
-            w.blad
-                = w1250("Nie można odczytać pliku wejściowego:\n") + cp::w(wejscie) + "\n" + cp::w(plik.errorString());
-            w.powod = BrakPliku::BladPliku;
-            w.raport.push_back(porazka);
-            return w;
-        }
-        if (f != fDBF)
-            rekordy = linieTekstu(std::string_view(bajty.constData(), size_t(bajty.size())));
+    } else if (f != fXML && !plik.open(QIODevice::ReadOnly)) {
+        w.blad = w1250("Nie można odczytać pliku wejściowego:\n") + cp::w(wejscie) + "\n" + cp::w(plik.errorString());
+        w.powod = BrakPliku::BladPliku;
+        zapiszRaport({porazka}, nullptr, {});
+        return w;
     }
 
-    // 4: the code page. XML text was decoded by the parser into Windows-1250.
+    // 4: the code page. XML text is decoded by the parser into Windows-1250.
     Przebieg r{u};
     r.szablon = {u.NA_WN, u.UL_WN, u.PT_WN, u.Separator};
     if (f == fXML)
@@ -707,61 +702,135 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     else if (u.WybierzKodowanie)
         r.strona = u.WybierzKodowanie(wejscie);
     else
-        r.strona = WykryjKodowaniePliku(std::string_view(bajty.constData(), size_t(bajty.size())));
+        r.strona = KodowaniePliku(wejscie).value_or(0);
     const QDateTime teraz = clk::now();
     r.data = teraz.toString(QStringLiteral("yyyyMMdd")).toStdString();
 
-    // 5
-    r.raport.reserve(rekordy.size());
-    for (size_t i = 0; i < rekordy.size(); ++i)
-        r.rekord(int(i + 1), rekordy[i]);
+    // 5: record by record; what each gives waits in temporary files.
+    const QString folderWyjscia = QFileInfo(wyjscie).absolutePath();
+    LinieNaPozniej raport(QFileInfo(w.plikRaportu).absolutePath()), glowne(folderWyjscia), urzad(folderWyjscia);
+    for (LinieNaPozniej* b : {&raport, &glowne, &urzad}) {
+        if (!b->otworz()) {
+            w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(wyjscie) + "\n" + cp::w(b->bladTekst());
+            w.powod = BrakPliku::BladPliku;
+            zapiszRaport({porazka}, nullptr, {});
+            return w;
+        }
+    }
+    int numer = 0;
+    qint64 zgloszone = -1;
+    auto rekord = [&](const std::string& rek, qint64 przeczytane, qint64 rozmiar) {
+        r.rekord(++numer, rek);
+        for (const auto& l : r.raport)
+            raport.dodaj(l);
+        for (const auto& l : r.glowne)
+            glowne.dodaj(l);
+        for (const auto& l : r.urzad)
+            urzad.dodaj(l);
+        r.raport.clear();
+        r.glowne.clear();
+        r.urzad.clear();
+        // Asked about once per piece of the input.
+        if (postep && (zgloszone < 0 || przeczytane >= zgloszone + CzytnikLinii::kKawalek || przeczytane == rozmiar)
+            && przeczytane != zgloszone) {
+            zgloszone = przeczytane;
+            return postep(przeczytane, rozmiar);
+        }
+        return true;
+    };
+    if (postep && !postep(0, f == fXML || f == fDBF ? QFileInfo(wejscie).size() : plik.size())) {
+        w.anulowano = true;
+        return w;
+    }
+    if (f == fDBF || f == fXML) {
+        const OdbiorRekordu odbior
+            = [&](std::string& l, qint64 przeczytane, qint64 rozmiar) { return rekord(l, przeczytane, rozmiar); };
+        TqzDBF qzDBF1;
+        const WynikWczytaniaPliku c
+            = f == fDBF ? WczytajPlikDBF(qzDBF1, wejscie, odbior) : WczytajPlikXML(wejscie, odbior);
+        // A reader's error ends the run: no file from a part of the input.
+        if (!c.ok) {
+            bladCzytania(c.blad);
+            return w;
+        }
+        w.anulowano = c.przerwano;
+    } else {
+        CzytnikLinii czytnik(plik);
+        const qint64 rozmiar = plik.size();
+        std::string rek;
+        for (std::string_view l; czytnik.nastepna(l);) {
+            rek.assign(l);
+            if (!rekord(rek, czytnik.przeczytane(), rozmiar)) {
+                w.anulowano = true;
+                break;
+            }
+        }
+        if (czytnik.blad()) {
+            w.blad
+                = w1250("Nie można odczytać pliku wejściowego:\n") + cp::w(wejscie) + "\n" + cp::w(czytnik.bladTekst());
+            w.powod = BrakPliku::BladPliku;
+            zapiszRaport({porazka}, nullptr, {});
+            return w;
+        }
+    }
+    // Stopped by the user: nothing is written, the report neither.
+    if (w.anulowano)
+        return w;
 
     // 6
-    w.raport = {w1250("Plik wejściowy : ") + nazwaPliku(wejscie), "       katalog : " + katalog(wejscie),
-                w1250("ilość przelewów: ") + std::to_string(r.przeczytane)};
-    w.raport.insert(w.raport.end(), r.raport.begin(), r.raport.end());
+    const std::vector<std::string> glowa
+        = {w1250("Plik wejściowy : ") + nazwaPliku(wejscie), "       katalog : " + katalog(wejscie),
+           w1250("ilość przelewów: ") + std::to_string(r.przeczytane)};
 
     // 7
     if (!r.flaga || r.ileGl + r.ileUS == 0) {
-        w.raport.push_back(porazka);
         w.powod = !r.flaga ? BrakPliku::NazwaZleceniodawcy : BrakPliku::BrakPrzelewow;
+        zapiszRaport(glowa, &raport, {porazka});
         return w;
     }
     struct Plik
     {
         QString nazwa;
-        std::string tekst, md5;
+        LinieNaPozniej* linie;
+        std::string md5;
         int64_t ile, suma;
         bool us;
     };
     std::vector<Plik> pliki;
     if (u.plikElixir) {
-        pliki.push_back({wyjscie, TekstLinii(r.glowne), "brak (typ pliku ELIXIR)", r.ileGl, r.sumaGl, false});
+        pliki.push_back({wyjscie, &glowne, "brak (typ pliku ELIXIR)", r.ileGl, r.sumaGl, false});
     } else {
-        const std::string czas = teraz.toString(QStringLiteral("HHmm")).toStdString();
-        auto zloz = [&](std::vector<std::string>& linie, bool us, int64_t ile, int64_t suma, const QString& nazwa) {
-            if (linie.empty())
-                return;
-            linie.insert(linie.begin(), NaglowekQVTX(us, r.kodNaglowka, r.data, czas, "wirgos.exe"));
-            linie.push_back(StopkaQVTX(2 * ile, 2 * suma));
-            const std::string md5 = PodpisMD5(linie);
-            linie.push_back(md5);
-            pliki.push_back({nazwa, TekstLinii(linie), md5, ile, suma, us});
-        };
-        zloz(r.glowne, false, r.ileGl, r.sumaGl, wyjscie);
-        zloz(r.urzad, true, r.ileUS, r.sumaUS, wyjscie + QStringLiteral(".us"));
+        if (glowne.ile())
+            pliki.push_back({wyjscie, &glowne, {}, r.ileGl, r.sumaGl, false});
+        if (urzad.ile())
+            pliki.push_back({wyjscie + QStringLiteral(".us"), &urzad, {}, r.ileUS, r.sumaUS, true});
     }
+    const std::string czas = teraz.toString(QStringLiteral("HHmm")).toStdString();
 
     // Both files are complete on disk before either replaces an older one,
     // so a failure never leaves a main file without its tax-office file.
     std::vector<std::unique_ptr<QSaveFile>> zapisy;
-    for (const auto& p : pliki) {
+    for (auto& p : pliki) {
         auto s = std::make_unique<QSaveFile>(p.nazwa);
-        if (!s->open(QIODevice::WriteOnly)
-            || s->write(p.tekst.data(), qint64(p.tekst.size())) != qint64(p.tekst.size())) {
-            w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(p.nazwa) + "\n" + cp::w(s->errorString());
+        bool ok = s->open(QIODevice::WriteOnly);
+        if (u.plikElixir) {
+            ok = ok && p.linie->przepisz(*s);
+        } else {
+            MD5Context md5;
+            MD5Init(md5);
+            ok = ok && ZapiszLinie(*s, NaglowekQVTX(p.us, r.kodNaglowka, r.data, czas, "wirgos.exe"), &md5);
+            ok = ok && p.linie->przepisz(*s, &md5);
+            ok = ok && ZapiszLinie(*s, StopkaQVTX(2 * p.ile, 2 * p.suma), &md5);
+            MD5Digest d;
+            MD5Final(d, md5);
+            p.md5 = MD5Hex(d);
+            ok = ok && ZapiszLinie(*s, p.md5);
+        }
+        if (!ok) {
+            w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(p.nazwa) + "\n"
+                + cp::w(s->error() != QFileDevice::NoError ? s->errorString() : p.linie->bladTekst());
             w.powod = BrakPliku::BladPliku;
-            w.raport.push_back(porazka);
+            zapiszRaport(glowa, &raport, {porazka});
             return w;
         }
         zapisy.push_back(std::move(s));
@@ -773,15 +842,16 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
             for (size_t k = 0; k < i; ++k)
                 QFile::remove(pliki[k].nazwa);
             w.powod = BrakPliku::BladPliku;
-            w.raport.push_back(porazka);
+            zapiszRaport(glowa, &raport, {porazka});
             return w;
         }
     }
+    std::vector<std::string> koniec;
     for (const auto& p : pliki) {
-        w.raport.push_back((p.us ? "Utworzono plik dla US: " : "Utworzono plik  : ") + nazwaPliku(p.nazwa));
-        w.raport.push_back("        katalog : " + katalog(p.nazwa));
-        w.raport.push_back("            md5 : " + p.md5);
-        w.raport.push_back(w1250("ilość przelewów : ") + std::to_string(p.ile) + ", kwota: " + ZlotyKrotko(p.suma));
+        koniec.push_back((p.us ? "Utworzono plik dla US: " : "Utworzono plik  : ") + nazwaPliku(p.nazwa));
+        koniec.push_back("        katalog : " + katalog(p.nazwa));
+        koniec.push_back("            md5 : " + p.md5);
+        koniec.push_back(w1250("ilość przelewów : ") + std::to_string(p.ile) + ", kwota: " + ZlotyKrotko(p.suma));
         if (p.us) {
             w.plikUS = p.nazwa;
             w.OstatnieMD5US = p.md5;
@@ -792,5 +862,6 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
             app().OstatnieMD5 = p.md5;
         }
     }
+    zapiszRaport(glowa, &raport, koniec);
     return w;
 }

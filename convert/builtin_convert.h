@@ -6,6 +6,7 @@
 // to ask for the code page.
 #include "convert/builtin_formats.h"
 #include "convert/generic_converter.h"
+#include "convert/line_reader.h"
 
 #include <QString>
 #include <cstdint>
@@ -31,17 +32,26 @@ struct WynikKonwersjiWbudowanej
 {
     QString plikWyjsciowy; // the main file written, or empty
     QString plikUS; // the tax-office file written, or empty
-    std::vector<std::string> raport; // Windows-1250
+    // The report, always written beside the input ("<input>.rap"); when it
+    // could not be, `bladRaportu` says why.
+    QString plikRaportu;
+    bool raportZapisany = false;
+    QString bladRaportu;
     // An error box to show (Windows-1250, "\n" between lines); empty when none.
     std::string blad;
+    bool anulowano = false; // stopped through `postep`: nothing written, no report
     std::optional<std::string> OstatnieMD5, OstatnieMD5US; // set for the files written
     BrakPliku powod = BrakPliku::Nie; // why no file was written
 };
 
 // `wyjscie` is the proposed output name. Sets app().OstatnieMD5 and
-// OstatnieMD5US for the files written.
+// OstatnieMD5US for the files written. The input is read once, in pieces,
+// and what the records give waits in temporary files, so memory stays flat
+// whatever the input's size; no output replaces an older file until both
+// are whole. `postep` is told the bytes read and may stop the run.
 WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QString& wyjscie,
-                                                const UstawieniaKonwersjiWbudowanej& u);
+                                                const UstawieniaKonwersjiWbudowanej& u,
+                                                const PostepKonwersji& postep = {});
 
 // The record checksum of UNI, UNZ and DBF records (others pass).
 bool SprawdzSumeKontrolna(std::string_view rekord, int format);

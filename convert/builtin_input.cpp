@@ -2,6 +2,7 @@
 
 #include "convert/dbf.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 const char* const kPolaDBF[17] = {"KOD",        "POZ",       "NR_ODDZ_W",  "NR_RACH_W",  "NR_KONTA_W", "NR_SUBK_W",
@@ -60,16 +61,19 @@ std::string OpisBleduXML(xmldom::BladXml rodzaj)
     return "Plik nie jest poprawnym dokumentem XML.";
 }
 
-WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vector<std::string>& linie)
+namespace {
+
+// Opens the table read-only and checks its fields; with `odbior` it then
+// gives every live row's line. Errors of the component come as exceptions,
+// its own reports too.
+WynikWczytaniaPliku czytajDBF(TqzDBF& qzDBF1, const QString& plik, const OdbiorRekordu* odbior)
 {
-    linie.clear();
     if (qzDBF1.FileIsOpen()) {
         try {
             qzDBF1.Close();
         } catch (const DbfError&) {
         }
     }
-    // Errors of the component come here as exceptions, its own reports too.
     auto onError = std::move(qzDBF1.OnError);
     qzDBF1.OnError = nullptr;
     WynikWczytaniaPliku w;
@@ -83,13 +87,17 @@ WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vec
         for (const char* pole : kPolaDBF)
             if (!qzDBF1.HasField(pole))
                 throw DbfError(std::string("Field \"") + pole + "\" not found");
-        const int64_t n = qzDBF1.GetRecordCount();
+        const int64_t n = odbior ? qzDBF1.GetRecordCount() : 0;
+        const qint64 rozmiar = QFileInfo(plik).size();
         for (int64_t i = 0; i < n; ++i) {
             if (!qzDBF1.CurrentRecDeleted()) {
                 std::string linia;
                 for (int k = 0; k < 17; ++k)
                     dopiszWartosc(linia, qzDBF1.GetFieldByName(kPolaDBF[k]), k == 0);
-                linie.push_back(std::move(linia));
+                if (!(*odbior)(linia, static_cast<qint64>(rozmiar * (i + 1) / n), rozmiar)) {
+                    w.przerwano = true;
+                    break;
+                }
             }
             qzDBF1.Next();
         }
@@ -97,13 +105,37 @@ WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vec
     } catch (const DbfError& e) {
         w.ok = false;
         w.blad = std::string(kBladDBF) + e.what();
-        linie.clear();
         try {
             qzDBF1.Close();
         } catch (const DbfError&) {
         }
     }
     qzDBF1.OnError = std::move(onError);
+    return w;
+}
+
+} // namespace
+
+WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, const OdbiorRekordu& odbior)
+{
+    return czytajDBF(qzDBF1, plik, &odbior);
+}
+
+WynikWczytaniaPliku SprawdzPlikDBF(const QString& plik)
+{
+    TqzDBF qzDBF1;
+    return czytajDBF(qzDBF1, plik, nullptr);
+}
+
+WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vector<std::string>& linie)
+{
+    linie.clear();
+    const WynikWczytaniaPliku w = WczytajPlikDBF(qzDBF1, plik, [&](std::string& l, qint64, qint64) {
+        linie.push_back(std::move(l));
+        return true;
+    });
+    if (!w.ok)
+        linie.clear();
     return w;
 }
 
@@ -141,29 +173,24 @@ std::string WartoscElementuXML(xmldom::Node node, int i, const std::string& nazw
     return p ? p.childElement(nazwa).text() : std::string();
 }
 
-WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>& linie)
+WynikWczytaniaPliku WczytajPlikXML(const QString& plik, const OdbiorRekordu& odbior)
 {
-    linie.clear();
     WynikWczytaniaPliku w;
+    bool jest = false;
     try {
-        xmldom::Document XML_wynik;
-        XML_wynik.load(plik);
-        // One walk over the payments: looking each one up from the start
-        // would make a large file take quadratic time.
-        for (xmldom::Node c = XML_wynik.node().firstChild(); c; c = c.nextSibling()) {
-            if (!c.isElement() || c.name() != "przelewy")
-                continue;
-            for (xmldom::Node p = c.firstChild(); p; p = p.nextSibling()) {
-                if (!p.isElement() || p.name() != "przelew")
-                    continue;
-                std::string linia;
-                for (int k = 0; k < 6; ++k)
-                    dopiszWartosc(linia, p.childElement(kElementyXML[k]).text(), k == 0);
-                linie.push_back(std::move(linia));
+        // One pass over the payments, the document never held whole.
+        xmldom::forEachChild(plik, "przelewy", "przelew", [&](xmldom::Node p, qint64 przeczytane, qint64 rozmiar) {
+            std::string linia;
+            for (int k = 0; k < 6; ++k)
+                dopiszWartosc(linia, p.childElement(kElementyXML[k]).text(), k == 0);
+            jest = true;
+            if (!odbior(linia, przeczytane, rozmiar)) {
+                w.przerwano = true;
+                return false;
             }
-        }
+            return true;
+        });
     } catch (const xmldom::XmlError& e) {
-        linie.clear();
         w.ok = false;
         // The Polish sentence first; the parser's English text is a detail.
         w.blad = std::string(kBladXML) + OpisBleduXML(e.rodzaj());
@@ -172,9 +199,21 @@ WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>
         w.blad += std::string("\n\nOryginalny komunikat:\n") + e.what();
         return w;
     }
-    if (linie.empty()) {
+    if (!jest) {
         w.ok = false;
         w.blad = kBrakOperacjiXML;
     }
+    return w;
+}
+
+WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>& linie)
+{
+    linie.clear();
+    const WynikWczytaniaPliku w = WczytajPlikXML(plik, [&](std::string& l, qint64, qint64) {
+        linie.push_back(std::move(l));
+        return true;
+    });
+    if (!w.ok)
+        linie.clear();
     return w;
 }

@@ -5,6 +5,7 @@
 #include "convert/xml_dom.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@ struct WynikWczytaniaPliku
 {
     bool ok = true;
     std::string blad;
+    bool przerwano = false; // the receiver stopped the reading
 };
+
+// Takes one record line (it may keep it by moving) with the bytes of the
+// file read so far and the file's size; false stops the reading.
+using OdbiorRekordu = std::function<bool(std::string& linia, qint64 przeczytane, qint64 rozmiar)>;
 
 // The 17 fields of a DBF record line, in their order.
 extern const char* const kPolaDBF[17];
@@ -27,9 +33,17 @@ extern const char* const kElementyXML[6];
 // missing or not a table, a field missing, a read error) leaves no line.
 WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, std::vector<std::string>& linie);
 WynikWczytaniaPliku WczytajPlikDBF(const QString& plik, std::vector<std::string>& linie);
+// The same, one line at a time, so a large table is never held whole. An
+// error may come after lines were given: the receiver then drops them.
+WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, const OdbiorRekordu& odbior);
+// Opens the table and checks its fields only: what a read would refuse at
+// once, told before anything else is asked.
+WynikWczytaniaPliku SprawdzPlikDBF(const QString& plik);
 
 // The "przelew" children of the root "przelewy", in one pass.
 WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>& linie);
+// The same, streamed: the document is read in pieces and never held whole.
+WynikWczytaniaPliku WczytajPlikXML(const QString& plik, const OdbiorRekordu& odbior);
 
 // The Part's lookups over a loaded document (each walks from the start).
 int LiczbaPrzelewowXML(xmldom::Node node);

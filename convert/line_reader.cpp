@@ -1,6 +1,9 @@
 #include "convert/line_reader.h"
 
 #include "convert/input_encoding.h"
+#include "core/brumo_tools.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -90,4 +93,29 @@ bool CzytnikLinii::nastepna(std::string_view& linia)
         }
         return true;
     }
+}
+
+std::optional<int> KodowaniePliku(const QString& plik, QString* blad)
+{
+    QFile f(plik);
+    WykrywaczKodowania w;
+    bool pierwszy = true;
+    if (f.open(QIODevice::ReadOnly)) {
+        std::string kawalek(static_cast<size_t>(CzytnikLinii::kKawalek), '\0');
+        for (;;) {
+            const qint64 n = f.read(kawalek.data(), CzytnikLinii::kKawalek);
+            if (n < 0)
+                break;
+            if (n == 0)
+                return w.wynik();
+            const std::string_view k(kawalek.data(), static_cast<size_t>(n));
+            if (pierwszy && DlugoscBOM(k) == 3)
+                return static_cast<int>(kUTF8);
+            pierwszy = false;
+            w.dodaj(k);
+        }
+    }
+    if (blad)
+        *blad = f.errorString();
+    return std::nullopt;
 }

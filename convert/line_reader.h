@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,3 +46,8 @@ private:
     // The last piece ended with CR: an LF opening the next one belongs to it.
     bool m_poCR = false;
 };
+
+// `KodowanieZnakow` of a file as WykryjKodowaniePliku gives it for its
+// bytes (a byte-order mark means UTF-8), read in pieces; nullopt with the
+// system's text when the file cannot be read.
+std::optional<int> KodowaniePliku(const QString& plik, QString* blad = nullptr);

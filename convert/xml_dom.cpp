@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 
 namespace xmldom {
 
@@ -192,6 +193,150 @@ void Document::loadBytes(std::string_view bytes)
     xmlSetExternalEntityLoader(previous);
     if (!message.empty())
         throw XmlError(message, r, wiersz);
+}
+
+namespace {
+
+struct Input
+{
+    QFile file;
+    qint64 read = 0;
+};
+
+int readInput(void* context, char* buffer, int length)
+{
+    auto* in = static_cast<Input*>(context);
+    const qint64 n = in->file.read(buffer, length);
+    if (n < 0)
+        return -1;
+    in->read += n;
+    return static_cast<int>(n);
+}
+
+int closeInput(void*)
+{
+    return 0;
+}
+
+// The error the parser stopped on, as Document::load words it.
+struct ParseError
+{
+    std::string message;
+    int line = 0;
+    BladXml kind = BladXml::Inny;
+    int code = 0;
+    bool seen = false;
+};
+
+void keepError(void* context, xmlErrorPtr e)
+{
+    if (!e || e->level < XML_ERR_ERROR || (e->level == XML_ERR_ERROR && e->domain != XML_FROM_PARSER))
+        return;
+    auto* p = static_cast<ParseError*>(context);
+    // The first fault is the one the parse stopped on; what follows comes
+    // of reading on past it.
+    if (p->seen)
+        return;
+    p->seen = true;
+    p->message = e->message ? trimmedMessage(e->message) : std::string();
+    p->line = e->line;
+    p->kind = rodzaj(e);
+    p->code = e->code;
+}
+
+// The loader of external entities is the library's one global: put back on
+// every way out.
+class NoExternalLoader
+{
+public:
+    NoExternalLoader()
+        : m_previous(xmlGetExternalEntityLoader())
+    {
+        xmlSetExternalEntityLoader(noExternal);
+    }
+    ~NoExternalLoader() { xmlSetExternalEntityLoader(m_previous); }
+    NoExternalLoader(const NoExternalLoader&) = delete;
+    NoExternalLoader& operator=(const NoExternalLoader&) = delete;
+
+private:
+    xmlExternalEntityLoader m_previous;
+};
+
+struct FreeReader
+{
+    void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
+};
+
+} // namespace
+
+void forEachChild(const QString& path, std::string_view root, std::string_view child,
+                  const std::function<bool(Node, qint64, qint64)>& element)
+{
+    Input in;
+    in.file.setFileName(path);
+    if (!in.file.open(QIODevice::ReadOnly))
+        throw XmlError(cp::w(in.file.errorString()), BladXml::Odczyt);
+    const qint64 size = in.file.size();
+    xmlInitParser();
+    xmlSetGenericErrorFunc(nullptr, quietGeneric);
+    xmlSetStructuredErrorFunc(nullptr, quietStructured);
+    const NoExternalLoader loader;
+    // The options of Document::load: no entity substitution, no DTD loading.
+    std::unique_ptr<xmlTextReader, FreeReader> reader(
+        xmlReaderForIO(readInput, closeInput, &in, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA));
+    if (!reader)
+        throw XmlError("Out of memory");
+    ParseError error;
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepError, &error);
+    bool inRoot = false;
+    bool rootClosed = false;
+    int ret = xmlTextReaderRead(reader.get());
+    while (ret == 1 && !error.seen) {
+        const int type = xmlTextReaderNodeType(reader.get());
+        if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(reader.get()) == 0)
+            rootClosed = true;
+        if (type == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(reader.get()) == 0
+            && xmlTextReaderIsEmptyElement(reader.get()) == 1)
+            rootClosed = true;
+        if (type == XML_READER_TYPE_ELEMENT) {
+            const auto* n = reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get()));
+            const std::string_view name = n ? n : "";
+            const int depth = xmlTextReaderDepth(reader.get());
+            if (depth == 0) {
+                inRoot = name == root;
+            } else if (depth == 1 && inRoot && name == child) {
+                _xmlNode* node = xmlTextReaderExpand(reader.get());
+                if (!node) {
+                    ret = -1;
+                    break;
+                }
+                if (!element(Node(node), in.read, size))
+                    return;
+            }
+            // Elements that are not wanted are passed over whole (still
+            // parsed, so a fault inside them is found).
+            if (depth >= 1 || !inRoot) {
+                ret = xmlTextReaderNext(reader.get());
+                if (ret == 1 && depth == 0)
+                    rootClosed = true;
+                continue;
+            }
+        }
+        ret = xmlTextReaderRead(reader.get());
+    }
+    if (ret < 0 || error.seen) {
+        if (in.file.error() != QFileDevice::NoError)
+            throw XmlError(cp::w(in.file.errorString()), BladXml::Odczyt);
+        // The stream parser names a file that ends inside an element "extra
+        // content at the end"; it is an element left open, as a whole
+        // document's parse says.
+        if (error.code == XML_ERR_DOCUMENT_END && !rootClosed)
+            error.kind = BladXml::NiedomknietyElement;
+        std::string message = error.message.empty() ? "XML document is not well-formed" : error.message;
+        if (error.line > 0)
+            message += " (line " + std::to_string(error.line) + ")";
+        throw XmlError(message, error.kind, error.line);
+    }
 }
 
 Node Document::node() const

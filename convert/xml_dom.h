@@ -5,6 +5,7 @@
 // Windows-1250 or ISO-8859-2 are decoded once, by the parser. Nothing is ever
 // fetched: no external DTD or entity is loaded, from disk or network.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -91,5 +92,14 @@ public:
 private:
     _xmlDoc* m_doc = nullptr;
 };
+
+// Reads the file in pieces and hands every element named `child` directly
+// under a root element named `root` to `element`, with the bytes of the file
+// read so far and its size. The node holds only during the call: what was
+// read before it is dropped, so memory stays that of one such element
+// whatever the file's size. `element` returning false stops the reading.
+// XmlError as Document::load, also from `element`.
+void forEachChild(const QString& path, std::string_view root, std::string_view child,
+                  const std::function<bool(Node element, qint64 read, qint64 size)>& element);
 
 } // namespace xmldom

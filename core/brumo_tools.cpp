@@ -138,13 +138,8 @@ bool liczba(std::string_view s, int& n)
 
 } // namespace
 
-int WykryjKodowanie(std::string_view text)
+void WykrywaczKodowania::dodaj(std::string_view kawalek)
 {
-    if (pusty(text))
-        return kUndetermined;
-    if (zawieraLitereUtf8(text) && cp::isValidUtf8(text))
-        return kUTF8;
-
     static const auto maski = [] {
         std::array<unsigned char, 256> m{};
         for (int p = 0; p < 3; ++p)
@@ -152,25 +147,62 @@ int WykryjKodowanie(std::string_view text)
                 m[b] |= static_cast<unsigned char>(1 << p);
         return m;
     }();
-    size_t licz[3] = {0, 0, 0};
-    for (char c : text) {
+    if (!m_niepusty && !pusty(kawalek))
+        m_niepusty = true;
+    for (char c : kawalek) {
         const unsigned char m = maski[static_cast<unsigned char>(c)];
         if (m) {
-            licz[0] += m & 1;
-            licz[1] += (m >> 1) & 1;
-            licz[2] += (m >> 2) & 1;
+            m_licz[0] += m & 1;
+            m_licz[1] += (m >> 1) & 1;
+            m_licz[2] += (m >> 2) & 1;
         }
     }
+    if (!m_utf8)
+        return;
+    // A character cut by the piece's end waits for the next piece.
+    std::string t = m_reszta;
+    t.append(kawalek);
+    size_t ciecie = t.size();
+    for (size_t k = 1; k <= 3 && k <= t.size(); ++k) {
+        const auto b = static_cast<unsigned char>(t[t.size() - k]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const size_t dlugosc = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (dlugosc > k)
+            ciecie = t.size() - k;
+        break;
+    }
+    const std::string_view cale(t.data(), ciecie);
+    if (!cp::isValidUtf8(cale))
+        m_utf8 = false;
+    else if (!m_litera && zawieraLitereUtf8(cale))
+        m_litera = true;
+    m_reszta = t.substr(ciecie);
+}
+
+int WykrywaczKodowania::wynik() const
+{
+    if (!m_niepusty)
+        return kUndetermined;
+    if (m_litera && m_utf8 && m_reszta.empty())
+        return kUTF8;
     int strona = 0;
     for (int p = 1; p < 3; ++p)
-        if (licz[p] > licz[strona])
+        if (m_licz[p] > m_licz[strona])
             strona = p;
-    if (licz[strona] == 0)
+    if (m_licz[strona] == 0)
         return kUndetermined;
     for (int p = 0; p < 3; ++p)
-        if (p != strona && licz[p] == licz[strona])
+        if (p != strona && m_licz[p] == m_licz[strona])
             return kUndetermined;
     return strona + 1;
+}
+
+int WykryjKodowanie(std::string_view text)
+{
+    WykrywaczKodowania w;
+    w.dodaj(text);
+    return w.wynik();
 }
 
 std::string KonwertujKodowanie(std::string_view text, int zrodlo, int cel)

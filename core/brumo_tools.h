@@ -17,6 +17,19 @@ inline constexpr const char* NumerRozliczeniowyWlasny = "18700006";
 // Code pages. Detection gives 4 for valid UTF-8 holding a Polish letter,
 // else the 8-bit page with most Polish letter codes (0 on a tie or none).
 int WykryjKodowanie(std::string_view text);
+// The same detection over a text given in pieces (a large file read piece by
+// piece); a piece may end inside a character.
+class WykrywaczKodowania
+{
+public:
+    void dodaj(std::string_view kawalek);
+    int wynik() const;
+
+private:
+    std::string m_reszta; // the start of a UTF-8 character cut by a piece's end
+    bool m_niepusty = false, m_litera = false, m_utf8 = true;
+    size_t m_licz[3] = {0, 0, 0};
+};
 // Converts the 18 Polish letters between pages 1-3; page 4 is decoded to or
 // encoded from Windows-1250 (characters it lacks become '?'). A page outside
 // 1-4 leaves the text unchanged.

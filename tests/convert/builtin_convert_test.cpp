@@ -61,6 +61,19 @@ std::string crlf(const std::vector<std::string>& lines)
     return s;
 }
 
+// The report the conversion wrote beside its input, line by line.
+std::vector<std::string> linieRaportu(const WynikKonwersjiWbudowanej& w)
+{
+    EXPECT_TRUE(w.raportZapisany) << w.bladRaportu.toStdString();
+    std::vector<std::string> out;
+    const std::string t = readBytes(w.plikRaportu.toStdString());
+    size_t s = 0;
+    for (size_t e; (e = t.find("\r\n", s)) != std::string::npos; s = e + 2)
+        out.push_back(t.substr(s, e - s));
+    EXPECT_EQ(s, t.size()) << "every report line ends with CR LF";
+    return out;
+}
+
 std::string nb0(std::map<int, std::string> f)
 {
     std::string s;
@@ -367,7 +380,47 @@ TEST_P(Wbudowany, WritesTheAcceptedRecordsAndReportsEveryBadOne)
     check(c.us, true, c.usCount, c.usSum, out + QStringLiteral(".us"));
     EXPECT_EQ(w.plikWyjsciowy, c.main.empty() ? QString() : out);
     EXPECT_EQ(w.plikUS, c.us.empty() ? QString() : out + QStringLiteral(".us"));
-    EXPECT_EQ(w.raport, report);
+    EXPECT_EQ(linieRaportu(w), report);
+}
+
+// The bytes read are told from nothing to the whole file, and an answer of
+// "stop" at any point leaves no output, no report and no temporary file.
+TEST_P(Wbudowany, ProgressToTheWholeSizeAndStoppingWritesNothing)
+{
+    const FormatCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("wejscie.dat"));
+    writeBytes(in.toStdString(), c.input);
+    UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
+    u.plikElixir = c.elixir;
+    u.Separator = c.separator;
+    const QString out = dir.filePath(QStringLiteral("wynik.txt"));
+    const auto rozmiar = static_cast<qint64>(c.input.size());
+    std::vector<qint64> postep;
+    const auto w = KonwertujPlikWbudowany(in, out, u, [&](qint64 przeczytane, qint64 calosc) {
+        EXPECT_EQ(calosc, rozmiar);
+        EXPECT_TRUE(postep.empty() || przeczytane > postep.back());
+        postep.push_back(przeczytane);
+        return true;
+    });
+    ASSERT_TRUE(w.blad.empty()) << w.blad;
+    ASSERT_GE(postep.size(), 2u);
+    EXPECT_EQ(postep.front(), 0);
+    EXPECT_EQ(postep.back(), rozmiar);
+
+    for (size_t stop = 0; stop < postep.size(); ++stop) {
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (f != QStringLiteral("wejscie.dat")) {
+                ASSERT_TRUE(QFile::remove(dir.filePath(f)));
+            }
+        }
+        size_t n = 0;
+        const auto a = KonwertujPlikWbudowany(in, out, u, [&](qint64, qint64) { return n++ < stop; });
+        EXPECT_TRUE(a.anulowano);
+        EXPECT_TRUE(a.plikWyjsciowy.isEmpty() && a.plikUS.isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wejscie.dat")})
+            << "stopped at " << stop;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formaty, Wbudowany, ::testing::ValuesIn(formatCases()),
@@ -461,7 +514,7 @@ TEST_F(WbudowanyPrzebieg, BlankPayerNameStopsBeforeAnything)
     bool asked = false;
     u.WybierzKodowanie = [&](const QString&) { return asked = true, 2; };
     const auto w = KonwertujPlikWbudowany(plik("1;x\r\n"), dir.filePath(QStringLiteral("o.txt")), u);
-    EXPECT_EQ(w.raport, std::vector<std::string>{"- brak nazwy zleceniodawcy w szablonie"});
+    EXPECT_EQ(linieRaportu(w), std::vector<std::string>{"- brak nazwy zleceniodawcy w szablonie"});
     EXPECT_FALSE(asked);
     EXPECT_TRUE(w.plikWyjsciowy.isEmpty());
     EXPECT_EQ(w.powod, BrakPliku::NazwaZleceniodawcy);
@@ -473,8 +526,8 @@ TEST_F(WbudowanyPrzebieg, NothingAcceptedWritesNoFileAndSaysSo)
     const QString out = dir.filePath(QStringLiteral("o.txt"));
     const auto w = KonwertujPlikWbudowany(in, out, ustawienia(fASCII));
     EXPECT_FALSE(QFile::exists(out));
-    ASSERT_EQ(w.raport.size(), 4u);
-    EXPECT_EQ(w.raport.back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
+    ASSERT_EQ(linieRaportu(w).size(), 4u);
+    EXPECT_EQ(linieRaportu(w).back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
     EXPECT_EQ(w.powod, BrakPliku::BrakPrzelewow);
 }
 
@@ -500,7 +553,7 @@ TEST_F(WbudowanyPrzebieg, MarkBeforeTheFirstRecordIsNoPartOfIt)
                 const auto w = KonwertujPlikWbudowany(plik(bajty), out, u);
                 return std::vector<std::string>{readBytes(out.toStdString()),
                                                 readBytes((out + QStringLiteral(".us")).toStdString()),
-                                                TekstLinii(w.raport)};
+                                                TekstLinii(linieRaportu(w))};
             };
             const auto bez = konwertuj(utf8);
             EXPECT_FALSE(bez[0].empty() && bez[1].empty());
@@ -543,8 +596,8 @@ TEST_F(WbudowanyPrzebieg, ReaderErrorWritesNothing)
         const QString in = plik(c.input);
         const auto w = KonwertujPlikWbudowany(in, out, ustawienia(c.format));
         EXPECT_EQ(w.blad.substr(0, c.box.size()), c.box);
-        ASSERT_FALSE(w.raport.empty());
-        EXPECT_EQ(w.raport.front(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
+        ASSERT_FALSE(linieRaportu(w).empty());
+        EXPECT_EQ(linieRaportu(w).front(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
         EXPECT_FALSE(QFile::exists(out));
     }
 }
@@ -568,8 +621,9 @@ TEST_F(WbudowanyPrzebieg, ZusDetailsAreCheckedInOrder)
         W("3: - błędny numer deklaracji - oczekiwana wartość: 01,40,51,70 lub 80: 02"),
         W("3: - błędny typ dokumentu: Q"),
     };
-    ASSERT_GE(w.raport.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(w.raport.begin() + 3, w.raport.begin() + 3 + long(want.size())), want);
+    const std::vector<std::string> raport = linieRaportu(w);
+    ASSERT_GE(raport.size(), 3u + want.size());
+    EXPECT_EQ(std::vector<std::string>(raport.begin() + 3, raport.begin() + 3 + long(want.size())), want);
 }
 
 TEST_F(WbudowanyPrzebieg, TaxFileThatCannotBeWrittenLeavesTheOldMainFile)
@@ -584,7 +638,7 @@ TEST_F(WbudowanyPrzebieg, TaxFileThatCannotBeWrittenLeavesTheOldMainFile)
     EXPECT_EQ(readBytes(out.toStdString()), "stary plik");
     EXPECT_TRUE(w.plikWyjsciowy.isEmpty());
     EXPECT_TRUE(w.plikUS.isEmpty());
-    EXPECT_EQ(w.raport.back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
+    EXPECT_EQ(linieRaportu(w).back(), W("Błąd - nie można przekonwertować pliku: ") + in.toStdString());
 }
 
 } // namespace

@@ -222,6 +222,52 @@ TEST_P(WczytajXML, GivesLinesOrTheBox)
 INSTANTIATE_TEST_SUITE_P(Documents, WczytajXML, ::testing::ValuesIn(xmlCases()),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A document far larger than the parser's pieces comes out whole and in
+// order, read as it streams, with the bytes read rising to the file's size.
+TEST(WczytajXMLStrumien, ManyPaymentsInOrderWithTheirProgress)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("duzy.xml"));
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<przelewy>\n";
+    const int n = 5000;
+    for (int i = 0; i < n; ++i)
+        doc += "<przelew><kwota>" + std::to_string(i) + "</kwota><x><kwota>zle</kwota></x><tresc>T" + std::to_string(i)
+            + "</tresc></przelew>\n<inny><przelew/></inny>\n";
+    doc += "</przelewy>\n<!-- koniec -->\n";
+    writeBytes(path.toStdString(), doc);
+    std::vector<std::string> linie;
+    qint64 ostatnie = 0;
+    const WynikWczytaniaPliku w = WczytajPlikXML(path, [&](std::string& l, qint64 przeczytane, qint64 rozmiar) {
+        EXPECT_EQ(rozmiar, static_cast<qint64>(doc.size()));
+        EXPECT_GE(przeczytane, ostatnie);
+        EXPECT_LE(przeczytane, rozmiar);
+        ostatnie = przeczytane;
+        linie.push_back(std::move(l));
+        return true;
+    });
+    ASSERT_TRUE(w.ok) << w.blad;
+    ASSERT_EQ(linie.size(), size_t(n));
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(linie[size_t(i)], "||" + std::to_string(i) + "||T" + std::to_string(i) + "|");
+    EXPECT_GT(ostatnie, static_cast<qint64>(doc.size()) / 2);
+
+    // A fault after the last payment still refuses the whole file.
+    writeBytes(path.toStdString(), doc + "<nadmiar>");
+    linie.clear();
+    const WynikWczytaniaPliku z = WczytajPlikXML(path, linie);
+    EXPECT_FALSE(z.ok);
+    EXPECT_TRUE(linie.empty());
+    EXPECT_EQ(z.blad.substr(0, std::string(kBladXML).size()), kBladXML);
+
+    // A receiver that says stop ends the reading at once.
+    int ile = 0;
+    writeBytes(path.toStdString(), doc);
+    const WynikWczytaniaPliku s = WczytajPlikXML(path, [&](std::string&, qint64, qint64) { return ++ile < 3; });
+    EXPECT_TRUE(s.ok);
+    EXPECT_TRUE(s.przerwano);
+    EXPECT_EQ(ile, 3);
+}
+
 TEST(WczytajXMLPeer, ValuesMatchPythonsOwnParser)
 {
     QTemporaryDir dir;

@@ -44,6 +44,19 @@ TEST_P(Detect, Page)
     EXPECT_EQ(WykryjKodowanie(GetParam().text), GetParam().page);
 }
 
+// A file read in pieces gives the page of the whole text, however the pieces
+// cut its characters.
+TEST_P(Detect, SamePageInPieces)
+{
+    const std::string& t = GetParam().text;
+    for (size_t kawalek = 1; kawalek <= 4; ++kawalek) {
+        WykrywaczKodowania w;
+        for (size_t i = 0; i < t.size(); i += kawalek)
+            w.dodaj(std::string_view(t).substr(i, kawalek));
+        EXPECT_EQ(w.wynik(), GetParam().page) << "pieces of " << kawalek;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Detect,
     ::testing::Values(DetectCase{"empty", "", 0}, DetectCase{"blank", " \t\r\n\x01 ", 0},
@@ -63,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // valid UTF-8 without a Polish letter keeps the byte count (é = C3 A9, A9 is CP852 ę)
                       DetectCase{"utf8WithoutPolish", "caf\xC3\xA9", 3},
                       // a UTF-8 ż followed by a stray byte is not UTF-8: BC counts as ISO ź
-                      DetectCase{"brokenUtf8", "\xC5\xBC\xFF", 1}),
+                      DetectCase{"brokenUtf8", "\xC5\xBC\xFF", 1},
+                      // a text ending inside a UTF-8 letter is no UTF-8: BC counts as ISO ź
+                      DetectCase{"utf8CutAtTheEnd", "\xC5\xBC\xC5", 1},
+                      DetectCase{"utf8FourBytes", "\xC5\xBC\xF0\x9F\x98\x80", 4}),
     rowName<DetectCase>);
 
 // ---- conversion ----

@@ -6,9 +6,12 @@
 #include "platform/ui/msgbox.h"
 #include "windows/bankfiles/conversion_result_window.h"
 #include "windows/convert/code_page_window.h"
+#include "windows/convert/conversion_progress.h"
 #include "windows/convert/template_window.h"
 
-void KonwersjaWbudowana(QWidget* okno, int format, const QString& wejscie, const QString& wyjscie)
+#include <memory>
+
+void KonwersjaWbudowana(QWidget* rodzic, int format, const QString& wejscie, const QString& wyjscie)
 {
     const Szablon s = TForm14::instancja()->SzablonZKontrolek();
     UstawieniaKonwersjiWbudowanej u;
@@ -19,14 +22,25 @@ void KonwersjaWbudowana(QWidget* okno, int format, const QString& wejscie, const
     u.Separator = s.tekst("Separator");
     u.plikElixir = s.indeks("TypPliku") == 1;
     u.WybierzKodowanie = [](const QString& plik) { return TForm22::instancja()->WybierzKodowanie(plik).value_or(0); };
-    const WynikKonwersjiWbudowanej w = KonwertujPlikWbudowany(wejscie, wyjscie, u);
+    WynikKonwersjiWbudowanej w;
+    {
+        // Made when the code page is known: the question comes first.
+        std::unique_ptr<TPostepKonwersji> postep;
+        w = KonwertujPlikWbudowany(wejscie, wyjscie, u, [&](qint64 przeczytane, qint64 rozmiar) {
+            if (!postep)
+                postep = std::make_unique<TPostepKonwersji>(rodzic, wejscie);
+            return postep->postep(przeczytane, rozmiar);
+        });
+    }
+    if (w.anulowano)
+        return;
     if (!w.blad.empty())
-        msg::error(okno, w.blad);
+        msg::error(rodzic, w.blad);
 
-    const QString raport = NazwaPlikuRaportu(wejscie);
-    QString blad;
-    if (!ZapiszRaport(raport, w.raport, &blad)) {
-        msg::show(okno, QStringLiteral("Nie można zapisać raportu:\n") + raport + QStringLiteral("\n") + blad,
+    const QString raport = w.plikRaportu;
+    if (!w.raportZapisany) {
+        msg::show(rodzic,
+                  QStringLiteral("Nie można zapisać raportu:\n") + raport + QStringLiteral("\n") + w.bladRaportu,
                   msg::Kind::Error, msg::Buttons::Ok);
         return;
     }

@@ -1,6 +1,6 @@
 #include "windows/convert/code_page_window.h"
 
-#include "convert/input_encoding.h"
+#include "convert/line_reader.h"
 #include "core/brumo_tools.h"
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
@@ -88,18 +88,9 @@ TForm22* TForm22::instancja()
 std::optional<int> TForm22::WybierzKodowanie(const QString& plik, QString* blad)
 {
     // Detection reads the file first: a read error stops before the window shows.
-    QFile f(plik);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (blad)
-            *blad = f.errorString();
+    const std::optional<int> strona = KodowaniePliku(plik, blad);
+    if (!strona)
         return std::nullopt;
-    }
-    const QByteArray bajty = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (blad)
-            *blad = f.errorString();
-        return std::nullopt;
-    }
     const QFileInfo info(plik);
     Edit1->setText(info.fileName());
     Edit1->setCursorPosition(0);
@@ -110,8 +101,7 @@ std::optional<int> TForm22::WybierzKodowanie(const QString& plik, QString* blad)
     Edit2->setCursorPosition(0);
 
     m_tag = 0;
-    const int strona = WykryjKodowaniePliku(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
-    std_pl->setCurrentIndex(strona >= 1 && strona <= 4 ? strona - 1 : -1);
+    std_pl->setCurrentIndex(*strona >= 1 && *strona <= 4 ? *strona - 1 : -1);
     std_pl->setFocus();
     wycentrujNaEkranie(this);
     exec();

@@ -19,12 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -96,6 +99,45 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TForm14> okno;
 };
+
+// After the code page is chosen the progress window shows; its "Anuluj"
+// leaves no bank file, no report and no result window.
+TEST_F(KonwersjaWbudowanaOkno, AnulujWritesNothing)
+{
+    const QString wejscie = dir.filePath(QStringLiteral("przelewy.txt"));
+    zapisz(wejscie, "1;57187000060000000000000001;67105014451000000000000003;Jan Nowak;Warszawa;;;12,50;;Czynsz\r\n");
+    wybierz(QStringLiteral("Plik ASCII*"));
+    wpisz("NA_WN", QStringLiteral("Firma"));
+    wpisz("Sciezka", dir.path());
+    const QStringList przed = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    bool widziany = false;
+    QTimer anuluj;
+    anuluj.setInterval(0);
+    QObject::connect(&anuluj, &QTimer::timeout, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            auto* b = drv::dziecko<TToolbarButton>(t, "BitBtn1");
+            if (t->objectName() == QStringLiteral("FormPostep") && t->isVisible() && b->isEnabled()) {
+                widziany = true;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        }
+    });
+    anuluj.start();
+    drv::Modalne modalne;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj(drv::kliknij("BitBtn3"));
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
+    anuluj.stop();
+    EXPECT_TRUE(widziany);
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    // Only the settings file, which keeps the template chosen, is new.
+    QStringList po = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    po.removeAll(QStringLiteral("wirgo.ini"));
+    EXPECT_EQ(po, przed);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
 
 TEST_F(KonwersjaWbudowanaOkno, AsciiFileBecomesASignedBankFileWithItsReport)
 {
