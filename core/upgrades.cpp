@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -73,65 +75,23 @@ void doBAK(const QDir& folder, const QString& nazwa)
     }
 }
 
-std::string tekst(const paradox::Wartosc& v)
+std::string pl(std::string_view utf8)
 {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return *s;
-    if (const auto* i = std::get_if<int64_t>(&v))
-        return std::to_string(*i);
-    return {};
+    return cp::utf8ToCp1250(utf8);
 }
 
-// Sets one converted field from a version-1 value of the given type.
-void ustaw(db::Table& t, const char* nazwa, const paradox::Pole& p, const paradox::Wartosc& v)
-{
-    auto pole = t.findField(nazwa);
-    if (!pole || std::holds_alternative<std::monostate>(v))
-        return;
-    switch (pole->type()) {
-    case db::FieldType::String:
-        pole->setAsString(tekst(v));
-        break;
-    case db::FieldType::Integer:
-    case db::FieldType::SmallInt:
-        if (const auto* i = std::get_if<int64_t>(&v))
-            pole->setAsInt(*i);
-        else if (const auto* d = std::get_if<double>(&v); d && *d > -2147483648.0 && *d < 2147483648.0)
-            pole->setAsInt(static_cast<int64_t>(*d));
-        else
-            pole->setAsString(przytnij(tekst(v)));
-        break;
-    case db::FieldType::Currency:
-        if (const auto* d = std::get_if<double>(&v))
-            pole->setAsAmount(Amount::fromDoubleUp(*d));
-        else if (const auto* i = std::get_if<int64_t>(&v))
-            pole->setAsAmount(Amount::fromZloty(*i));
-        break;
-    case db::FieldType::Date:
-        if (const auto* i = std::get_if<int64_t>(&v); i && p.typ == paradox::Typ::Date)
-            pole->setAsDate(QDate::fromString(QString::fromLatin1(paradox::data(*i)), Qt::ISODate));
-        break;
-    case db::FieldType::Time:
-        if (const auto* i = std::get_if<int64_t>(&v); i && p.typ == paradox::Typ::Time)
-            pole->setAsTime(QTime::fromMSecsSinceStartOfDay(static_cast<int>(*i % 86400000)));
-        break;
-    case db::FieldType::AutoInc:
-        break;
-    }
-}
+const char* const kPozostaja = "\n\nPliki tabeli pozostaj\xB9 bez zmian w katalogu programu.";
 
 std::string opisBledu(const paradox::Wynik& w, const QString& plik)
 {
-    std::string s = "Nie mo\xBFna przenie\x9C\xE6 danych z tabeli \"" + cp::w(QFileInfo(plik).fileName())
-        + "\" poprzedniej wersji programu: ";
+    std::string s = pl("Nie można przenieść danych z tabeli \"") + cp::w(QFileInfo(plik).fileName())
+        + pl("\" poprzedniej wersji programu: ");
     switch (w.blad) {
     case paradox::Blad::Zaszyfrowana:
-        s += "tabela jest zabezpieczona has\xB3"
-             "em.";
+        s += pl("tabela jest zabezpieczona hasłem.");
         break;
     case paradox::Blad::Otwarcie:
-        s += "nie mo\xBF"
-             "na jej otworzy\xE6.";
+        s += pl("nie można jej otworzyć.");
         break;
     default:
         s += "tabela jest uszkodzona.";
@@ -139,27 +99,231 @@ std::string opisBledu(const paradox::Wynik& w, const QString& plik)
     }
     if (!w.opis.empty())
         s += "\n(" + w.opis + ")";
-    return s + "\n\nPliki tabeli pozostaj\xB9 bez zmian w katalogu programu.";
+    return s + kPozostaja;
 }
 
-// One version-1 table into `cel`, all rows or none.
-bool przenies(
-    db::Table& cel, const QString& plik, const Komunikat& komunikat,
-    const std::function<void(db::Table&, const paradox::Tabela&, const std::vector<paradox::Wartosc>&)>& wiersz)
+// What a field of the first generation holds, and so which of its types it may have.
+enum class Rodzaj { Tekst, Calkowita, Kwota, Data, Czas };
+
+struct PoleV1
+{
+    const char* nazwa;
+    Rodzaj rodzaj;
+};
+
+bool pasuje(Rodzaj r, paradox::Typ t)
+{
+    using paradox::Typ;
+    switch (r) {
+    case Rodzaj::Tekst:
+        return t == Typ::Alpha;
+    case Rodzaj::Calkowita:
+        return t == Typ::Short || t == Typ::Long || t == Typ::AutoInc || t == Typ::Logical || t == Typ::Number;
+    case Rodzaj::Kwota:
+        return t == Typ::Currency || t == Typ::Number || t == Typ::Short || t == Typ::Long;
+    case Rodzaj::Data:
+        return t == Typ::Date;
+    case Rodzaj::Czas:
+        return t == Typ::Time;
+    }
+    return false;
+}
+
+// A value that cannot be taken over whole: the table is refused.
+struct NieDoPrzeniesienia : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct Przerwano : std::exception
+{
+};
+
+// One version-1 table with the fields the conversion reads, each checked
+// to be there with a type it can take.
+class ZrodloV1
+{
+public:
+    ZrodloV1(const paradox::Tabela& t, std::initializer_list<PoleV1> pola)
+        : m_t(t)
+    {
+        for (const PoleV1& p : pola) {
+            const int i = t.pole(p.nazwa);
+            if (i < 0)
+                throw NieDoPrzeniesienia(pl("brak pola \"") + p.nazwa + "\"");
+            const paradox::Pole& opis = t.pola[static_cast<size_t>(i)];
+            if (!pasuje(p.rodzaj, opis.typ))
+                throw NieDoPrzeniesienia(pl("pole \"") + opis.nazwa + pl("\" ma typ, którego nie można przenieść"));
+            m_pola.push_back({p.nazwa, i, p.rodzaj});
+        }
+    }
+    void naWiersz(size_t r) { m_r = r; }
+    const paradox::Wartosc& wartosc(const char* nazwa) const
+    {
+        return m_t.wiersze[m_r][static_cast<size_t>(znajdz(nazwa).indeks)];
+    }
+    std::string tekst(const char* nazwa) const
+    {
+        const auto* s = std::get_if<std::string>(&wartosc(nazwa));
+        return s ? *s : std::string();
+    }
+    // The value as the current table field `cel` takes it; a value that
+    // would lose digits, characters or range refuses the table.
+    db::Value dla(const char* nazwa, const db::FieldDef& cel) const
+    {
+        const paradox::Wartosc& v = wartosc(nazwa);
+        db::Value out;
+        if (std::holds_alternative<std::monostate>(v))
+            return out;
+        const auto* i = std::get_if<int64_t>(&v);
+        const auto* d = std::get_if<double>(&v);
+        switch (znajdz(nazwa).rodzaj) {
+        case Rodzaj::Tekst:
+            out = std::get<std::string>(v);
+            break;
+        case Rodzaj::Calkowita:
+            if (d && (*d != std::trunc(*d) || std::fabs(*d) > 9.0e15))
+                throw zla(nazwa);
+            out = i ? *i : static_cast<int64_t>(*d);
+            break;
+        case Rodzaj::Kwota: {
+            const Amount a = d ? Amount::fromDoubleUp(*d) : Amount::fromZloty(*i);
+            if (!a.isValid())
+                throw zla(nazwa);
+            out = a;
+            break;
+        }
+        case Rodzaj::Data: {
+            const QDate data = QDate::fromString(QString::fromLatin1(paradox::data(*i)), Qt::ISODate);
+            if (!data.isValid())
+                throw zla(nazwa);
+            out = data;
+            break;
+        }
+        case Rodzaj::Czas:
+            if (*i < 0 || *i >= 86400000)
+                throw zla(nazwa);
+            out = QTime::fromMSecsSinceStartOfDay(static_cast<int>(*i));
+            break;
+        }
+        return sprawdzone(out, cel, nazwa);
+    }
+    // `v` as the field `cel` stores it, refused when it would change.
+    db::Value sprawdzone(const db::Value& v, const db::FieldDef& cel, const char* nazwa) const
+    {
+        if (const auto* s = std::get_if<std::string>(&v); s && cel.type == db::FieldType::String) {
+            if (static_cast<int>(s->size()) > cel.size)
+                throw NieDoPrzeniesienia(miejsce(nazwa) + pl("tekst jest dłuższy niż ") + std::to_string(cel.size)
+                                         + pl(" znaków pola \"") + cel.name + "\"");
+            return v;
+        }
+        try {
+            return db::coerce(v, cel);
+        } catch (const std::exception&) {
+            throw zla(nazwa);
+        }
+    }
+    size_t wierszy() const { return m_t.wiersze.size(); }
+
+private:
+    struct Uzyte
+    {
+        const char* nazwa;
+        int indeks;
+        Rodzaj rodzaj;
+    };
+    const Uzyte& znajdz(const char* nazwa) const
+    {
+        for (const Uzyte& u : m_pola)
+            if (std::string_view(u.nazwa) == nazwa)
+                return u;
+        throw std::logic_error("version-1 field not declared");
+    }
+    std::string miejsce(const char* nazwa) const
+    {
+        return pl("rekord nr ") + std::to_string(m_r + 1) + pl(", pole \"") + nazwa + "\": ";
+    }
+    NieDoPrzeniesienia zla(const char* nazwa) const
+    {
+        return NieDoPrzeniesienia(miejsce(nazwa) + pl("wartości nie można przenieść"));
+    }
+
+    const paradox::Tabela& m_t;
+    std::vector<Uzyte> m_pola;
+    size_t m_r = 0;
+};
+
+// Views stay suspended while rows go in, so each post only adds its key;
+// they are rebuilt once at the end.
+class Zawieszenie
+{
+public:
+    explicit Zawieszenie(db::Table& t)
+        : m_t(t)
+    {
+        m_t.disableControls();
+    }
+    ~Zawieszenie()
+    {
+        try {
+            m_t.enableControls();
+        } catch (...) {
+        }
+    }
+    Zawieszenie(const Zawieszenie&) = delete;
+    Zawieszenie& operator=(const Zawieszenie&) = delete;
+
+private:
+    db::Table& m_t;
+};
+
+void zglos(const PostepPrzenoszenia& postep, int zrobione, int wszystkie)
+{
+    if (postep && (zrobione % 256 == 0 || zrobione == wszystkie) && !postep(zrobione, wszystkie))
+        throw Przerwano();
+}
+
+using Wiersz = std::vector<std::pair<int, db::Value>>;
+
+// One version-1 table into `cel`, all rows or none: every value is made
+// and checked before the first row is written.
+bool przenies(db::Table& cel, const QString& plik, const Komunikat& komunikat, const PostepPrzenoszenia& postep,
+              std::initializer_list<PoleV1> pola, const std::function<void(const ZrodloV1&, Wiersz&)>& wiersz)
 {
     const paradox::Wynik w = paradox::czytaj(plik);
     if (w.blad != paradox::Blad::Brak) {
         komunikat(opisBledu(w, plik));
         return false;
     }
+    std::vector<Wiersz> wiersze;
     try {
+        ZrodloV1 z(w.tabela, pola);
+        wiersze.resize(z.wierszy());
+        for (size_t r = 0; r < z.wierszy(); ++r) {
+            z.naWiersz(r);
+            wiersz(z, wiersze[r]);
+        }
+    } catch (const NieDoPrzeniesienia& e) {
+        komunikat(opisBledu(paradox::Wynik{paradox::Blad::Uszkodzona, e.what(), {}}, plik));
+        return false;
+    }
+    try {
+        Zawieszenie zawieszenie(cel);
         db::Batch b(cel);
-        for (const auto& r : w.tabela.wiersze) {
+        const int wszystkie = static_cast<int>(wiersze.size());
+        int zrobione = 0;
+        for (const Wiersz& r : wiersze) {
             cel.append();
-            wiersz(cel, w.tabela, r);
+            for (const auto& [pole, wartosc] : r)
+                cel.field(pole).setValue(wartosc);
             cel.post();
+            zglos(postep, ++zrobione, wszystkie);
         }
         b.commit();
+    } catch (const Przerwano&) {
+        if (cel.state() != db::State::Browse)
+            cel.cancel();
+        throw;
     } catch (const std::exception& e) {
         if (cel.state() != db::State::Browse)
             cel.cancel();
@@ -169,27 +333,34 @@ bool przenies(
     return true;
 }
 
-const paradox::Wartosc kPusta;
-
-const paradox::Wartosc& pole(const paradox::Tabela& t, const std::vector<paradox::Wartosc>& r, const char* nazwa,
-                             const paradox::Pole** opis = nullptr)
+// Assigns the converted fields of one row by the target's field positions.
+class Cel
 {
-    const int i = t.pole(nazwa);
-    if (i < 0 || static_cast<size_t>(i) >= r.size())
-        return kPusta;
-    if (opis)
-        *opis = &t.pola[static_cast<size_t>(i)];
-    return r[static_cast<size_t>(i)];
-}
+public:
+    Cel(db::Table& t, Wiersz& w)
+        : m_t(t)
+        , m_w(w)
+    {
+    }
+    const db::FieldDef& def(const char* pole) const
+    {
+        return m_t.fields()[static_cast<size_t>(m_t.field(pole).index())];
+    }
+    void ustaw(const char* pole, db::Value v)
+    {
+        if (!db::isNull(v))
+            m_w.emplace_back(m_t.field(pole).index(), std::move(v));
+    }
+    void kopiuj(const char* pole, const ZrodloV1& z, const char* zPola) { ustaw(pole, z.dla(zPola, def(pole))); }
+    void tekst(const char* pole, const ZrodloV1& z, std::string s, const char* zPola)
+    {
+        ustaw(pole, z.sprawdzone(db::Value(std::move(s)), def(pole), zPola));
+    }
 
-void kopiuj(db::Table& cel, const char* doPola, const paradox::Tabela& t, const std::vector<paradox::Wartosc>& r,
-            const char* zPola)
-{
-    const paradox::Pole* opis = nullptr;
-    const paradox::Wartosc& v = pole(t, r, zPola, &opis);
-    if (opis)
-        ustaw(cel, doPola, *opis, v);
-}
+private:
+    db::Table& m_t;
+    Wiersz& m_w;
+};
 
 } // namespace
 
@@ -253,48 +424,73 @@ std::string OczyscTytulV1(std::string_view tytul)
     return przytnij(s);
 }
 
-void KonwertujV1do2(Tabele& t, const Komunikat& komunikat)
+void KonwertujV1do2(Tabele& t, const Komunikat& komunikat, const PostepPrzenoszenia& postep)
 {
     const QDir folder(t.Bazad.folder());
     SerialWork seria;
-    const QString zlecenia = znajdzDB(folder, QStringLiteral("bazad"));
-    if (!zlecenia.isEmpty()) {
-        // The orders are taken as they were: no checks, no entry window.
-        db::HandlerGuard bezWalidacji(t.Bazad, db::Event::BeforePost);
-        const bool ok = przenies(t.Bazad, zlecenia, komunikat,
-                                 [](db::Table& c, const paradox::Tabela& v1, const std::vector<paradox::Wartosc>& r) {
-                                     kopiuj(c, "Nr_r", v1, r, "Nr_r");
-                                     kopiuj(c, "ID", v1, r, "Nr_rach_prac");
-                                     c.field("NA").setAsString(przytnij(tekst(pole(v1, r, "Nazwisko"))) + " "
-                                                               + przytnij(tekst(pole(v1, r, "Imie"))));
-                                     kopiuj(c, "UL", v1, r, "Ulica");
-                                     kopiuj(c, "PT", v1, r, "Poczta");
-                                     const std::string to = OczyscTytulV1(tekst(pole(v1, r, "Opis_operacji")));
-                                     c.field("TO").setAsString(to);
-                                     c.field("SO").setAsInt(to.rfind("Wynagrodzenie", 0) == 0 ? 60 : 43);
-                                     kopiuj(c, "KO", v1, r, "Kwota");
-                                     c.field("D1").setAsString("0");
-                                     c.field("D2").setAsString("0");
-                                     kopiuj(c, "Data", v1, r, "Data");
-                                     kopiuj(c, "Czas", v1, r, "Czas");
-                                     kopiuj(c, "Usuniety", v1, r, "Usuniety");
-                                     c.field("Zapis").setAsString(tekst(pole(v1, r, "Zapis")) == "N" ? "N" : "T");
-                                 });
-        if (ok)
-            doBAK(folder, QFileInfo(zlecenia).completeBaseName());
-    }
-    const QString rachunki = znajdzDB(folder, QStringLiteral("rachunki"));
-    if (!rachunki.isEmpty()) {
-        const bool ok = przenies(t.Rachunki, rachunki, komunikat,
-                                 [](db::Table& c, const paradox::Tabela& v1, const std::vector<paradox::Wartosc>& r) {
-                                     kopiuj(c, "Nr_rach", v1, r, "Nr_rach");
-                                     kopiuj(c, "Opis", v1, r, "Opis");
-                                     kopiuj(c, "Zapis", v1, r, "Zapis");
-                                     c.field("PA").setAsString("brak");
-                                     c.field("DomyslOper").setAsInt(0);
-                                 });
-        if (ok)
-            doBAK(folder, QFileInfo(rachunki).completeBaseName());
+    QString biezacy;
+    try {
+        const QString zlecenia = znajdzDB(folder, QStringLiteral("bazad"));
+        if (!zlecenia.isEmpty()) {
+            biezacy = zlecenia;
+            // The orders are taken as they were: no checks, no entry window.
+            db::HandlerGuard bezWalidacji(t.Bazad, db::Event::BeforePost);
+            db::Table& c = t.Bazad;
+            const bool ok = przenies(
+                c, zlecenia, komunikat, postep,
+                {{"Nr_r", Rodzaj::Calkowita},
+                 {"Nr_rach_prac", Rodzaj::Tekst},
+                 {"Nazwisko", Rodzaj::Tekst},
+                 {"Imie", Rodzaj::Tekst},
+                 {"Ulica", Rodzaj::Tekst},
+                 {"Poczta", Rodzaj::Tekst},
+                 {"Opis_operacji", Rodzaj::Tekst},
+                 {"Kwota", Rodzaj::Kwota},
+                 {"Data", Rodzaj::Data},
+                 {"Czas", Rodzaj::Czas},
+                 {"Usuniety", Rodzaj::Calkowita},
+                 {"Zapis", Rodzaj::Tekst}},
+                [&c](const ZrodloV1& z, Wiersz& w) {
+                    Cel o(c, w);
+                    o.kopiuj("Nr_r", z, "Nr_r");
+                    o.kopiuj("ID", z, "Nr_rach_prac");
+                    o.tekst("NA", z, przytnij(z.tekst("Nazwisko")) + " " + przytnij(z.tekst("Imie")), "Nazwisko");
+                    o.kopiuj("UL", z, "Ulica");
+                    o.kopiuj("PT", z, "Poczta");
+                    const std::string to = OczyscTytulV1(z.tekst("Opis_operacji"));
+                    o.tekst("TO", z, to, "Opis_operacji");
+                    o.ustaw("SO", int64_t{to.rfind("Wynagrodzenie", 0) == 0 ? 60 : 43});
+                    o.kopiuj("KO", z, "Kwota");
+                    o.ustaw("D1", std::string("0"));
+                    o.ustaw("D2", std::string("0"));
+                    o.kopiuj("Data", z, "Data");
+                    o.kopiuj("Czas", z, "Czas");
+                    o.kopiuj("Usuniety", z, "Usuniety");
+                    o.ustaw("Zapis", std::string(z.tekst("Zapis") == "N" ? "N" : "T"));
+                });
+            if (ok)
+                doBAK(folder, QFileInfo(zlecenia).completeBaseName());
+        }
+        const QString rachunki = znajdzDB(folder, QStringLiteral("rachunki"));
+        if (!rachunki.isEmpty()) {
+            biezacy = rachunki;
+            db::Table& c = t.Rachunki;
+            const bool ok = przenies(c, rachunki, komunikat, postep,
+                                     {{"Nr_rach", Rodzaj::Tekst}, {"Opis", Rodzaj::Tekst}, {"Zapis", Rodzaj::Tekst}},
+                                     [&c](const ZrodloV1& z, Wiersz& w) {
+                                         Cel o(c, w);
+                                         o.kopiuj("Nr_rach", z, "Nr_rach");
+                                         o.kopiuj("Opis", z, "Opis");
+                                         o.kopiuj("Zapis", z, "Zapis");
+                                         o.ustaw("PA", std::string("brak"));
+                                         o.ustaw("DomyslOper", int64_t{0});
+                                     });
+            if (ok)
+                doBAK(folder, QFileInfo(rachunki).completeBaseName());
+        }
+    } catch (const Przerwano&) {
+        komunikat(pl("Przenoszenie danych z tabeli \"") + cp::w(QFileInfo(biezacy).fileName())
+                  + pl("\" poprzedniej wersji programu zostało przerwane.") + kPozostaja);
     }
 }
 
@@ -304,7 +500,7 @@ bool WymagaPrzebudowy(Tabele& t)
     return sy && sy->size() == 6;
 }
 
-bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad)
+bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenoszenia& postep)
 {
     const QDir folder(t.Bazad.folder());
     const QString bazagl = t.Bazad.filePath();
@@ -346,20 +542,35 @@ bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad)
         db::Table stara(folder.path(), "bg1");
         stara.open();
         SerialWork seria;
-        db::Batch b(t.Bazad);
-        for (stara.first(); !stara.eof(); stara.next()) {
-            t.Bazad.append();
-            for (int i = 0; i < stara.fieldCount(); ++i) {
-                db::Field z = stara.field(i);
-                auto doPola = t.Bazad.findField(z.name());
-                if (doPola && !doPola->readOnly())
-                    doPola->setValue(z.value());
-            }
-            t.Bazad.post();
+        // Each old field to the new one of the same name, the key excepted.
+        std::vector<std::pair<int, int>> mapa;
+        for (int i = 0; i < stara.fieldCount(); ++i) {
+            auto doPola = t.Bazad.findField(stara.field(i).name());
+            if (doPola && !doPola->readOnly())
+                mapa.emplace_back(i, doPola->index());
         }
-        b.commit();
+        {
+            Zawieszenie zawieszenie(t.Bazad);
+            db::Batch b(t.Bazad);
+            const int wszystkie = stara.recordCount();
+            int zrobione = 0;
+            stara.scan(1, [&](const db::Row& r) {
+                t.Bazad.append();
+                for (const auto& [z, doPola] : mapa)
+                    t.Bazad.field(doPola).setValue(r.value(z));
+                t.Bazad.post();
+                zglos(postep, ++zrobione, wszystkie);
+                return true;
+            });
+            b.commit();
+        }
         stara.close();
         t.Bazad.first();
+    } catch (const Przerwano&) {
+        if (t.Bazad.isOpen() && t.Bazad.state() != db::State::Browse)
+            t.Bazad.cancel();
+        przywroc();
+        return niePowiodlo(pl("przebudowa została przerwana."));
     } catch (const std::exception& e) {
         if (t.Bazad.isOpen() && t.Bazad.state() != db::State::Browse)
             t.Bazad.cancel();

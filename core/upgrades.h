@@ -10,6 +10,9 @@
 #include <string>
 
 using Komunikat = std::function<void(const std::string&)>;
+// Rows done of all, now and then during a long copy; false stops it and
+// nothing of it is kept.
+using PostepPrzenoszenia = std::function<bool(int zrobione, int wszystkie)>;
 
 // D3 and RF of bazagl, RF of rach, each added when missing; a failure is
 // told through `blad` and the table stays as it was (tried again next start).
@@ -20,14 +23,16 @@ std::string OczyscTytulV1(std::string_view tytul);
 
 // Converts bazad.db and rachunki.db of the tables' folder when they are
 // there, each table whole or not at all, and moves their files into "BAK".
-// A table that cannot be read (encrypted, damaged) is told through
-// `komunikat` and left where it is. Posts as serial work.
-void KonwertujV1do2(Tabele& t, const Komunikat& komunikat);
+// A table that cannot be read (encrypted, damaged, a field missing or of
+// another type, a value that does not fit) is told through `komunikat` and
+// left where it is, as is everything after a stop through `postep`.
+// Posts as serial work.
+void KonwertujV1do2(Tabele& t, const Komunikat& komunikat, const PostepPrzenoszenia& postep = {});
 
 // True when the orders table's SY is declared 6 characters.
 bool WymagaPrzebudowy(Tabele& t);
 // Moves the orders table aside as "bg1" (an older "bg1" is kept under a
 // new name first), creates it afresh and copies every row into it, posting
-// as serial work. On any failure the old table is put back untouched.
-// False (told through `blad`) then.
-bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad);
+// as serial work. On any failure, or a stop through `postep`, the old table
+// is put back untouched. False (told through `blad`) then.
+bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenoszenia& postep = {});

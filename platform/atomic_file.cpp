@@ -11,7 +11,8 @@
 namespace atomicfile {
 namespace {
 qint64 g_failAfter = -1;
-}
+std::function<void(const QString&)> g_synced;
+} // namespace
 
 QString reasonText(int errnum)
 {
@@ -76,6 +77,8 @@ bool syncFolder(const QString& folder, QString* error)
     const int err = errno;
     if (fd >= 0)
         ::close(fd);
+    if (rc == 0 && g_synced)
+        g_synced(folder);
     if (rc != 0 && (err == EINVAL || err == ENOTSUP))
         rc = 0;
     if (rc != 0 && error)
@@ -86,5 +89,10 @@ bool syncFolder(const QString& folder, QString* error)
 void failAfterForTests(qint64 bytes)
 {
     g_failAfter = bytes;
+}
+
+void onFolderSyncedForTests(std::function<void(const QString&)> fn)
+{
+    g_synced = std::move(fn);
 }
 } // namespace atomicfile

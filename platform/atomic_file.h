@@ -3,6 +3,7 @@
 // file beside the target and renamed into place, so a failure never leaves a
 // half-written file or destroys the old one.
 #include <QString>
+#include <functional>
 #include <string_view>
 
 namespace atomicfile {
@@ -21,4 +22,6 @@ bool syncFolder(const QString& folder, QString* error = nullptr);
 
 // Tests: make the next writes fail after `bytes` bytes (-1 turns it off).
 void failAfterForTests(qint64 bytes);
+// Tests: told the folder each time one is synced (an empty one stops it).
+void onFolderSyncedForTests(std::function<void(const QString&)> fn);
 } // namespace atomicfile

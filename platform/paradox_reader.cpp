@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 // The library's header declares C functions without saying so.
 extern "C" {
@@ -70,57 +72,253 @@ struct Dokument
     }
 };
 
-enum class Naglowek { Dobry, Uszkodzony, Zaszyfrowany };
-
-// The library follows the header's block numbers and the chain of data
-// blocks without checking them, so a damaged file can keep it seeking for
-// ever. Both are checked against the file first. An encrypted table's chain
-// can only be read through the library's decryption, which loops the same
-// way on a damaged one (or on a plain table whose header claims a key), so
-// such a table is never handed to the library: it is refused anyway.
-Naglowek sprawdzNaglowek(FILE* fp)
+bool takaSamaNazwa(std::string_view a, std::string_view b)
 {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Windows-1250 text from the UTF-8 of this file.
+std::string pl(std::string_view utf8)
+{
+    return cp::utf8ToCp1250(utf8);
+}
+
+std::string nazwaPola(const std::string& n)
+{
+    return "\"" + n + "\"";
+}
+
+// The table's own description, read from the file before the library sees
+// it: what the library would take on trust is checked here.
+struct Uklad
+{
+    int rozmiarRekordu = 0;
+    long rekordow = 0;
+    int stronaKodowa = 0;
+    std::vector<Pole> pola;
+    std::vector<char> kody; // the type byte of each field
+};
+
+struct Odmowa
+{
+    Blad rodzaj;
+    std::string opis; // Windows-1250, for the message
+};
+
+unsigned slowo(const unsigned char* b)
+{
+    return static_cast<unsigned>(b[0] | (b[1] << 8));
+}
+
+uint32_t dlugie(const unsigned char* b)
+{
+    return slowo(b) | (static_cast<uint32_t>(slowo(b + 2)) << 16);
+}
+
+// The size a field of each type the first generation used must have; 0 for
+// a type this reader does not take.
+int rozmiarTypu(char t, int zapisany)
+{
+    switch (t) {
+    case pxfAlpha:
+        return zapisany >= 1 && zapisany <= 255 ? zapisany : -1;
+    case pxfShort:
+        return 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+        return 4;
+    case pxfCurrency:
+    case pxfNumber:
+        return 8;
+    case pxfLogical:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The code pages a table of the first generation may declare; 852 is
+// converted, the others are read as Windows-1250 as before.
+bool znanaStronaKodowa(unsigned s)
+{
+    return s == 1250 || s == 852 || s == 1252 || s == 437 || s == 850;
+}
+
+std::optional<Odmowa> sprawdzUklad(FILE* fp, Uklad& u)
+{
+    const auto uszkodzona = [](std::string opis) { return Odmowa{Blad::Uszkodzona, std::move(opis)}; };
     if (std::fseek(fp, 0, SEEK_END) != 0)
-        return Naglowek::Uszkodzony;
+        return uszkodzona({});
     const long rozmiar = std::ftell(fp);
-    unsigned char h[0x78];
-    if (rozmiar < static_cast<long>(sizeof h) || std::fseek(fp, 0, SEEK_SET) != 0
-        || std::fread(h, 1, sizeof h, fp) != sizeof h)
-        return Naglowek::Uszkodzony;
-    const auto slowo = [](const unsigned char* b) { return static_cast<long>(b[0] | (b[1] << 8)); };
-    const auto dlugie = [&](const unsigned char* b) {
-        return static_cast<uint32_t>(slowo(b)) | (static_cast<uint32_t>(slowo(b + 2)) << 16);
-    };
+    unsigned char h0[0x78];
+    if (rozmiar < static_cast<long>(sizeof h0) || std::fseek(fp, 0, SEEK_SET) != 0
+        || std::fread(h0, 1, sizeof h0, fp) != sizeof h0)
+        return uszkodzona(pl("plik jest za krótki na nagłówek tabeli"));
     // Only data tables (keyed or not) of the known format versions.
-    const unsigned typPliku = h[0x04];
-    const unsigned wersja = h[0x39];
+    const unsigned typPliku = h0[0x04];
+    const unsigned wersja = h0[0x39];
     if ((typPliku != 0 && typPliku != 2) || wersja < 3 || wersja > 12)
-        return Naglowek::Uszkodzony;
-    const long naglowek = slowo(h + 0x02);
-    const long blok = static_cast<long>(h[0x05]) * 1024;
-    const long blokow = slowo(h + 0x0C);
-    if (naglowek < static_cast<long>(sizeof h) || blok <= 0 || naglowek > rozmiar
-        || blokow > (rozmiar - naglowek) / blok)
-        return Naglowek::Uszkodzony;
+        return uszkodzona(pl("to nie jest plik tabeli danych w znanej wersji"));
+    const long naglowek = slowo(h0 + 0x02);
+    if (naglowek < static_cast<long>(sizeof h0) || naglowek > rozmiar)
+        return uszkodzona(pl("nieprawidłowa długość nagłówka"));
+    std::vector<unsigned char> h(static_cast<size_t>(naglowek));
+    if (std::fseek(fp, 0, SEEK_SET) != 0 || std::fread(h.data(), 1, h.size(), fp) != h.size())
+        return uszkodzona(pl("nie można odczytać nagłówka"));
     // The older versions keep the key at 0x25; the newer ones mark that
-    // field and keep it at 0x5C.
-    const uint32_t klucz1 = dlugie(h + 0x25);
-    const uint32_t klucz2 = wersja >= 5 ? dlugie(h + 0x5C) : 0;
+    // field and keep it at 0x5C. An encrypted table's chain can only be read
+    // through the library's decryption, which loops on a damaged one: such
+    // a table is never handed to the library.
+    const bool rozszerzony = wersja >= 5;
+    const uint32_t klucz1 = dlugie(&h[0x25]);
+    const uint32_t klucz2 = rozszerzony ? dlugie(&h[0x5C]) : 0;
     if ((klucz1 != 0 && klucz1 != 0xFF00FF00u) || klucz2 != 0)
-        return Naglowek::Zaszyfrowany;
-    // Walk the chain from the first block: every link within the file, no loop.
+        return Odmowa{Blad::Zaszyfrowana, {}};
+    // Further passwords only come with the table's own.
+    if (h[0x3D] != 0)
+        return uszkodzona(pl("niespójny opis haseł tabeli"));
+
+    const long kb = h[0x05];
+    if (kb != 1 && kb != 2 && kb != 3 && kb != 4 && kb != 8 && kb != 16 && kb != 32)
+        return uszkodzona(pl("nieprawidłowy rozmiar bloku"));
+    const long blok = kb * 1024;
+
+    // Field descriptors (type, size), then the name pointers, the table's
+    // name and the fields' names, all inside the header.
+    const int pol = static_cast<int>(slowo(&h[0x21]));
+    if (pol < 1 || pol > 255)
+        return uszkodzona(pl("nieprawidłowa liczba pól (") + std::to_string(pol) + ")");
+    const size_t opisy = rozszerzony ? 0x78 : 0x58;
+    size_t nazwy = opisy + 2 * static_cast<size_t>(pol) + 4 + 4 * static_cast<size_t>(pol) + (wersja >= 12 ? 261 : 79);
+    if (nazwy > h.size())
+        return uszkodzona(pl("opisy pól nie mieszczą się w nagłówku"));
+    u.pola.clear();
+    u.kody.clear();
+    for (int i = 0; i < pol; ++i) {
+        const size_t koniec = nazwy < h.size()
+            ? static_cast<size_t>(std::find(h.begin() + static_cast<long>(nazwy), h.end(), 0) - h.begin())
+            : h.size();
+        if (koniec >= h.size() || koniec == nazwy)
+            return uszkodzona(pl("brak nazwy pola nr ") + std::to_string(i + 1));
+        Pole p;
+        p.nazwa.assign(reinterpret_cast<const char*>(&h[nazwy]), koniec - nazwy);
+        for (unsigned char c : p.nazwa)
+            if (c < 0x20)
+                return uszkodzona(pl("nieprawidłowa nazwa pola nr ") + std::to_string(i + 1));
+        for (const Pole& q : u.pola)
+            if (takaSamaNazwa(q.nazwa, p.nazwa))
+                return uszkodzona(pl("pole ") + nazwaPola(p.nazwa) + pl(" występuje dwa razy"));
+        nazwy = koniec + 1;
+        const char kod = static_cast<char>(h[opisy + 2 * static_cast<size_t>(i)]);
+        const int zapisany = h[opisy + 2 * static_cast<size_t>(i) + 1];
+        const int wymagany = rozmiarTypu(kod, zapisany);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(kod));
+        if (wymagany == 0)
+            return uszkodzona(pl("pole ") + nazwaPola(p.nazwa) + pl(" ma nieznany typ (") + hex + ")");
+        if (wymagany != zapisany)
+            return uszkodzona(pl("pole ") + nazwaPola(p.nazwa) + pl(" ma nieprawidłowy rozmiar (")
+                              + std::to_string(zapisany) + ")");
+        p.typ = typ(kod);
+        p.rozmiar = zapisany;
+        u.rozmiarRekordu += zapisany;
+        u.pola.push_back(std::move(p));
+        u.kody.push_back(kod);
+    }
+    // The newer versions number the fields after their names, 1, 2, ... in
+    // order, and keep the next free number in the header.
+    if (rozszerzony) {
+        if (nazwy + 2 * static_cast<size_t>(pol) > h.size())
+            return uszkodzona(pl("opisy pól nie mieszczą się w nagłówku"));
+        for (int i = 0; i < pol; ++i)
+            if (slowo(&h[nazwy + 2 * static_cast<size_t>(i)]) != static_cast<unsigned>(i + 1))
+                return uszkodzona(pl("nieprawidłowe numery pól"));
+        if (slowo(&h[0x64]) <= static_cast<unsigned>(pol))
+            return uszkodzona(pl("nieprawidłowe numery pól"));
+    }
+    if (static_cast<int>(slowo(&h[0x00])) != u.rozmiarRekordu)
+        return uszkodzona(pl("długość rekordu (") + std::to_string(slowo(&h[0x00])) + pl(") nie zgadza się z polami (")
+                          + std::to_string(u.rozmiarRekordu) + ")");
+    const unsigned kluczowe = slowo(&h[0x23]);
+    if (kluczowe > static_cast<unsigned>(pol) || (typPliku == 2) != (kluczowe == 0))
+        return uszkodzona(pl("nieprawidłowa liczba pól klucza"));
+    u.stronaKodowa = rozszerzony ? static_cast<int>(slowo(&h[0x6A])) : 1250;
+    if (!znanaStronaKodowa(static_cast<unsigned>(u.stronaKodowa)))
+        return uszkodzona(pl("nieznana strona kodowa (") + std::to_string(u.stronaKodowa) + ")");
+
+    // Blocks: as many as the file holds, every record counted on the chain.
+    const long blokow = slowo(&h[0x0C]);
+    if (naglowek + blokow * blok != rozmiar || static_cast<long>(slowo(&h[0x0A])) != blokow)
+        return uszkodzona(pl("liczba bloków nie zgadza się z długością pliku"));
+    u.rekordow = static_cast<long>(dlugie(&h[0x06]));
+    const long pierwszy = slowo(&h[0x0E]);
+    const long ostatni = slowo(&h[0x10]);
     std::vector<bool> odwiedzony(static_cast<size_t>(blokow) + 1, false);
-    long nr = slowo(h + 0x0E);
-    while (nr != 0) {
+    long policzone = 0;
+    long poprzedni = 0;
+    for (long nr = pierwszy; nr != 0;) {
         if (nr > blokow || odwiedzony[static_cast<size_t>(nr)])
-            return Naglowek::Uszkodzony;
+            return uszkodzona(pl("uszkodzony łańcuch bloków danych"));
         odwiedzony[static_cast<size_t>(nr)] = true;
-        unsigned char b[2];
-        if (std::fseek(fp, naglowek + (nr - 1) * blok, SEEK_SET) != 0 || std::fread(b, 1, 2, fp) != 2)
-            return Naglowek::Uszkodzony;
+        unsigned char b[6];
+        if (std::fseek(fp, naglowek + (nr - 1) * blok, SEEK_SET) != 0 || std::fread(b, 1, sizeof b, fp) != sizeof b)
+            return uszkodzona(pl("nie można odczytać bloku danych"));
+        const long dane = static_cast<int16_t>(slowo(b + 4));
+        if (static_cast<long>(slowo(b + 2)) != poprzedni || dane < -u.rozmiarRekordu
+            || (dane + u.rozmiarRekordu) % u.rozmiarRekordu != 0 || 6 + dane + u.rozmiarRekordu > blok)
+            return uszkodzona(pl("uszkodzony blok danych nr ") + std::to_string(nr));
+        policzone += (dane + u.rozmiarRekordu) / u.rozmiarRekordu;
+        poprzedni = nr;
         nr = slowo(b);
     }
-    return std::fseek(fp, 0, SEEK_SET) == 0 ? Naglowek::Dobry : Naglowek::Uszkodzony;
+    if (poprzedni != ostatni)
+        return uszkodzona(pl("uszkodzony łańcuch bloków danych"));
+    if (policzone != u.rekordow)
+        return uszkodzona(pl("liczba rekordów w nagłówku (") + std::to_string(u.rekordow)
+                          + pl(") nie zgadza się z blokami (") + std::to_string(policzone) + ")");
+    if (std::fseek(fp, 0, SEEK_SET) != 0)
+        return uszkodzona({});
+    return std::nullopt;
+}
+
+// The stored bytes of one value: each type keeps its blank as zeros; what
+// no writer leaves behind refuses the table instead of becoming a blank.
+std::optional<std::string> sprawdzWartosc(const Pole& p, const unsigned char* b)
+{
+    const auto zera = [&] { return std::all_of(b, b + p.rozmiar, [](unsigned char c) { return c == 0; }); };
+    switch (p.typ) {
+    case Typ::Alpha: {
+        const auto* koniec = std::find(b, b + p.rozmiar, 0);
+        if (!std::all_of(koniec, b + p.rozmiar, [](unsigned char c) { return c == 0; })
+            || std::any_of(b, koniec, [](unsigned char c) { return c < 0x20; }))
+            return pl("nieprawidłowy tekst");
+        return std::nullopt;
+    }
+    case Typ::Logical:
+        if (b[0] != 0 && b[0] != 0x80 && b[0] != 0x81)
+            return pl("nieprawidłowa wartość logiczna");
+        return std::nullopt;
+    case Typ::Date:
+    case Typ::Time: {
+        if (zera())
+            return std::nullopt;
+        // Big-endian with the sign bit flipped.
+        const int64_t v = static_cast<int64_t>((static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16)
+                                               | (static_cast<uint32_t>(b[2]) << 8) | b[3])
+            - 0x80000000LL;
+        if (p.typ == Typ::Date && (v < 1 || v > 3652059))
+            return pl("nieprawidłowa data");
+        if (p.typ == Typ::Time && (v < 0 || v >= 86400000))
+            return pl("nieprawidłowy czas");
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 Wynik czytajPlik(FILE* fp)
@@ -129,14 +327,10 @@ Wynik czytajPlik(FILE* fp)
     Bledy bledy;
     Dokument d;
     d.fp = fp;
-    switch (sprawdzNaglowek(fp)) {
-    case Naglowek::Dobry:
-        break;
-    case Naglowek::Uszkodzony:
-        w.blad = Blad::Uszkodzona;
-        return w;
-    case Naglowek::Zaszyfrowany:
-        w.blad = Blad::Zaszyfrowana;
+    Uklad u;
+    if (const auto b = sprawdzUklad(fp, u)) {
+        w.blad = b->rodzaj;
+        w.opis = b->opis;
         return w;
     }
     d.px = PX_new3(obsluzBlad, nullptr, nullptr, nullptr, &bledy);
@@ -155,39 +349,32 @@ Wynik czytajPlik(FILE* fp)
         w.blad = Blad::Zaszyfrowana;
         return w;
     }
+    // The library must see the table as checked above.
     const int liczbaPol = PX_get_num_fields(d.px);
     const pxfield_t* pola = PX_get_fields(d.px);
-    const int rozmiarRekordu = PX_get_recordsize(d.px);
-    if (liczbaPol <= 0 || !pola || rozmiarRekordu <= 0) {
+    bool zgodne = liczbaPol == static_cast<int>(u.pola.size()) && pola && PX_get_recordsize(d.px) == u.rozmiarRekordu
+        && PX_get_num_records(d.px) == u.rekordow;
+    for (int i = 0; zgodne && i < liczbaPol; ++i) {
+        const Pole& p = u.pola[static_cast<size_t>(i)];
+        zgodne = pola[i].px_ftype == u.kody[static_cast<size_t>(i)] && pola[i].px_flen == p.rozmiar && pola[i].px_fname
+            && p.nazwa == pola[i].px_fname;
+    }
+    if (!zgodne) {
         w.blad = Blad::Uszkodzona;
-        w.opis = bledy.ostatni;
+        w.opis = pl("nagłówek tabeli jest niespójny");
         return w;
     }
-    int suma = 0;
-    for (int i = 0; i < liczbaPol; ++i) {
-        Pole p;
-        p.nazwa = pola[i].px_fname ? pola[i].px_fname : "";
-        p.typ = typ(pola[i].px_ftype);
-        p.rozmiar = pola[i].px_flen;
-        if (p.rozmiar <= 0) {
-            w.blad = Blad::Uszkodzona;
-            return w;
-        }
-        suma += p.rozmiar;
-        w.tabela.pola.push_back(std::move(p));
-    }
-    if (suma > rozmiarRekordu) {
-        w.blad = Blad::Uszkodzona;
-        return w;
-    }
-    const bool cp852 = h->px_doscodepage == 852;
-    std::vector<char> rekord(static_cast<size_t>(rozmiarRekordu));
+    w.tabela.pola = u.pola;
+    const bool cp852 = u.stronaKodowa == 852;
+    std::vector<char> rekord(static_cast<size_t>(u.rozmiarRekordu));
     const int ile = PX_get_num_records(d.px);
     for (int r = 0; r < ile; ++r) {
         int usuniety = 0;
         if (!PX_get_record2(d.px, r, rekord.data(), &usuniety, nullptr)) {
             w.blad = Blad::Uszkodzona;
-            w.opis = bledy.ostatni;
+            w.opis = pl("nie można odczytać rekordu nr ") + std::to_string(r + 1);
+            if (!bledy.ostatni.empty())
+                w.opis += " (" + bledy.ostatni + ")";
             return w;
         }
         if (usuniety)
@@ -195,11 +382,26 @@ Wynik czytajPlik(FILE* fp)
         std::vector<Wartosc> wiersz;
         char* pole = rekord.data();
         for (const Pole& p : w.tabela.pola) {
+            if (const auto zle = sprawdzWartosc(p, reinterpret_cast<const unsigned char*>(pole))) {
+                w.blad = Blad::Uszkodzona;
+                w.opis = pl("rekord nr ") + std::to_string(r + 1) + ", pole " + nazwaPola(p.nazwa) + ": " + *zle;
+                w.tabela = {};
+                return w;
+            }
             Wartosc v;
+            int wynik = 0;
+            // Every type but text keeps its blank as zeros; the library
+            // reads some of them as numbers.
+            if (p.typ != Typ::Alpha && std::all_of(pole, pole + p.rozmiar, [](char c) { return c == 0; })) {
+                wiersz.push_back(std::move(v));
+                pole += p.rozmiar;
+                continue;
+            }
             switch (p.typ) {
             case Typ::Alpha: {
                 char* tekst = nullptr;
-                if (PX_get_data_alpha(d.px, pole, p.rozmiar, &tekst) > 0 && tekst) {
+                wynik = PX_get_data_alpha(d.px, pole, p.rozmiar, &tekst);
+                if (wynik > 0 && tekst) {
                     std::string s(tekst, strnlen(tekst, static_cast<size_t>(p.rozmiar)));
                     v = cp852 ? cp::convert(s, cp::Page::Cp852, cp::Page::Cp1250) : s;
                 }
@@ -209,7 +411,8 @@ Wynik czytajPlik(FILE* fp)
             }
             case Typ::Short: {
                 short s = 0;
-                if (PX_get_data_short(d.px, pole, p.rozmiar, &s) > 0)
+                wynik = PX_get_data_short(d.px, pole, p.rozmiar, &s);
+                if (wynik > 0)
                     v = static_cast<int64_t>(s);
                 break;
             }
@@ -218,26 +421,38 @@ Wynik czytajPlik(FILE* fp)
             case Typ::Date:
             case Typ::Time: {
                 long l = 0;
-                // A blank date reads as day 0 or before.
-                if (PX_get_data_long(d.px, pole, p.rozmiar, &l) > 0 && !(p.typ == Typ::Date && l <= 0))
+                wynik = PX_get_data_long(d.px, pole, p.rozmiar, &l);
+                if (wynik > 0)
                     v = static_cast<int64_t>(l);
                 break;
             }
             case Typ::Currency:
             case Typ::Number: {
                 double x = 0;
-                if (PX_get_data_double(d.px, pole, p.rozmiar, &x) > 0)
+                wynik = PX_get_data_double(d.px, pole, p.rozmiar, &x);
+                if (wynik > 0 && !std::isfinite(x))
+                    wynik = -1;
+                if (wynik > 0)
                     v = x;
                 break;
             }
             case Typ::Logical: {
                 char b = 0;
-                if (PX_get_data_byte(d.px, pole, p.rozmiar, &b) > 0)
+                wynik = PX_get_data_byte(d.px, pole, p.rozmiar, &b);
+                if (wynik > 0)
                     v = static_cast<int64_t>(b != 0);
                 break;
             }
             case Typ::Inny:
+                wynik = -1;
                 break;
+            }
+            if (wynik < 0) {
+                w.blad = Blad::Uszkodzona;
+                w.opis = pl("rekord nr ") + std::to_string(r + 1) + ", pole " + nazwaPola(p.nazwa)
+                    + pl(": wartości nie można odczytać");
+                w.tabela = {};
+                return w;
             }
             wiersz.push_back(std::move(v));
             pole += p.rozmiar;
@@ -251,13 +466,9 @@ Wynik czytajPlik(FILE* fp)
 
 int Tabela::pole(std::string_view nazwa) const
 {
-    for (size_t i = 0; i < pola.size(); ++i) {
-        const std::string& n = pola[i].nazwa;
-        if (n.size() == nazwa.size() && std::equal(n.begin(), n.end(), nazwa.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
+    for (size_t i = 0; i < pola.size(); ++i)
+        if (takaSamaNazwa(pola[i].nazwa, nazwa))
             return static_cast<int>(i);
-    }
     return -1;
 }
 

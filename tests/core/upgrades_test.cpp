@@ -242,6 +242,276 @@ TEST_F(Upgrade, EncryptedOrUnreadableTableIsNamedAndLeftWhereItIs)
     EXPECT_TRUE(pliki().contains(QStringLiteral("rachunki.db")));
 }
 
+std::vector<std::vector<V>> trzyZlecenia()
+{
+    return {zlecenieV1(1, "Kowalski", std::string("Jan"), "Przelew", 12.34, std::string("T")),
+            zlecenieV1(2, "Nowak", std::string("Anna"), "Czynsz", 100.0, std::string("N")),
+            zlecenieV1(1, "Wi\x9Cniewski", std::string("Piotr"), "Faktura", 0.5, std::string("T"))};
+}
+
+QByteArray tresc(const QString& plik)
+{
+    QFile f(plik);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void zapiszTresc(const QString& plik, const QByteArray& b)
+{
+    QFile f(plik);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+// One place of a pxlib-written bazad.db (the first generation's layout,
+// three orders) changed. The header is 0x800 bytes; the field descriptors
+// (type, size) start at 0x78 (Nr_r's type at 0x78, Kwota's at 0x86, Data's
+// at 0x88, Czas's at 0x8A), the names at 0x1C9 ("Nr_r", "Nr_rach_prac",
+// "Nazwisko", then "Imie" at 0x1E4), the fields' numbers 1 to 12 after the
+// last name at 0x223. The one data block starts at 0x800
+// (next, previous, bytes of the records after the first), its first record
+// at 0x806: Nazwisko at 0x830, Kwota at 0x8F8, Data at 0x900, Czas at 0x904.
+struct Szkoda
+{
+    const char* name;
+    size_t gdzie;
+    std::string co;
+    const char* szczegol; // UTF-8, a part of the message's detail
+};
+
+const Szkoda kSzkody[] = {
+    {"RecordSize", 0x00, std::string("\x06\x01", 2), "długość rekordu"},
+    {"HeaderSize", 0x02, std::string("\x00\x10", 2), "bloków"},
+    {"FileType", 0x04, std::string("\x01", 1), "tabeli danych"},
+    {"BlockSizeCode", 0x05, std::string("\x05", 1), "rozmiar bloku"},
+    {"BlockSizeSmaller", 0x05, std::string("\x01", 1), "bloków"},
+    {"RecordCountLess", 0x06, std::string("\x02\x00\x00\x00", 4), "liczba rekordów"},
+    {"RecordCountMore", 0x06, std::string("\x04\x00\x00\x00", 4), "liczba rekordów"},
+    {"NextBlock", 0x0A, std::string("\x02\x00", 2), "bloków"},
+    {"FileBlocks", 0x0C, std::string("\x02\x00", 2), "bloków"},
+    {"FirstBlockNone", 0x0E, std::string("\x00\x00", 2), "łańcuch"},
+    {"LastBlock", 0x10, std::string("\x02\x00", 2), "łańcuch"},
+    {"FieldCountLess", 0x21, std::string("\x0B\x00", 2), ""},
+    {"FieldCountMore", 0x21, std::string("\x0D\x00", 2), ""},
+    {"KeyFields", 0x23, std::string("\x01\x00", 2), "klucza"},
+    {"Version", 0x39, std::string("\x02", 1), "wersji"},
+    {"FurtherPasswords", 0x3D, std::string("\x01", 1), "haseł"},
+    {"NextFieldNumber", 0x64, std::string("\x0C\x00", 2), "numery pól"},
+    {"CodePage", 0x6A, std::string("\x34\x12", 2), "strona kodowa"},
+    {"FirstFieldUnknownType", 0x78, std::string("\x7F", 1), "\"Nr_r\" ma nieznany typ"},
+    {"FirstFieldMemoType", 0x78, std::string("\x0C", 1), "\"Nr_r\" ma nieznany typ"},
+    {"FirstFieldSize", 0x79, std::string("\x04", 1), "\"Nr_r\" ma nieprawidłowy rozmiar"},
+    {"TextFieldSizeZero", 0x7B, std::string("\x00", 1), "\"Nr_rach_prac\" ma nieprawidłowy rozmiar"},
+    {"TextFieldLonger", 0x7B, std::string("\x29", 1), "długość rekordu"},
+    {"AmountAsText", 0x86, std::string("\x01", 1), "pole \"Kwota\""},
+    {"DateAsInteger", 0x88, std::string("\x04", 1), "\"Data\" ma typ"},
+    {"TimeAsDate", 0x8A, std::string("\x02", 1), "Czas"},
+    {"FirstFieldRenamed", 0x1CC, std::string("x", 1), "brak pola \"Nr_r\""},
+    {"FirstNameEmpty", 0x1C9, std::string("\x00", 1), "brak nazwy pola nr 1"},
+    {"NameTwice", 0x1E4, std::string("Data", 4), "\"Data\" występuje dwa razy"},
+    {"FieldNumber", 0x223, std::string("\x02", 1), "numery pól"},
+    {"BlockPreviousLink", 0x802, std::string("\x01\x00", 2), "blok danych nr 1"},
+    {"BlockRecordsMore", 0x804, std::string("\x0F\x03", 2), "liczba rekordów"},
+    {"BlockRecordsNotWhole", 0x804, std::string("\x0B\x02", 2), "blok danych nr 1"},
+    {"DateBeyondTheCalendar", 0x900, std::string("\xFF\xFF\xFF\xFF", 4), "rekord nr 1, pole \"Data\""},
+    {"DateNegative", 0x900, std::string("\x00\x00\x00\x01", 4), "rekord nr 1, pole \"Data\""},
+    {"TimePastMidnight", 0x904, std::string("\x85\x26\x5C\x00", 4), "rekord nr 1, pole \"Czas\""},
+    {"TextAfterItsEnd", 0x830 + 20, std::string("X", 1), "rekord nr 1, pole \"Nazwisko\""},
+    {"TextControlByte", 0x830, std::string("\x01", 1), "rekord nr 1, pole \"Nazwisko\""},
+    {"AmountNotANumber", 0x8F8, std::string("\xFF\xF8\x00\x00\x00\x00\x00\x00", 8), "rekord nr 1, pole \"Kwota\""},
+};
+
+class DamagedVersionOne : public Upgrade, public ::testing::WithParamInterface<Szkoda>
+{
+};
+
+TEST_P(DamagedVersionOne, IsRefusedWholeAndLeftByteForByteWhereItIs)
+{
+    const QString bazad = dir.filePath(QStringLiteral("bazad.db"));
+    ASSERT_TRUE(pxfix::zapisz(bazad.toStdString(), kBazad, trzyZlecenia()));
+    QByteArray b = tresc(bazad);
+    // The places above, as the writer lays them out.
+    ASSERT_EQ(b.size(), 0x800 + 16 * 1024);
+    ASSERT_EQ(b.mid(0x1C9, 5), QByteArray("Nr_r", 5));
+    ASSERT_EQ(b.mid(0x1E4, 5), QByteArray("Imie", 5));
+    ASSERT_EQ(b.mid(0x830, 9), QByteArray("Kowalski", 9));
+    ASSERT_EQ(b.mid(0x21D, 8), QByteArray("Zapis\0\x01\0", 8));
+    const Szkoda& s = GetParam();
+    ASSERT_NE(b.mid(static_cast<qsizetype>(s.gdzie), static_cast<qsizetype>(s.co.size())),
+              QByteArray::fromStdString(s.co));
+    b.replace(static_cast<qsizetype>(s.gdzie), static_cast<qsizetype>(s.co.size()), QByteArray::fromStdString(s.co));
+    zapiszTresc(bazad, b);
+    pustyPlik(plik("bazad.px"));
+    noweTabele();
+
+    KonwertujV1do2(*t, zapamietaj);
+    ASSERT_EQ(komunikaty.size(), 1u);
+    EXPECT_NE(komunikaty[0].find("\"bazad.db\""), std::string::npos) << komunikaty[0];
+    EXPECT_NE(komunikaty[0].find(W("Pliki tabeli pozostają bez zmian")), std::string::npos) << komunikaty[0];
+    EXPECT_NE(komunikaty[0].find(W(s.szczegol)), std::string::npos) << cp::cp1250ToUtf8(komunikaty[0]);
+    EXPECT_TRUE(zlecenia().empty()) << "no order of a refused table is kept";
+    EXPECT_EQ(tresc(bazad), b);
+    EXPECT_TRUE(pliki().contains(QStringLiteral("bazad.px")));
+    EXPECT_TRUE(pliki("BAK").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DamagedVersionOne, ::testing::ValuesIn(kSzkody),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Values the current tables could only take by changing them.
+struct NiePasuje
+{
+    const char* name;
+    std::vector<pxfix::Pole> pola;
+    std::vector<V> zlecenie;
+    const char* szczegol;
+};
+
+std::vector<pxfix::Pole> zmienione(const char* nazwa, char typ, int rozmiar)
+{
+    std::vector<pxfix::Pole> p = kBazad;
+    for (auto& f : p)
+        if (std::string_view(f.nazwa) == nazwa)
+            f = {f.nazwa, typ, rozmiar};
+    return p;
+}
+
+std::vector<V> zmienione(std::vector<V> z, size_t pole, V v)
+{
+    z[pole] = std::move(v);
+    return z;
+}
+
+class UnfitVersionOne : public Upgrade, public ::testing::WithParamInterface<NiePasuje>
+{
+};
+
+TEST_P(UnfitVersionOne, IsRefusedWhole)
+{
+    const NiePasuje& c = GetParam();
+    std::vector<std::vector<V>> z = trzyZlecenia();
+    z.push_back(c.zlecenie);
+    // The good rows in the changed field's type.
+    for (auto& r : z)
+        for (size_t k = 0; k < c.pola.size(); ++k) {
+            if (c.pola[k].typ == pxfNumber && std::holds_alternative<long>(r[k]))
+                r[k] = static_cast<double>(std::get<long>(r[k]));
+        }
+    ASSERT_TRUE(pxfix::zapisz(plik("bazad.db"), c.pola, z));
+    const QByteArray przed = tresc(dir.filePath(QStringLiteral("bazad.db")));
+    noweTabele();
+    KonwertujV1do2(*t, zapamietaj);
+    ASSERT_EQ(komunikaty.size(), 1u);
+    EXPECT_NE(komunikaty[0].find(W(c.szczegol)), std::string::npos) << cp::cp1250ToUtf8(komunikaty[0]);
+    EXPECT_TRUE(zlecenia().empty());
+    EXPECT_EQ(tresc(dir.filePath(QStringLiteral("bazad.db"))), przed);
+    EXPECT_TRUE(pliki("BAK").isEmpty());
+}
+
+const std::string k150(150, 'x');
+const NiePasuje kNiePasuje[] = {
+    {"AmountBeyondTheLimit", kBazad, zmienione(trzyZlecenia()[0], 7, 1e20), "rekord nr 4, pole \"Kwota\""},
+    {"OwnAccountNotWhole", zmienione("Nr_r", pxfNumber, 8), zmienione(trzyZlecenia()[0], 0, 1.5),
+     "rekord nr 4, pole \"Nr_r\""},
+    {"OwnAccountBeyond32Bits", zmienione("Nr_r", pxfNumber, 8), zmienione(trzyZlecenia()[0], 0, 4294967296.0),
+     "rekord nr 4, pole \"Nr_r\""},
+    {"DeletedMarkBeyond16Bits", zmienione("Usuniety", pxfLong, 4), zmienione(trzyZlecenia()[0], 10, 70000L),
+     "rekord nr 4, pole \"Usuniety\""},
+    {"TitleLongerThanTheOrdersTake", zmienione("Opis_operacji", pxfAlpha, 200),
+     zmienione(trzyZlecenia()[0], 6, std::string(k150)), "dłuższy niż 140 znaków pola \"TO\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, UnfitVersionOne, ::testing::ValuesIn(kNiePasuje),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Other code pages the first generation's engine wrote, and a table with a
+// field more: every value comes over.
+class GoodVersionOne : public Upgrade, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GoodVersionOne, ConvertsEveryValue)
+{
+    std::vector<pxfix::Pole> pola = kBazad;
+    pola.push_back({"Uwagi", pxfAlpha, 10});
+    std::vector<std::vector<V>> z = trzyZlecenia();
+    for (auto& r : z)
+        r.push_back(std::string("bez uwag"));
+    // "Wiśniewski" in the table's own code page.
+    if (GetParam() == 852) {
+        z[2][2] = std::string("Wi\x98niewski");
+        for (auto& r : z)
+            r[4] = std::string("ul. D\x88uga 5");
+    }
+    ASSERT_TRUE(pxfix::zapisz(plik("bazad.db"), pola, z, {GetParam(), {}}));
+    noweTabele();
+    KonwertujV1do2(*t, zapamietaj);
+    EXPECT_TRUE(komunikaty.empty()) << komunikaty.front();
+    const std::vector<TPrzelew> o = zlecenia();
+    ASSERT_EQ(o.size(), 3u);
+    const char* nazwy[] = {"Kowalski Jan", "Nowak Anna", "Wiśniewski Piotr"};
+    const char* tytuly[] = {"Przelew", "Czynsz", "Faktura"};
+    const Amount kwoty[] = {Amount::fromGrosze(1234), Amount::fromZloty(100), Amount::fromGrosze(50)};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(o[i].Nr_r, i == 1 ? 2 : 1);
+        EXPECT_EQ(o[i].ID, "60102010260000042270201111");
+        EXPECT_EQ(o[i].NA, W(nazwy[i]));
+        EXPECT_EQ(o[i].UL, "ul. D\xB3uga 5");
+        EXPECT_EQ(o[i].PT, "00-001 Warszawa");
+        EXPECT_EQ(o[i].TO, tytuly[i]);
+        EXPECT_EQ(o[i].SO, 43);
+        EXPECT_EQ(o[i].KO, kwoty[i]);
+        EXPECT_EQ(o[i].Data, QDate(2003, 5, 31));
+        EXPECT_EQ(o[i].Czas, QTime(14, 3));
+        EXPECT_EQ(o[i].Usuniety, 0);
+        EXPECT_EQ(o[i].Zapis, i == 1 ? "N" : "T");
+    }
+    EXPECT_TRUE(pliki("BAK").contains(QStringLiteral("bazad.db")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, GoodVersionOne, ::testing::Values(1250, 1252, 852),
+                         [](const auto& i) { return "cp" + std::to_string(i.param); });
+
+TEST_F(Upgrade, ConversionTellsItsProgressAndAStopKeepsNothing)
+{
+    std::vector<std::vector<V>> z;
+    for (int i = 0; i < 600; ++i)
+        z.push_back(zlecenieV1(1, "Kowalski", std::string("Jan"), "Przelew", i + 1.0, std::string("T")));
+    ASSERT_TRUE(pxfix::zapisz(plik("bazad.db"), kBazad, z));
+    ASSERT_TRUE(
+        pxfix::zapisz(plik("rachunki.db"), kRachunki,
+                      {{1L, std::string("03 1870 0006 0000 0000 1234 5678"), std::string("a"), std::string("T")}}));
+    const QByteArray przed = tresc(dir.filePath(QStringLiteral("bazad.db")));
+    noweTabele();
+    std::vector<std::pair<int, int>> kroki;
+    KonwertujV1do2(*t, zapamietaj, [&](int n, int wszystkie) {
+        kroki.emplace_back(n, wszystkie);
+        return n < 512;
+    });
+    EXPECT_EQ(kroki, (std::vector<std::pair<int, int>>{{256, 600}, {512, 600}}));
+    ASSERT_EQ(komunikaty.size(), 1u);
+    EXPECT_NE(komunikaty[0].find(W("\"bazad.db\" poprzedniej wersji programu zostało przerwane")), std::string::npos)
+        << komunikaty[0];
+    EXPECT_TRUE(zlecenia().empty());
+    EXPECT_TRUE(rachunki().empty()) << "nothing after the stop is converted";
+    EXPECT_EQ(tresc(dir.filePath(QStringLiteral("bazad.db"))), przed);
+    EXPECT_TRUE(pliki().contains(QStringLiteral("rachunki.db")));
+    EXPECT_TRUE(pliki("BAK").isEmpty());
+
+    // Run to its end, the last step is all of the table.
+    kroki.clear();
+    komunikaty.clear();
+    KonwertujV1do2(*t, zapamietaj, [&](int n, int wszystkie) {
+        kroki.emplace_back(n, wszystkie);
+        return true;
+    });
+    EXPECT_TRUE(komunikaty.empty());
+    EXPECT_EQ(kroki, (std::vector<std::pair<int, int>>{{256, 600}, {512, 600}, {600, 600}, {1, 1}}));
+    const std::vector<TPrzelew> o = zlecenia();
+    ASSERT_EQ(o.size(), 600u);
+    EXPECT_EQ(o[599].KO, Amount::fromZloty(600));
+    EXPECT_EQ(rachunki().size(), 1u);
+}
+
 // A table of the current layout without some fields, with one row.
 void tabelaBez(const QString& folder, const char* nazwa, std::vector<db::FieldDef> pola,
                const std::vector<std::string>& bez, const char* poleNazwy)
@@ -360,6 +630,25 @@ TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
     bg1.open();
     EXPECT_EQ(bg1.recordCount(), 3);
     EXPECT_EQ(bg1.field("SY").size(), 6);
+}
+
+TEST_F(Upgrade, StoppedRebuildPutsTheOldTableBack)
+{
+    tabelaSY6(dir.path(), 300);
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    std::vector<std::pair<int, int>> kroki;
+    EXPECT_FALSE(PrzebudujTabeleBazagl(*t, zapamietaj, [&](int n, int wszystkie) {
+        kroki.emplace_back(n, wszystkie);
+        return false;
+    }));
+    EXPECT_EQ(kroki, (std::vector<std::pair<int, int>>{{256, 300}}));
+    ASSERT_EQ(komunikaty.size(), 1u);
+    EXPECT_NE(komunikaty[0].find(W("przerwana")), std::string::npos) << komunikaty[0];
+    ASSERT_TRUE(t->Bazad.isOpen());
+    EXPECT_TRUE(WymagaPrzebudowy(*t)) << "tried again at the next start";
+    EXPECT_EQ(zlecenia().size(), 300u);
+    EXPECT_FALSE(pliki().contains(QStringLiteral("bg1.sqlite")));
 }
 
 TEST_F(Upgrade, FailedRebuildPutsTheOldTableBack)

@@ -189,6 +189,32 @@ TEST(Amount, RoundUpHelper)
     EXPECT_EQ(roundUp(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+struct ShownCase
+{
+    const char* name;
+    int64_t units;
+    const char* shown;
+};
+
+class AmountShown : public ::testing::TestWithParam<ShownCase>
+{
+};
+
+// Shown to the grosz: halves away from zero, never cut off.
+TEST_P(AmountShown, RoundedToGrosze)
+{
+    EXPECT_EQ(pl::formatNumber(Amount::fromUnits(GetParam().units)), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AmountShown,
+                         ::testing::Values(ShownCase{"HalfGroszUpToWholeZloty", 999950, "100,00"},
+                                           ShownCase{"BelowHalfGrosz", 999949, "99,99"},
+                                           ShownCase{"NegativeHalfGrosz", -999950, "-100,00"},
+                                           ShownCase{"NegativeBelowHalfGrosz", -999949, "-99,99"},
+                                           ShownCase{"HalfOfTheFirstGrosz", 50, "0,01"},
+                                           ShownCase{"TinyNegativeIsZero", -49, "0,00"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(Amount, Texts)
 {
     EXPECT_EQ(Amount::fromUnits(125000).toGeneralString(), "12,5");

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using pxfix::Wartosc;
 
 const std::vector<pxfix::Pole> kPola = {
@@ -164,6 +165,61 @@ TEST(ParadoxDamagedFile, EncryptedTableWithDamagedBlocksIsRefusedWithoutHanging)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     czytajWDziecku(f.readAll().toStdString(), paradox::Blad::Zaszyfrowana);
 }
+
+// Stored bytes no writer leaves: the table is refused, naming the record and
+// the field, instead of a value read as blank. The record starts at 0x806
+// (one block after the 0x800-byte header); "Jest" is its first byte, "Opis"
+// the next ten, "Kiedy" and "Godzina" four bytes each after them.
+struct ZlaWartosc
+{
+    const char* nazwa;
+    size_t gdzie; // from the record's start
+    std::string co;
+    const char* pole;
+};
+
+class ParadoxBadValue : public ParadoxReader, public ::testing::WithParamInterface<ZlaWartosc>
+{
+};
+
+const std::vector<pxfix::Pole> kWartosci
+    = {{"Jest", pxfLogical, 1}, {"Opis", pxfAlpha, 10}, {"Kiedy", pxfDate, 4}, {"Godzina", pxfTime, 4}};
+
+TEST_P(ParadoxBadValue, RefusesTheTable)
+{
+    ASSERT_TRUE(pxfix::zapisz(plik("t.db"), kWartosci,
+                              {{1L, std::string("abc"), pxfix::dzien(2003, 1, 2), 1000L},
+                               {0L, std::monostate{}, std::monostate{}, std::monostate{}}}));
+    QFile f(QString::fromStdString(plik("t.db")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::string b = f.readAll().toStdString();
+    // As written, both records read, the blank one as blanks and false.
+    const paradox::Wynik dobry = paradox::czytaj(std::string_view(b));
+    ASSERT_EQ(dobry.blad, paradox::Blad::Brak) << dobry.opis;
+    ASSERT_EQ(dobry.tabela.wiersze.size(), 2u);
+    EXPECT_EQ(std::get<int64_t>(dobry.tabela.wiersze[0][0]), 1);
+    EXPECT_EQ(std::get<int64_t>(dobry.tabela.wiersze[1][0]), 0);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(dobry.tabela.wiersze[1][2]));
+    ASSERT_EQ(b.substr(0x806 + 1, 4), "abc\0"s);
+    b.replace(0x806 + GetParam().gdzie, GetParam().co.size(), GetParam().co);
+    const paradox::Wynik w = paradox::czytaj(std::string_view(b));
+    EXPECT_EQ(w.blad, paradox::Blad::Uszkodzona);
+    EXPECT_TRUE(w.tabela.wiersze.empty());
+    EXPECT_NE(w.opis.find(std::string("rekord nr 1, pole \"") + GetParam().pole + "\""), std::string::npos) << w.opis;
+}
+
+const ZlaWartosc kZleWartosci[] = {
+    {"LogicalNeitherTrueNorFalse", 0, "\x42", "Jest"},
+    {"TextGoesOnAfterItsEnd", 1 + 5, "z", "Opis"},
+    {"TextWithAControlByte", 1 + 1, "\x07", "Opis"},
+    {"DayZero", 11, std::string("\x80\x00\x00\x00", 4), "Kiedy"},
+    {"DateAfterTheYear9999", 11, std::string("\x80\x37\xBA\x3C", 4), "Kiedy"},
+    {"TimeOfAWholeDay", 15, std::string("\x85\x26\x5C\x00", 4), "Godzina"},
+    {"NegativeTime", 15, std::string("\x7F\xFF\xFF\xFF", 4), "Godzina"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ParadoxBadValue, ::testing::ValuesIn(kZleWartosci),
+                         [](const auto& i) { return std::string(i.param.nazwa); });
 
 TEST(ParadoxDate, DaysToText)
 {

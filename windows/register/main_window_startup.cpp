@@ -21,6 +21,7 @@
 #include "windows/forms.h"
 #include "windows/register/installation.h"
 #include "windows/register/login_window.h"
+#include "windows/register/progress_window.h"
 #include "windows/register/settings_window.h"
 #include "windows/register/start_window.h"
 #include "windows/register/yes_no_window.h"
@@ -196,8 +197,12 @@ void TForm1::FormShow()
     for (int i = 0; i < start().nie; ++i)
         OdznaczWszystkieDoZapisu();
     ZwinPanel();
-    if (s.KonwertujWersje1 && tabele())
-        KonwertujV1do2(*tabele(), [this](const std::string& tekst) { msg::error(this, tekst); });
+    if (s.KonwertujWersje1 && tabele()) {
+        PostepWOknie postep(forms().Form6, this,
+                            QStringLiteral("Przenoszenie danych z poprzedniej wersji programu..."));
+        KonwertujV1do2(
+            *tabele(), [this](const std::string& tekst) { msg::error(this, tekst); }, postep.funkcja());
+    }
     CzytajHaslo();
     SprawdzKluczeSortowania(); // when the splash did not get to it
     if (tabele()) {
@@ -206,8 +211,11 @@ void TForm1::FormShow()
         } catch (const std::exception& e) {
             msg::error(this, e);
         }
-        if (tabele()->Bazad.isOpen() && WymagaPrzebudowy(*tabele()))
-            PrzebudujTabeleBazagl(*tabele(), [this](const std::string& tekst) { msg::error(this, tekst); });
+        if (tabele()->Bazad.isOpen() && WymagaPrzebudowy(*tabele())) {
+            PostepWOknie postep(forms().Form6, this, QStringLiteral("Przebudowa tabeli zleceń..."));
+            PrzebudujTabeleBazagl(
+                *tabele(), [this](const std::string& tekst) { msg::error(this, tekst); }, postep.funkcja());
+        }
         if (tabele()->Bazad.isOpen())
             tabele()->Bazad.first();
     }

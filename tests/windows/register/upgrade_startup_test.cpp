@@ -7,15 +7,28 @@
 #include "main_window_fixture.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "widgets/toolbar_button.h"
+#include "windows/forms.h"
 #include "windows/register/main_window.h"
 #include "windows/register/main_window_startup.h"
+#include "windows/register/progress_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace {
+
+// The first generation's orders table.
+const std::vector<pxfix::Pole> kBazad = {
+    {"Nr_r", pxfShort, 2},   {"Nr_rach_prac", pxfAlpha, 40}, {"Nazwisko", pxfAlpha, 30},      {"Imie", pxfAlpha, 20},
+    {"Ulica", pxfAlpha, 35}, {"Poczta", pxfAlpha, 35},       {"Opis_operacji", pxfAlpha, 80}, {"Kwota", pxfCurrency, 8},
+    {"Data", pxfDate, 4},    {"Czas", pxfTime, 4},           {"Usuniety", pxfShort, 2},       {"Zapis", pxfAlpha, 1},
+};
 
 class VersionOneStart : public mwtest::ProgramFolder
 {
@@ -30,17 +43,11 @@ protected:
 TEST_F(VersionOneStart, ConvertsOnceAndMovesTheOldFilesToBak)
 {
     const std::string bazad = dir.filePath(QStringLiteral("bazad.db")).toStdString();
-    ASSERT_TRUE(
-        pxfix::zapisz(bazad,
-                      {{"Nr_r", pxfShort, 2},
-                       {"Nr_rach_prac", pxfAlpha, 40},
-                       {"Nazwisko", pxfAlpha, 30},
-                       {"Imie", pxfAlpha, 20},
-                       {"Opis_operacji", pxfAlpha, 80},
-                       {"Kwota", pxfCurrency, 8},
-                       {"Zapis", pxfAlpha, 1}},
-                      {{1L, std::string("60102010260000042270201111"), std::string("Kowalski"), std::string("Jan"),
-                        std::string("Wynagrodzenie Wynagrodzenie za maj"), 100.5, std::string("T")}}));
+    ASSERT_TRUE(pxfix::zapisz(
+        bazad, kBazad,
+        {{1L, std::string("60102010260000042270201111"), std::string("Kowalski"), std::string("Jan"),
+          std::string("Polna 1"), std::string("00-001 Warszawa"), std::string("Wynagrodzenie Wynagrodzenie za maj"),
+          100.5, pxfix::dzien(2003, 5, 31), 50580000L, 0L, std::string("T")}}));
     {
         TForm1 f;
         ASSERT_FALSE(KodZakonczeniaStartu().has_value());
@@ -65,6 +72,51 @@ TEST_F(VersionOneStart, ConvertsOnceAndMovesTheOldFilesToBak)
     EXPECT_FALSE(app().KonwertujWersje1);
     f.show();
     EXPECT_EQ(zlecen(), 1);
+    app().PytajPrzyZamknieciu = false;
+    f.close();
+}
+
+// A large table shows the progress window over the main window; "Anuluj"
+// in it stops the conversion, and nothing of the table is kept.
+TEST_F(VersionOneStart, ProgressWindowShowsAndAnulujStopsTheConversion)
+{
+    const std::string bazad = dir.filePath(QStringLiteral("bazad.db")).toStdString();
+    std::vector<std::vector<pxfix::Wartosc>> wiersze;
+    for (int i = 0; i < 700; ++i)
+        wiersze.push_back({1L, std::string("60102010260000042270201111"), std::string("Kowalski"), std::string("Jan"),
+                           std::string("Polna 1"), std::string("00-001 Warszawa"), std::string("Przelew"), 1.0 + i,
+                           pxfix::dzien(2003, 5, 31), 50580000L, 0L, std::string("T")});
+    ASSERT_TRUE(pxfix::zapisz(bazad, kBazad, wiersze));
+    const QByteArray przed = [&] {
+        QFile f(QString::fromStdString(bazad));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    TForm1 f;
+    ASSERT_FALSE(KodZakonczeniaStartu().has_value());
+    // Made at start with the other windows.
+    TForm6 okno;
+    TForm6* postep = forms().Form6;
+    ASSERT_EQ(postep, &okno);
+    QString widziany;
+    bool nadInnymi = false;
+    // Runs inside the conversion, once the window has come up.
+    QTimer::singleShot(0, postep, [&] {
+        widziany = postep->isVisible() ? postep->StaticText1->text() : QString();
+        nadInnymi = postep->windowModality() == Qt::ApplicationModal;
+        QTest::mouseClick(postep->Anuluj, Qt::LeftButton);
+    });
+    f.show();
+    EXPECT_EQ(widziany, QStringLiteral("Przenoszenie danych z poprzedniej wersji programu...\n256 z 700"));
+    EXPECT_TRUE(nadInnymi);
+    EXPECT_FALSE(postep->isVisible());
+    EXPECT_EQ(zlecen(), 0);
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_TRUE(msg::shownForTests()[0].text.contains(QStringLiteral("zostało przerwane")))
+        << msg::shownForTests()[0].text.toStdString();
+    QFile plik(QString::fromStdString(bazad));
+    ASSERT_TRUE(plik.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plik.readAll(), przed);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("BAK/bazad.db"))));
     app().PytajPrzyZamknieciu = false;
     f.close();
 }
