@@ -51,13 +51,25 @@ bool InstalacjaTabel(Tabele& t, std::string* blad)
     return ZapiszPustyPlikUstawien(blad);
 }
 
-int MigracjaKodowZUS(db::Table& bazad)
+KluczeZUS KluczeMigracjiZUS(const db::Table& bazad)
+{
+    KluczeZUS k;
+    if (!bazad.isOpen())
+        return k;
+    // SQLite picks them by the two fields: no order is read into the program.
+    k.klucze = bazad.viewKeysWhere("ZS = 'T' AND SO <> " + std::to_string(kZUS));
+    k.zmiany = bazad.changeCount();
+    return k;
+}
+
+int MigracjaKodowZUS(db::Table& bazad, const KluczeZUS* znalezione)
 {
     if (!bazad.isOpen())
         return 0;
     // Keys first: each matching row is visited once whatever the posts change.
-    // SQLite picks them by the two fields: no order is read into the program.
-    const std::vector<db::Bookmark> klucze = bazad.viewKeysWhere("ZS = 'T' AND SO <> " + std::to_string(kZUS));
+    const std::vector<db::Bookmark> klucze = znalezione && znalezione->zmiany == bazad.changeCount()
+        ? znalezione->klucze
+        : KluczeMigracjiZUS(bazad).klucze;
     if (klucze.empty())
         return 0;
     SerialWork seryjnie;

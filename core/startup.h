@@ -30,7 +30,16 @@ bool InstalacjaTabel(Tabele& t, std::string* blad);
 // First showing, step 8: orders marked as social insurance get code 340.
 // Each is posted (validation runs) in one transaction, as serial work; a
 // failed write changes nothing and throws db::Error with a Polish reason.
-int MigracjaKodowZUS(db::Table& bazad);
+// `klucze`: the orders to change as KluczeMigracjiZUS gave them while the
+// table's changeCount() was `zmiany`; used only when it still is, else they
+// are found again (a whole pass over the table).
+struct KluczeZUS
+{
+    std::vector<db::Bookmark> klucze;
+    uint64_t zmiany = 0;
+};
+KluczeZUS KluczeMigracjiZUS(const db::Table& bazad);
+int MigracjaKodowZUS(db::Table& bazad, const KluczeZUS* znalezione = nullptr);
 
 // One running copy per program folder. `plik` is held for the run; it is
 // null when start-up must end, and `komunikat` (Windows-1250) then says why:

@@ -133,6 +133,10 @@ public:
     // it changed a row; it does nothing when the check already ran.
     void deferSortKeyCheck();
     void checkSortKeys();
+    // Grows whenever rows of the file may have changed through this table
+    // (a post, a delete, a rolled-back batch, an open): equal counts mean
+    // the same rows.
+    uint64_t changeCount() const;
     bool isOpen() const;
 
     // Open or closed: add indexes (CREATE INDEX IF NOT EXISTS, so present

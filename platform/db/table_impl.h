@@ -96,6 +96,7 @@ struct TableImpl
     bool busy = false; // inside post()
     bool deferKeyCheck = false; // the next open() leaves the sort keys unchecked
     bool keysUnchecked = false; // checkSortKeys() still to run
+    uint64_t changes = 0;
 
     std::array<Handler, 6> handlers;
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();

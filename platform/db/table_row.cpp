@@ -189,6 +189,7 @@ void Table::post()
                 throw;
             }
             st->reset();
+            ++d->changes;
             if (inserting)
                 key = d->conn.lastInsertRowid();
         }
@@ -293,6 +294,7 @@ void Table::remove()
         throw;
     }
     d->deleteRow.reset();
+    ++d->changes;
     const bool wasEditing = d->state == State::Edit;
     d->keys.erase(d->cur);
     const int n = static_cast<int>(d->keys.size());
@@ -370,6 +372,7 @@ Batch::~Batch()
     } catch (...) {
     }
     d.batchLevel = m_level - 1;
+    ++d.changes;
     if (m_level == 1)
         d.setCacheSize(TableImpl::kPlainCacheKiB);
     // Rows of the batch are gone: the view (even a frozen one) must forget them.

@@ -718,6 +718,7 @@ void Table::open()
         throw OpenError(classify(e.code()), e.message(), e.code(), e.extendedCode());
     }
     d->state = State::Browse;
+    ++d->changes;
     d->notifyState();
     d->cur = d->keys.empty() ? -1 : 0;
     d->bof = true;
@@ -890,6 +891,11 @@ Field Table::field(int i)
         throw FieldMissing("#" + std::to_string(i));
     return Field(this, i);
 }
+uint64_t Table::changeCount() const
+{
+    return d->changes;
+}
+
 void Table::deferSortKeyCheck()
 {
     d->deferKeyCheck = true;
@@ -903,6 +909,7 @@ void Table::checkSortKeys()
     d->keysUnchecked = false;
     if (!repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields))
         return;
+    ++d->changes;
     if (d->state != State::Browse || d->disabled) {
         d->dirty = true; // rebuilt when the edit ends or views resume
         return;

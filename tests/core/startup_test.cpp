@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -114,6 +115,59 @@ TEST(Startup, SocialInsuranceCodesMigrateOnceEachAsSerialWork)
         return true;
     });
     EXPECT_EQ(zus, 3);
+}
+
+// The orders to migrate found ahead (while the splash shows) are used only
+// while the table is unchanged since: a row changed or deleted in between
+// makes the migration look again, so it changes exactly the rows then due.
+TEST(Startup, CodesFoundAheadAreUsedOnlyWhileTheTableIsUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(db::Table&)> between;
+        int migrated;
+    };
+    const Case cases[] = {
+        {"unchanged", [](db::Table&) {}, 2},
+        {"unchanged, one found ahead", [](db::Table&) {}, 1},
+        {"a row became due",
+         [](db::Table& b) {
+             b.last();
+             b.edit();
+             b.field("ZS").setAsString("T");
+             b.post();
+         },
+         3},
+        {"a due row went", [](db::Table& b) { b.first(), b.remove(); }, 1},
+        {"reopened", [](db::Table& b) { b.close(), b.open(); }, 2},
+    };
+    for (const Case& c : cases) {
+        resetAppStateForTests();
+        QTemporaryDir dir;
+        Tabele t(dir.path());
+        UtworzTabeleBazagl(t);
+        t.Bazad.setIndexName("");
+        for (const char* zs : {"T", "T", "N"}) {
+            t.Bazad.append();
+            t.Bazad.field("ZS").setAsString(zs);
+            t.Bazad.field("SO").setAsInt(43);
+            t.Bazad.post();
+        }
+        KluczeZUS ahead = KluczeMigracjiZUS(t.Bazad);
+        ASSERT_EQ(ahead.klucze.size(), 2u) << c.name;
+        if (std::string(c.name).find("ahead") != std::string::npos)
+            ahead.klucze.pop_back(); // what was found ahead is what is done
+        const bool oneLeft = ahead.klucze.size() == 1;
+        c.between(t.Bazad);
+        EXPECT_EQ(MigracjaKodowZUS(t.Bazad, &ahead), c.migrated) << c.name;
+        int left = 0;
+        t.Bazad.scan(1, [&](const db::Row& r) {
+            left += r.asString("ZS") == "T" && r.asInt("SO") != 340;
+            return true;
+        });
+        EXPECT_EQ(left, oneLeft ? 1 : 0) << c.name;
+    }
 }
 
 TEST(Startup, SecondCopyInTheSameFolderIsRefused)

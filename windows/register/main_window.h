@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/bulk.h"
+#include "core/startup.h"
 #include "core/tables.h"
 #include "platform/amount.h"
 
@@ -200,4 +201,5 @@ private:
     db::Subscription m_widokBazad;
     Amount m_kwotaHurtowa;
     bool m_wSerii = false;
+    std::optional<KluczeZUS> m_kluczeZUS; // found while the splash showed
 };

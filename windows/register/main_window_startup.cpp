@@ -165,7 +165,16 @@ void TForm1::FormCreate()
     s.KonwertujWersje1 = w.KonwertujWersje1;
     start().tabele = std::move(t);
     ustawTabele(start().tabele.get());
-    QTimer::singleShot(0, this, [this] { SprawdzKluczeSortowania(); });
+    // While the splash shows: the sort keys checked, the orders to migrate found.
+    QTimer::singleShot(0, this, [this] {
+        SprawdzKluczeSortowania();
+        if (tabele())
+            try {
+                m_kluczeZUS = KluczeMigracjiZUS(tabele()->Bazad);
+            } catch (const db::Error&) {
+                // found again at the first showing, which reports it
+            }
+    });
     KonwertujV2doZUSD3_i_RF(*tabele(), [](const std::string& tekst) { msg::error(nullptr, tekst); });
     tabele()->Bazad.first();
     tabele()->kontrah.setIndexName("nazw");
@@ -207,7 +216,8 @@ void TForm1::FormShow()
     SprawdzKluczeSortowania(); // when the splash did not get to it
     if (tabele()) {
         try {
-            MigracjaKodowZUS(tabele()->Bazad);
+            MigracjaKodowZUS(tabele()->Bazad, m_kluczeZUS ? &*m_kluczeZUS : nullptr);
+            m_kluczeZUS.reset();
         } catch (const std::exception& e) {
             msg::error(this, e);
         }
