@@ -94,11 +94,19 @@ TEST(RealProgram, NewVersionComesUpAndTheOldOneGoes)
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(WIRGO_BINARY), in("TMP/wirgo")));
     upd::ZapiszSkrypt(folder);
 
+    // The new version outlives the script and still writes to its output:
+    // a file, as the program's own /dev/null, where a closed pipe would kill
+    // it with SIGPIPE once the script is gone.
+    QTemporaryDir wyjscie;
+    ASSERT_TRUE(wyjscie.isValid());
+    const QString bledy = wyjscie.filePath(QStringLiteral("stderr"));
     QProcess script;
     script.setProcessEnvironment(Offscreen(dir));
+    script.setStandardOutputFile(QProcess::nullDevice());
+    script.setStandardErrorFile(bledy);
     script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(folder, 0x7ffffff0, true, 120));
     ASSERT_TRUE(script.waitForFinished(150000));
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().constData();
+    EXPECT_EQ(script.exitCode(), 0) << Read(bledy).constData();
     EXPECT_EQ(Read(in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
     EXPECT_FALSE(QFileInfo::exists(in("wirgo.old")));
     EXPECT_FALSE(QFileInfo::exists(in("TMP")));
