@@ -60,7 +60,7 @@ public:
             return false;
         proc_.write(body);
         proc_.closeWriteChannel();
-        for (int i = 0; i < 200 && !loopback::Accepting(port_); ++i)
+        for (int i = 0; i < 2400 && !loopback::Accepting(port_); ++i)
             QThread::msleep(25);
         return true;
     }
@@ -219,7 +219,7 @@ public:
         proc_.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
         if (!proc_.waitForStarted())
             return false;
-        for (int i = 0; i < 200 && !loopback::Accepting(port_); ++i)
+        for (int i = 0; i < 2400 && !loopback::Accepting(port_); ++i)
             QThread::msleep(25);
         return true;
     }

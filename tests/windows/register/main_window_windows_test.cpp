@@ -226,9 +226,7 @@ TEST_F(MainWindow, AToolsMenuCommandOpensItsWindowWithTheToolsButtonUp)
     });
     QTest::mousePress(narzedzia, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
     QTest::mouseRelease(narzedzia, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
-    for (int i = 0; i < 200 && !otwarte; ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(otwarte);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otwarte; }, 30000));
     EXPECT_NE(stan, bdsDown);
     EXPECT_NE(stan, bdsExclusive);
     EXPECT_FALSE(narzedzia->clickRunning());

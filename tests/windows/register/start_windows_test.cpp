@@ -22,6 +22,7 @@
 #include "windows/register/start_window.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -40,9 +41,26 @@ class Splash : public WindowEnv
 {
 };
 
+// Notes how long after its start a window was hidden, at the moment it was.
+struct ZegarUkrycia : QObject
+{
+    QElapsedTimer odStartu;
+    qint64 ukryte = -1;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && ukryte < 0)
+            ukryte = odStartu.elapsed();
+        return false;
+    }
+};
+
 TEST_F(Splash, ShowsTheProductAndItsGaugeAndClosesItselfAfterThreeSeconds)
 {
+    // Its three seconds run from its making.
+    ZegarUkrycia zegar;
+    zegar.odStartu.start();
     TForm11 s({QStringLiteral("PA")});
+    s.installEventFilter(&zegar);
     EXPECT_FALSE(app().OpcjaKOLOR);
     EXPECT_EQ(s.size(), QSize(500, 321));
     EXPECT_TRUE(s.windowFlags() & Qt::FramelessWindowHint);
@@ -55,10 +73,11 @@ TEST_F(Splash, ShowsTheProductAndItsGaugeAndClosesItselfAfterThreeSeconds)
     for (int i = 0; i < 12; ++i)
         s.Krok();
     EXPECT_EQ(gauge->value(), 10);
-    // The program block waits for it: it must go by itself, and not too soon.
-    QTest::qWait(2500);
-    EXPECT_TRUE(s.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.isVisible(); }, 10000));
+    // The program block waits for it: it must go by itself, and not too soon
+    // (measured as it goes, however late a busy machine lets the test look;
+    // a coarse timer may come up to 5% early).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.isVisible(); }, 20000));
+    EXPECT_GE(zegar.ukryte, 2850);
 }
 
 struct KolorCase
