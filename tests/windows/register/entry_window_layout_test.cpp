@@ -153,9 +153,14 @@ TEST_P(EntryLayout, FieldsShareOneColumnAndNothingIsCut)
         ciete << wintest::ucieteTeksty(m_okno.get());
         EXPECT_TRUE(ciete.isEmpty()) << ciete.join(QLatin1Char('\n')).toStdString();
 
-        // Laid out as the user sees it, once the posted layout requests ran.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        // Laid out as the user sees it. A list refilled for this layout fits
+        // itself to its items on a short timer of its own, and the window's
+        // layout stretches it again only after that: on a busy machine the
+        // timer may fire just before the edges are read.
+        const auto wJednejLinii = [](const std::vector<int>& v) {
+            return !v.empty() && std::count(v.begin(), v.end(), v.front()) == static_cast<long>(v.size());
+        };
+        QTest::qWaitFor([&] { return wJednejLinii(lewe()) && wJednejLinii(prawe()); }, 10000);
         const std::vector<int> l = lewe();
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(std::count(l.begin(), l.end(), l.front()), static_cast<long>(l.size()))
