@@ -3,6 +3,7 @@
 // window that comes up, and must close it. A modal window with no step left
 // is closed and counted, so a test never hangs on it.
 #include "widgets/toolbar_button.h"
+#include "windows/active_window.h"
 #include "windows/bankfiles/file_chooser.h"
 
 #include <QAbstractItemView>
@@ -69,6 +70,8 @@ private:
         // the conversion press its "Anuluj" themselves.
         if (m->objectName() == QStringLiteral("FormPostep"))
             return;
+        if (!m_aktywne.gotowe(m))
+            return;
         m_wKroku = true;
         if (m_kroki.empty()) {
             ++m_niespodziewane;
@@ -88,6 +91,7 @@ private:
     std::deque<Krok> m_kroki;
     int m_niespodziewane = 0;
     bool m_wKroku = false;
+    wintest::CzekanieNaAktywne m_aktywne;
 };
 
 template <typename T> T* dziecko(QWidget* okno, const char* nazwa)

@@ -5,7 +5,9 @@
 
 #include <QTimer>
 #include <functional>
+#include <memory>
 
+#include "windows/active_window.h"
 #include "windows/bankfiles/file_chooser.h"
 #include "windows/cut_text.h"
 #include "windows/forms.h"
@@ -25,8 +27,9 @@ void gdyModalne(QObject* owner, std::function<void(QWidget*)> fn)
 {
     auto* timer = new QTimer(owner);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
+    auto aktywne = std::make_shared<wintest::CzekanieNaAktywne>();
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, aktywne] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && aktywne->gotowe(m)) {
             timer->stop();
             timer->deleteLater();
             fn(m);

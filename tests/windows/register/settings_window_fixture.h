@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "windows/active_window.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,8 @@ private:
                 m_last = nullptr;
             return;
         }
+        if (!m_aktywne.gotowe(w))
+            return;
         m_last = w;
         Step s = std::move(m_steps.front());
         m_steps.pop_front();
@@ -105,6 +108,7 @@ private:
     QTimer m_timer;
     std::deque<Step> m_steps;
     QPointer<QWidget> m_last;
+    wintest::CzekanieNaAktywne m_aktywne;
     int m_answered = 0;
 };
 
