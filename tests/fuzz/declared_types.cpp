@@ -6,52 +6,24 @@
 // Input: a column count byte, then per column a length byte and the declared
 // type; the rest are the texts typed into the fields, each a length byte and text.
 #include <QDir>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/db/table_model.h"
 
 namespace {
 
-struct Reader
-{
-    const uint8_t* p;
-    size_t n;
-    uint8_t byte()
-    {
-        if (n == 0)
-            return 0;
-        --n;
-        return *p++;
-    }
-    std::string text()
-    {
-        const size_t len = std::min<size_t>(byte(), n);
-        std::string s(reinterpret_cast<const char*>(p), len);
-        p += len;
-        n -= len;
-        return s;
-    }
-};
-
-const QString& folder()
-{
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/wirgo-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/wirgo-fuzz-XXXXXX"));
-    static const QString path = dir.path();
-    return path;
-}
+using fuzzinput::Reader;
 
 // The file as another tool would write it, marked as the program's own.
 bool writeTable(Reader& in)
 {
-    const QString path = QDir(folder()).filePath(QStringLiteral("t.sqlite"));
+    const QString path = QDir(fuzzinput::scratchFolder()).filePath(QStringLiteral("t.sqlite"));
     QFile::remove(path);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
@@ -84,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader in{data, size};
     if (!writeTable(in))
         return 0;
-    db::Table t(folder(), "t");
+    db::Table t(fuzzinput::scratchFolder(), "t");
     try {
         t.open();
     } catch (const db::Error&) {

@@ -7,7 +7,6 @@
 // missing), a byte for SY's size, then rows: per row a byte choosing the
 // field and a length byte with its text, until the input ends.
 #include <QDir>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,40 +15,13 @@
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "core/upgrades.h"
+#include "fuzz_input.h"
 #include "platform/db/errors.h"
 #include "platform/paths.h"
 
 namespace {
 
-struct Reader
-{
-    const uint8_t* p;
-    size_t n;
-    bool empty() const { return n == 0; }
-    uint8_t byte()
-    {
-        if (n == 0)
-            return 0;
-        --n;
-        return *p++;
-    }
-    std::string text()
-    {
-        const size_t len = std::min<size_t>(byte(), n);
-        std::string s(reinterpret_cast<const char*>(p), len);
-        p += len;
-        n -= len;
-        return s;
-    }
-};
-
-QString folder()
-{
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/wirgo-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/wirgo-fuzz-XXXXXX"));
-    return dir.path();
-}
+using fuzzinput::Reader;
 
 std::vector<db::FieldDef> without(std::vector<db::FieldDef> fields, bool d3, bool rf, int sy)
 {
@@ -69,7 +41,7 @@ std::vector<db::FieldDef> without(std::vector<db::FieldDef> fields, bool d3, boo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Reader in{data, size};
-    QDir dir(folder());
+    QDir dir(fuzzinput::scratchFolder());
     dir.removeRecursively();
     dir.mkpath(QStringLiteral("."));
     const uint8_t bits = in.byte();

@@ -8,7 +8,6 @@
 // byte (0 NULL, 1 integer, 2 REAL, 3 text) followed by 8 bytes of integer
 // or REAL, or a length byte and text.
 #include <QDir>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
@@ -19,56 +18,25 @@
 #include "core/counterparties_logic.h"
 #include "core/tables.h"
 #include "core/validation.h"
+#include "fuzz_input.h"
 #include "platform/db/errors.h"
 #include "platform/db/sqlite.h"
 #include "platform/db/table_model.h"
 
 namespace {
 
-struct Reader
-{
-    const uint8_t* p;
-    size_t n;
-    bool empty() const { return n == 0; }
-    uint8_t byte()
-    {
-        if (n == 0)
-            return 0;
-        --n;
-        return *p++;
-    }
-    uint64_t word()
-    {
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v = (v << 8) | byte();
-        return v;
-    }
-    std::string text()
-    {
-        const size_t len = std::min<size_t>(byte(), n);
-        std::string s(reinterpret_cast<const char*>(p), len);
-        p += len;
-        n -= len;
-        return s;
-    }
-};
+using fuzzinput::Reader;
 
 const QString& folder()
 {
-    // In memory where the system has it: every post syncs, and speed is coverage here.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/wirgo-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/wirgo-fuzz-XXXXXX"));
     static const bool made = [] {
-        Tabele t(dir.path());
+        Tabele t(fuzzinput::scratchFolder());
         UtworzTabeleRach(t);
         UtworzTabeleKontrah(t);
         return true;
     }();
     (void)made;
-    static const QString path = dir.path();
-    return path;
+    return fuzzinput::scratchFolder();
 }
 
 // Writes the rows as another tool would; false when SQLite refuses them.

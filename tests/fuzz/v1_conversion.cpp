@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,18 +13,10 @@
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "core/upgrades.h"
+#include "fuzz_input.h"
 #include "platform/paths.h"
 
 namespace {
-
-QString folder()
-{
-    // In memory where the system has it: every post syncs, and speed is coverage here.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/wirgo-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/wirgo-fuzz-XXXXXX"));
-    return dir.path();
-}
 
 QByteArray read(const QString& path)
 {
@@ -37,7 +28,7 @@ QByteArray read(const QString& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QDir dir(folder());
+    QDir dir(fuzzinput::scratchFolder());
     dir.removeRecursively();
     dir.mkpath(QStringLiteral("."));
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
