@@ -241,6 +241,10 @@ public:
     Subscription onViewReset(std::function<void()> fn);
     // The row at `recNo` changed in place.
     Subscription onRowChanged(std::function<void(int recNo)> fn);
+    // A post is about to store the row: a control still holding typed text
+    // (an open cell editor) writes it into the buffer now, before BeforePost
+    // checks it, since nothing may change the row once the post is running.
+    Subscription onUpdateRecord(std::function<void()> fn);
 
     // Internal: the Field handles reach the buffer through these.
     const Value& bufferValue(int i) const;

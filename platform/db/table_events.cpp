@@ -67,6 +67,11 @@ void TableImpl::notifyRow(int recNo)
     callAll(listeners->row, recNo);
 }
 
+void TableImpl::notifyUpdate()
+{
+    callAll(listeners->update);
+}
+
 void TableImpl::fire(Event e)
 {
     const Handler h = handlers[static_cast<size_t>(e)];
@@ -139,6 +144,11 @@ Subscription Table::onViewReset(std::function<void()> fn)
 Subscription Table::onRowChanged(std::function<void(int)> fn)
 {
     return subscribe(d->listeners, &Listeners::row, std::move(fn));
+}
+
+Subscription Table::onUpdateRecord(std::function<void()> fn)
+{
+    return subscribe(d->listeners, &Listeners::update, std::move(fn));
 }
 
 HandlerGuard::HandlerGuard(Table& table, Event e, Handler replacement)

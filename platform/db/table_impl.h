@@ -23,6 +23,7 @@ struct Listeners
     std::vector<std::pair<int, std::function<void(int)>>> data;
     std::vector<std::pair<int, std::function<void()>>> view;
     std::vector<std::pair<int, std::function<void(int)>>> row;
+    std::vector<std::pair<int, std::function<void()>>> update;
 };
 
 // Helpers of the schema shared with the view (table_schema.cpp).
@@ -122,6 +123,7 @@ struct TableImpl
     void notifyData(int field);
     void notifyReset();
     void notifyRow(int recNo);
+    void notifyUpdate();
     void fire(Event e);
 
     // --- the view ------------------------------------------------------

@@ -142,6 +142,9 @@ void Table::post()
     d->requireIdle();
     if (d->state != State::Edit && d->state != State::Insert)
         return;
+    d->notifyUpdate();
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
     struct Busy
     {
         bool& b;

@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -535,6 +536,126 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Konto",
                                   "N"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// An own account typed into the grid and left in its open editor, as a user
+// types and then clicks a button that takes no focus.
+struct OpenEditorCase
+{
+    const char* name;
+    const char* nr;
+    std::vector<std::string> boxes;
+    const char* zapis;
+};
+
+void PrintTo(const OpenEditorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsOpenEditor : public SettingsWindow, public ::testing::WithParamInterface<OpenEditorCase>
+{
+protected:
+    // Click, F2, type; no Enter, so the text is still the editor's.
+    QLineEdit* startTyping(const char* field, const QString& text)
+    {
+        TCheckDBGrid* g = form->DBGrid1;
+        const QModelIndex idx = g->model()->index(currentGridRow(), g->columnOfField(field));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(idx).center());
+        QTest::keyClick(g, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (editor && editor->parentWidget() == g->viewport()) {
+            editor->selectAll();
+            typeText(editor, text);
+        }
+        return editor;
+    }
+};
+
+TEST_P(SettingsOpenEditor, AkceptujStoresTheNumberStillInTheEditor)
+{
+    const auto& c = GetParam();
+    // The check's boxes are real modal windows: they take the focus from the
+    // editor while the row is being stored.
+    rach().setHandler(db::Event::BeforePost, [this](db::Table& t) {
+        TRachunekWlasny r = CzytajRachunek(t);
+        const AccountValidation v = RachunkiBeforePost(r);
+        ZapiszRachunek(t, r);
+        for (const Notice& n : v.notices) {
+            msg::error(nullptr, n.text);
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Błąd"), cp::q(n.text), QMessageBox::Ok, form.get());
+            box.exec();
+        }
+    });
+    ModalScript s;
+    for (size_t i = 0; i < c.boxes.size(); ++i)
+        s.then([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    showForm();
+    fillPayer();
+    click(form->Dodaj);
+    typeInCell(currentGridRow(), "Opis", QStringLiteral("Konto"));
+    QPointer<QLineEdit> editor = startTyping("Nr_rach", QString::fromLatin1(c.nr));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->isVisible());
+    click(form->Akceptuj);
+    ASSERT_TRUE(QTest::qWaitFor([&s, &c] { return s.answered() == static_cast<int>(c.boxes.size()); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes(), c.boxes);
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    ASSERT_EQ(rach().recordCount(), 1);
+    EXPECT_EQ(rach().field("Nr_rach").asString(), c.nr);
+    EXPECT_EQ(rach().field("Opis").asString(), "Konto");
+    EXPECT_EQ(rach().field("Zapis").asString(), c.zapis);
+    // Focus back in the grid writes nothing more into the stored row.
+    form->Edit1->setFocus();
+    form->DBGrid1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_EQ(boxes(), c.boxes);
+    ASSERT_TRUE(form->Zapisz->isEnabled());
+    click(form->Zapisz);
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_NE(readFile(iniPath()), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, SettingsOpenEditor,
+                         ::testing::Values(OpenEditorCase{"ours", kNaszRachunek, {}, "T"},
+                                           OpenEditorCase{"otherBank", kObcyRachunek, {kInnyBank}, "N"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SettingsOpenEditor, ZapiszStoresTheNumberStillInTheEditor)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    fillPayer();
+    click(form->Modyfikuj);
+    ASSERT_TRUE(startTyping("Nr_rach", QString::fromLatin1(kDrugiRachunek)));
+    click(form->Zapisz);
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_TRUE(boxes().empty());
+    rach().first();
+    EXPECT_EQ(rach().field("Nr_rach").asString(), kDrugiRachunek);
+}
+
+TEST_F(SettingsOpenEditor, PorzucDropsTheTextStillInTheEditor)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    click(form->Modyfikuj);
+    QPointer<QLineEdit> editor = startTyping("Opis", QStringLiteral("Zmienione"));
+    ASSERT_TRUE(editor);
+    click(form->Porzuc);
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    // The focus leaving the grid must not start a new edit with the old text.
+    form->Edit1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    rach().first();
+    EXPECT_EQ(rach().field("Opis").asString(), "Konto");
+    EXPECT_TRUE(boxes().empty());
+}
 
 TEST_F(SettingsWindow, PorzucAndAnulujDropAnAccountBeingTyped)
 {
