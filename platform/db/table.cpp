@@ -165,6 +165,10 @@ void TableImpl::loadCurrent()
 void TableImpl::settle()
 {
     if (state == State::Edit || state == State::Insert) {
+        // Text still in a control makes the row modified.
+        notifyUpdate();
+        if (state != State::Edit && state != State::Insert)
+            return;
         if (modified)
             q->post();
         else

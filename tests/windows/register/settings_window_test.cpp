@@ -575,20 +575,23 @@ TEST_P(SettingsOpenEditor, AkceptujStoresTheNumberStillInTheEditor)
 {
     const auto& c = GetParam();
     // The check's boxes are real modal windows: they take the focus from the
-    // editor while the row is being stored.
-    rach().setHandler(db::Event::BeforePost, [this](db::Table& t) {
+    // editor while the row is being stored, and are answered once they have it.
+    int answered = 0;
+    rach().setHandler(db::Event::BeforePost, [this, &answered](db::Table& t) {
         TRachunekWlasny r = CzytajRachunek(t);
         const AccountValidation v = RachunkiBeforePost(r);
         ZapiszRachunek(t, r);
         for (const Notice& n : v.notices) {
             msg::error(nullptr, n.text);
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Błąd"), cp::q(n.text), QMessageBox::Ok, form.get());
+            QTimer::singleShot(0, &box, [&box, &answered] {
+                EXPECT_TRUE(QTest::qWaitFor([&box] { return box.isAncestorOf(QApplication::focusWidget()); }));
+                ++answered;
+                box.button(QMessageBox::Ok)->click();
+            });
             box.exec();
         }
     });
-    ModalScript s;
-    for (size_t i = 0; i < c.boxes.size(); ++i)
-        s.then([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     showForm();
     fillPayer();
     click(form->Dodaj);
@@ -597,7 +600,7 @@ TEST_P(SettingsOpenEditor, AkceptujStoresTheNumberStillInTheEditor)
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->isVisible());
     click(form->Akceptuj);
-    ASSERT_TRUE(QTest::qWaitFor([&s, &c] { return s.answered() == static_cast<int>(c.boxes.size()); }));
+    EXPECT_EQ(answered, static_cast<int>(c.boxes.size()));
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes(), c.boxes);
     EXPECT_EQ(rach().state(), db::State::Browse);
@@ -636,6 +639,20 @@ TEST_F(SettingsOpenEditor, ZapiszStoresTheNumberStillInTheEditor)
     EXPECT_TRUE(boxes().empty());
     rach().first();
     EXPECT_EQ(rach().field("Nr_rach").asString(), kDrugiRachunek);
+}
+
+TEST_F(SettingsOpenEditor, MovingToAnotherAccountStoresTheNumberStillInTheEditor)
+{
+    addAccount("Konto", kNaszRachunek);
+    showForm();
+    click(form->Dodaj);
+    ASSERT_TRUE(startTyping("Nr_rach", QString::fromLatin1(kDrugiRachunek)));
+    click(form->Pierwszy);
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(rach().recordCount(), 2);
+    EXPECT_TRUE(rach().locate("Nr_rach", {db::Value(std::string(kDrugiRachunek))}));
+    EXPECT_EQ(rach().field("Zapis").asString(), "T");
 }
 
 TEST_F(SettingsOpenEditor, PorzucDropsTheTextStillInTheEditor)
