@@ -160,7 +160,8 @@ TEST_P(EntryLayout, FieldsShareOneColumnAndNothingIsCut)
         const auto wJednejLinii = [](const std::vector<int>& v) {
             return !v.empty() && std::count(v.begin(), v.end(), v.front()) == static_cast<long>(v.size());
         };
-        QTest::qWaitFor([&] { return wJednejLinii(lewe()) && wJednejLinii(prawe()); }, 10000);
+        // The checks below say which edges differ if the wait runs out.
+        (void)QTest::qWaitFor([&] { return wJednejLinii(lewe()) && wJednejLinii(prawe()); }, 10000);
         const std::vector<int> l = lewe();
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(std::count(l.begin(), l.end(), l.front()), static_cast<long>(l.size()))
