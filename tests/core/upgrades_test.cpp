@@ -435,7 +435,7 @@ TEST_P(GoodVersionOne, ConvertsEveryValue)
     pola.push_back({"Uwagi", pxfAlpha, 10});
     std::vector<std::vector<V>> z = trzyZlecenia();
     for (auto& r : z)
-        r.push_back(std::string("bez uwag"));
+        r.emplace_back(std::in_place_type<std::string>, "bez uwag");
     // "Wiśniewski" in the table's own code page.
     if (GetParam() == 852) {
         z[2][2] = std::string("Wi\x98niewski");
