@@ -1,5 +1,6 @@
 // Text of foreign files: the byte-order mark, and UTF-8 turned into the
 // one-byte pages of bank files, checked by hand and against iconv.
+#include "../peer/iconv_peer.h"
 #include "convert/input_encoding.h"
 
 #include "core/brumo_tools.h"
@@ -110,21 +111,7 @@ const Przypadek kPrzypadki[] = {
 INSTANTIATE_TEST_SUITE_P(Strony, ZUtf8, ::testing::ValuesIn(kPrzypadki),
                          [](const auto& row) { return std::string(row.param.name); });
 
-std::optional<std::string> iconv(const char* from, const char* to, const std::string& input)
-{
-    QProcess p;
-    p.start(QStringLiteral("iconv"),
-            {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"), QString::fromLatin1(to)});
-    if (!p.waitForStarted())
-        return std::nullopt;
-    p.write(input.data(), static_cast<qint64>(input.size()));
-    p.closeWriteChannel();
-    p.waitForFinished();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    const QByteArray b = p.readAllStandardOutput();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
+using peer::iconv;
 
 // Every character a page has comes back as the byte iconv gives it.
 TEST(ZUtf8Iconv, EveryCharacterOfThePageIsItsOwnByte)

@@ -3,6 +3,7 @@
 // generated numbers, and iconv for the code pages. Where our rules differ
 // from stdnum on purpose, our side is asserted and the corpus is shown to
 // hold such cases.
+#include "../peer/iconv_peer.h"
 #include "core/brumo_tools.h"
 
 #include <gtest/gtest.h>
@@ -439,20 +440,7 @@ TEST(PythonPeer, DuzeLiteryEqualsPythonUpperOnPolishAlphabet)
 
 // ---- code pages against iconv ----
 
-std::optional<std::string> iconv(const char* from, const char* to, const std::string& input)
-{
-    QProcess p;
-    p.start(QStringLiteral("iconv"),
-            {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"), QString::fromLatin1(to)});
-    if (!p.waitForStarted())
-        return std::nullopt;
-    p.write(input.data(), static_cast<qint64>(input.size()));
-    p.closeWriteChannel();
-    p.waitForFinished();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return qbytes(p.readAllStandardOutput());
-}
+using peer::iconv;
 
 const char* const kIconvNames[] = {"", "ISO-8859-2", "CP1250", "CP852", "UTF-8"};
 

@@ -19,6 +19,7 @@
 #include "core/tables.h"
 #include "core/validation.h"
 #include "fuzz_input.h"
+#include "outside_rows.h"
 #include "platform/db/errors.h"
 #include "platform/db/sqlite.h"
 #include "platform/db/table_model.h"
@@ -39,55 +40,6 @@ const QString& folder()
     return fuzzinput::scratchFolder();
 }
 
-// Writes the rows as another tool would; false when SQLite refuses them.
-bool writeRows(Reader& in, const char* table, const std::vector<db::FieldDef>& fields)
-{
-    const auto c
-        = db::Connection::open(QDir(folder()).filePath(QString::fromLatin1(table) + QStringLiteral(".sqlite")), false);
-    c.exec(std::string("DELETE FROM ") + table);
-    // Named columns: the table also holds the dataset's own sort-key columns,
-    // which an outside tool leaves stale (the program repairs them at open).
-    std::string sql = std::string("INSERT INTO ") + table + " (";
-    for (size_t i = 0; i < fields.size(); ++i)
-        sql += (i ? ",\"" : "\"") + fields[i].name + "\"";
-    sql += ") VALUES (";
-    for (size_t i = 0; i < fields.size(); ++i)
-        sql += i ? ",?" : "?";
-    sql += ")";
-    for (int row = 0; row < 4 && !in.empty(); ++row) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(c.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            return false;
-        for (int col = 1; col <= static_cast<int>(fields.size()); ++col) {
-            switch (in.byte() % 4) {
-            case 0:
-                sqlite3_bind_null(st, col);
-                break;
-            case 1:
-                sqlite3_bind_int64(st, col, static_cast<sqlite3_int64>(in.word()));
-                break;
-            case 2: {
-                const uint64_t bits = in.word();
-                double d;
-                std::memcpy(&d, &bits, sizeof d);
-                sqlite3_bind_double(st, col, d);
-                break;
-            }
-            default: {
-                const std::string t = in.text();
-                sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            return row > 0;
-    }
-    return true;
-}
-
 void showAll(db::Table& t, std::vector<db::Column> columns)
 {
     db::TableModel m(t);
@@ -106,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader in{data, size};
     const bool accounts = in.byte() % 2 == 0;
     try {
-        if (!writeRows(in, accounts ? "rach" : "kontrah", accounts ? PolaRach() : PolaKontrah()))
+        if (!fuzzinput::writeOutsideRows(in, folder(), accounts ? "rach" : "kontrah",
+                                         accounts ? PolaRach() : PolaKontrah()))
             return 0;
     } catch (const db::Error&) {
         return 0; // a row SQLite itself refuses (a text key, a duplicate)

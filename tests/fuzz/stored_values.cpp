@@ -18,6 +18,7 @@
 #include "core/tables.h"
 #include "core/validation.h"
 #include "fuzz_input.h"
+#include "outside_rows.h"
 #include "platform/db/errors.h"
 #include "platform/db/sqlite.h"
 #include "platform/db/table_model.h"
@@ -43,62 +44,13 @@ const QString& folder()
     return fuzzinput::scratchFolder();
 }
 
-// Writes the rows as another tool would; false when SQLite refuses them.
-bool writeRows(Reader& in)
-{
-    const auto c = db::Connection::open(QDir(folder()).filePath(QStringLiteral("bazagl.sqlite")), false);
-    c.exec("DELETE FROM bazagl");
-    const auto fields = PolaBazagl();
-    // Named columns: the table also holds the dataset's own sort-key columns,
-    // which an outside tool leaves stale (the program repairs them at open).
-    std::string sql = "INSERT INTO bazagl (";
-    for (size_t i = 0; i < fields.size(); ++i)
-        sql += (i ? ",\"" : "\"") + fields[i].name + "\"";
-    sql += ") VALUES (";
-    for (size_t i = 0; i < fields.size(); ++i)
-        sql += i ? ",?" : "?";
-    sql += ")";
-    for (int row = 0; row < 4 && !in.empty(); ++row) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(c.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            return false;
-        for (int col = 1; col <= static_cast<int>(fields.size()); ++col) {
-            switch (in.byte() % 4) {
-            case 0:
-                sqlite3_bind_null(st, col);
-                break;
-            case 1:
-                sqlite3_bind_int64(st, col, static_cast<sqlite3_int64>(in.word()));
-                break;
-            case 2: {
-                const uint64_t bits = in.word();
-                double d;
-                std::memcpy(&d, &bits, sizeof d);
-                sqlite3_bind_double(st, col, d);
-                break;
-            }
-            default: {
-                const std::string t = in.text();
-                sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            return row > 0;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Reader in{data, size};
     try {
-        if (!writeRows(in))
+        if (!fuzzinput::writeOutsideRows(in, folder(), "bazagl", PolaBazagl()))
             return 0;
     } catch (const db::Error&) {
         return 0; // a row SQLite itself refuses (a text key, a duplicate)

@@ -1,4 +1,5 @@
 // The code-page tables against iconv, the independent peer.
+#include "../peer/iconv_peer.h"
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,7 @@
 
 namespace {
 
-// Runs iconv over `input`; returns nullopt when iconv rejects it.
-std::optional<std::string> iconv(const char* from, const char* to, const std::string& input)
-{
-    QProcess p;
-    p.start(QStringLiteral("iconv"),
-            {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"), QString::fromLatin1(to)});
-    if (!p.waitForStarted())
-        return std::nullopt;
-    p.write(input.data(), static_cast<qint64>(input.size()));
-    p.closeWriteChannel();
-    p.waitForFinished();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    const QByteArray out = p.readAllStandardOutput();
-    return std::string(out.constData(), static_cast<size_t>(out.size()));
-}
+using peer::iconv;
 
 struct PageCase
 {
