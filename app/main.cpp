@@ -88,37 +88,45 @@ int main(int argc, char** argv)
             // The first window is up: an update script waiting for this new
             // version may let the old one go.
             upd::ZglosStart();
-            okna.emplace_back(std::make_unique<TForm4>());
-            krok();
-            okna.emplace_back(std::make_unique<TForm2>(t));
-            krok();
-            auto form3 = std::make_unique<TForm3>();
-            TForm3* f3 = form3.get();
-            okna.emplace_back(std::move(form3));
-            f3->FormCreate(); // settings into the settings window, then the password
-            krok();
-            okna.emplace_back(std::make_unique<TForm5>());
-            krok();
-            okna.emplace_back(std::make_unique<TForm6>());
-            krok();
-            okna.emplace_back(std::make_unique<TForm7>());
-            krok();
-            okna.emplace_back(std::make_unique<TForm8>());
-            krok();
-            okna.emplace_back(std::make_unique<TForm9>());
-            krok(); // the report window's place
-            krok();
-            while (winieta->isVisible())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            // The orders' view is read under the splash, and before any
+            // window that may look at the orders (the settings window opens
+            // below when the payer's data are missing).
+            winieta->CzekajNaNarysowanie(1000);
+            if (!form1->DokonczOtwarcieTabel()) {
+                kod = KodZakonczeniaStartu().value_or(1);
+            } else {
+                okna.emplace_back(std::make_unique<TForm4>());
+                krok();
+                okna.emplace_back(std::make_unique<TForm2>(t));
+                krok();
+                auto form3 = std::make_unique<TForm3>();
+                TForm3* f3 = form3.get();
+                okna.emplace_back(std::move(form3));
+                f3->FormCreate(); // settings into the settings window, then the password
+                krok();
+                okna.emplace_back(std::make_unique<TForm5>());
+                krok();
+                okna.emplace_back(std::make_unique<TForm6>());
+                krok();
+                okna.emplace_back(std::make_unique<TForm7>());
+                krok();
+                okna.emplace_back(std::make_unique<TForm8>());
+                krok();
+                okna.emplace_back(std::make_unique<TForm9>());
+                krok(); // the report window's place
+                krok();
+                while (winieta->isVisible())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-            const QString nieudana = upd::KomunikatNieudanejAktualizacji();
-            if (!nieudana.isEmpty())
-                msg::error(nullptr, cp::w(nieudana));
-            form1->show();
-            // A task chosen in the start window ends the program by closing
-            // the main window while it is first shown, before the event loop
-            // runs; the loop would then wait for a window that never comes.
-            kod = form1->isVisible() ? a.exec() : 0;
+                const QString nieudana = upd::KomunikatNieudanejAktualizacji();
+                if (!nieudana.isEmpty())
+                    msg::error(nullptr, cp::w(nieudana));
+                form1->show();
+                // A task chosen in the start window ends the program by closing
+                // the main window while it is first shown, before the event loop
+                // runs; the loop would then wait for a window that never comes.
+                kod = form1->isVisible() ? a.exec() : 0;
+            }
             while (!okna.empty())
                 okna.pop_back();
         }

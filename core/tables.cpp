@@ -236,14 +236,22 @@ enum class Po { Otwarta, Utworzona, Stop };
 
 // Opens `t`; creates it only when its file is missing, or after a damaged
 // file was moved aside. Fills `w` and returns Stop when start-up must end.
+// With `trzymaj` the file is only held and checked (Table::hold); a held
+// table is opened by reading its view.
 Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, WynikOtwarcia& w,
-                   const std::function<void(const std::string&)>& powiadom, const std::string& indeks)
+                   const std::function<void(const std::string&)>& powiadom, const std::string& indeks,
+                   bool trzymaj = false)
 {
     for (int proba = 1;; ++proba) {
         try {
-            t.close();
-            t.setIndexName(indeks); // opened straight in its order: the view is read once
-            t.open();
+            if (proba > 1 || !t.isHeld()) {
+                t.close();
+                t.setIndexName(indeks); // opened straight in its order: the view is read once
+            }
+            if (trzymaj)
+                t.hold();
+            else
+                t.open();
             return Po::Otwarta;
         } catch (const db::OpenError& e) {
             using K = db::OpenErrorKind;
@@ -324,7 +332,35 @@ void sprawdzIndeksy(db::Table& t, const std::vector<std::string>& nazwy, const s
 
 } // namespace
 
-WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string&)>& powiadom)
+namespace {
+WynikOtwarcia bladOtwarcia(const db::Error& e)
+{
+    WynikOtwarcia w;
+    w.stan = WynikOtwarcia::Stan::Blad;
+    w.komunikat = std::string("B\xB3\xB9"
+                              "d podczas otwierania tabel:\n")
+        + cp::w(QString::fromStdString(db::polishReason(e))) + ".";
+    return w;
+}
+
+// The orders: opened (or only held), created when missing; false when start-up must end.
+bool otworzZlecenia(Tabele& t, WynikOtwarcia& w, const std::function<void(const std::string&)>& powiadom, bool trzymaj)
+{
+    switch (otworzLubUtworz(
+        t.Bazad, 1, [&] { UtworzTabeleBazagl(t); }, w, powiadom, "nazw", trzymaj)) {
+    case Po::Stop:
+        return false;
+    case Po::Utworzona:
+        w.KonwertujWersje1 = true;
+        break;
+    case Po::Otwarta:
+        break;
+    }
+    return true;
+}
+} // namespace
+
+WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string&)>& powiadom, bool odlozWidokZlecen)
 {
     WynikOtwarcia w;
     try {
@@ -339,35 +375,45 @@ WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string
             sprawdzIndeksy(t.Rachunki, {"nrach"}, IndeksyRach(), "nrach");
             break;
         }
-        switch (otworzLubUtworz(
-            t.Bazad, 1, [&] { UtworzTabeleBazagl(t); }, w, powiadom, "nazw")) {
-        case Po::Stop:
+        if (!otworzZlecenia(t, w, powiadom, odlozWidokZlecen))
             return w;
-        case Po::Utworzona:
-            w.KonwertujWersje1 = true;
-            break;
-        case Po::Otwarta:
-            break;
-        }
         switch (otworzLubUtworz(
             t.kontrah, 1, [&] { UtworzTabeleKontrah(t); }, w, powiadom, "nazw")) {
         case Po::Stop:
             return w;
         case Po::Utworzona:
+            // Filled from every order: the orders are read now.
+            if (t.Bazad.isHeld() && !otworzZlecenia(t, w, powiadom, false))
+                return w;
             WypelnijKontrahentow(t);
             break;
         case Po::Otwarta:
             break;
         }
-        sprawdzIndeksy(t.Bazad, {"Nr_r", "adr", "rach", "nazw"}, IndeksyBazagl(), "nazw");
+        if (!t.Bazad.isHeld()) {
+            sprawdzIndeksy(t.Bazad, {"Nr_r", "adr", "rach", "nazw"}, IndeksyBazagl(), "nazw");
+            t.Bazad.first();
+        }
         sprawdzIndeksy(t.kontrah, {"nazw", "rach", "adr"}, IndeksyKontrah(), "nazw");
         t.kontrah.first();
+    } catch (const db::Error& e) {
+        return bladOtwarcia(e);
+    }
+    return w;
+}
+
+WynikOtwarcia DokonczOtwarcieZlecen(Tabele& t, const std::function<void(const std::string&)>& powiadom)
+{
+    WynikOtwarcia w;
+    if (!t.Bazad.isHeld())
+        return w;
+    try {
+        if (!otworzZlecenia(t, w, powiadom, false))
+            return w;
+        sprawdzIndeksy(t.Bazad, {"Nr_r", "adr", "rach", "nazw"}, IndeksyBazagl(), "nazw");
         t.Bazad.first();
     } catch (const db::Error& e) {
-        w.stan = WynikOtwarcia::Stan::Blad;
-        w.komunikat = std::string("B\xB3\xB9"
-                                  "d podczas otwierania tabel:\n")
-            + cp::w(QString::fromStdString(db::polishReason(e))) + ".";
+        return bladOtwarcia(e);
     }
     return w;
 }

@@ -66,7 +66,15 @@ struct WynikOtwarcia
     std::string komunikat; // Windows-1250 text for the user when not Otwarte
 };
 // `powiadom` tells the user about a file moved aside (Windows-1250 text).
-WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string&)>& powiadom);
+// With `odlozWidokZlecen` an existing orders table is only held and checked
+// (locked, its layout read and brought up to date): reading its view and
+// checking its indexes, which at a million orders take a while, are left to
+// DokonczOtwarcieZlecen. Until then it counts as closed.
+WynikOtwarcia OtworzTabele(Tabele& t, const std::function<void(const std::string&)>& powiadom,
+                           bool odlozWidokZlecen = false);
+// The rest of a deferred opening of the orders, with the same repair and
+// the same messages; nothing to do when the orders are not held.
+WynikOtwarcia DokonczOtwarcieZlecen(Tabele& t, const std::function<void(const std::string&)>& powiadom);
 
 // Row <-> record. `czytaj*` read the current row buffer (or a snapshot row);
 // `zapisz*` write every field but the key into the buffer (Edit or Insert).

@@ -127,6 +127,13 @@ public:
     // order, a filter naming absent fields is dropped).
     void open();
     void close() noexcept; // an unposted edit is cancelled
+    // The first half of open(): the file taken exclusively, checked and
+    // brought up to date (the same OpenError as open()), without reading the
+    // view, which at a million rows takes a while. Until open() reads it the
+    // table stays closed to everything else (isOpen() is false, its view
+    // empty); close() lets the file go.
+    void hold();
+    bool isHeld() const;
     // open() checks every row's stored sort keys (rows another tool wrote
     // get theirs again), which reads the whole file. Deferred, the next
     // open() leaves that to checkSortKeys(), which rebuilds the view when

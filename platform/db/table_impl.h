@@ -97,6 +97,7 @@ struct TableImpl
     bool busy = false; // inside post()
     bool deferKeyCheck = false; // the next open() leaves the sort keys unchecked
     bool keysUnchecked = false; // checkSortKeys() still to run
+    bool held = false; // hold(): the file taken and checked, the view not read
     uint64_t changes = 0;
 
     std::array<Handler, 6> handlers;
@@ -169,6 +170,7 @@ struct TableImpl
     void scrolled();
 
     // The schema (table_schema.cpp).
+    void attach();
     void prepare();
     // The UPDATE writing exactly the columns marked in `cols`.
     Statement& updateFor(const std::vector<bool>& cols);

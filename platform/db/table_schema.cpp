@@ -603,7 +603,7 @@ void Table::setDefinitions(std::vector<FieldDef> fields, std::vector<IndexDef> i
 {
     d->defs = std::move(fields);
     d->indexDefs = std::move(indexes);
-    if (d->state == State::Inactive)
+    if (d->state == State::Inactive && !d->held)
         d->fields = std::make_shared<FieldList>(d->defs);
 }
 
@@ -664,34 +664,63 @@ void Table::create()
     open();
 }
 
-void Table::open()
+// The first half of an open: the file taken exclusively, brought up to
+// date and its statements made; the view is not read.
+void TableImpl::attach()
 {
-    if (d->state != State::Inactive)
-        return;
-    Connection c = openExclusive(d->path());
-    d->conn = std::move(c);
-    d->setCacheSize(TableImpl::kPlainCacheKiB);
+    Connection c = openExclusive(path());
+    conn = std::move(c);
+    setCacheSize(kPlainCacheKiB);
     try {
-        Statement s(d->conn,
+        Statement s(conn,
                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                     "ORDER BY name = ? COLLATE NOCASE DESC");
-        s.bindText(1, d->name);
+        s.bindText(1, name);
         std::vector<std::string> names;
         while (s.step())
             names.push_back(s.columnUtf8(0));
         // A renamed file (the rebuild copy) still holds its table under the old name.
-        if (names.empty() || (names.size() > 1 && upperAscii(names[0]) != upperAscii(d->name)))
-            throw OpenError(OpenErrorKind::Schema,
-                            "Table " + d->name + " not found in " + d->path().toUtf8().toStdString());
-        d->sqlName = names[0];
-        convertCollationIndexes(d->conn, d->sqlName);
-        convertCurrencyColumns(d->conn, d->sqlName);
-        d->readFields();
-        d->keysUnchecked = d->deferKeyCheck;
-        d->deferKeyCheck = false;
-        if (!d->keysUnchecked)
-            repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
-        d->prepare();
+        if (names.empty() || (names.size() > 1 && upperAscii(names[0]) != upperAscii(name)))
+            throw OpenError(OpenErrorKind::Schema, "Table " + name + " not found in " + path().toUtf8().toStdString());
+        sqlName = names[0];
+        convertCollationIndexes(conn, sqlName);
+        convertCurrencyColumns(conn, sqlName);
+        readFields();
+        keysUnchecked = deferKeyCheck;
+        deferKeyCheck = false;
+        if (!keysUnchecked)
+            repairSortKeys(conn, sqlName, sortKeys, *fields);
+        prepare();
+    } catch (const OpenError&) {
+        q->close();
+        throw;
+    } catch (const DbError& e) {
+        q->close();
+        throw OpenError(classify(e.code()), e.message(), e.code(), e.extendedCode());
+    }
+    held = true;
+}
+
+void Table::hold()
+{
+    if (d->state != State::Inactive || d->held)
+        return;
+    d->attach();
+}
+
+bool Table::isHeld() const
+{
+    return d->held;
+}
+
+void Table::open()
+{
+    if (d->state != State::Inactive)
+        return;
+    if (!d->held)
+        d->attach();
+    try {
+        // The index and filter may have been set while the file was held.
         try {
             d->compileFilter();
         } catch (const FilterError&) {
@@ -717,6 +746,7 @@ void Table::open()
         close();
         throw OpenError(classify(e.code()), e.message(), e.code(), e.extendedCode());
     }
+    d->held = false;
     d->state = State::Browse;
     ++d->changes;
     d->notifyState();
@@ -740,6 +770,7 @@ void Table::close() noexcept
     d->conn = Connection();
     d->keys.clear();
     d->keysUnchecked = false;
+    d->held = false;
     d->cur = -1;
     d->eof = d->bof = true;
     d->buf.clear();
@@ -763,6 +794,8 @@ bool Table::isOpen() const
 void Table::addIndexes(const std::vector<IndexDef>& indexes)
 {
     d->requireIdle();
+    if (d->held)
+        close(); // worked on as a closed file
     const bool wasOpen = isOpen();
     if (wasOpen)
         d->settle();
@@ -824,6 +857,8 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
 void Table::addColumns(const std::vector<FieldDef>& newFields)
 {
     d->requireIdle();
+    if (d->held)
+        close(); // worked on as a closed file
     const bool wasOpen = isOpen();
     if (wasOpen)
         d->settle();

@@ -302,6 +302,114 @@ TEST_F(TablesTest, LockedTableStopsStartUpAndLeavesTheFileAlone)
               QStringList{QStringLiteral("bazagl.sqlite")});
 }
 
+// At start the orders are only held while the splash is made: locked and
+// checked, nothing of them visible. Finishing reads them in name order. A
+// missing counterparties table is filled from every order, so the orders
+// are read at once then.
+TEST_F(TablesTest, DeferredOrdersAreHeldThenReadInNameOrder)
+{
+    for (const bool bezKontrahentow : {false, true}) {
+        SCOPED_TRACE(bezKontrahentow ? "counterparties missing" : "all three there");
+        {
+            Tabele t(dir.path());
+            ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+            if (t.Bazad.isEmpty())
+                for (const char* na : {"Zawada", "adamczyk", "\xA3uk", "Bury"})
+                    addOrder(t, na, "", "");
+        }
+        if (bezKontrahentow) {
+            ASSERT_TRUE(QFile::remove(file("kontrah.sqlite")));
+        }
+        Tabele t(dir.path());
+        t.Bazad.setIndexName("adr"); // start-up opens in name order whatever was set
+        WynikOtwarcia w = OtworzTabele(
+            t, [this](const std::string& s) { notices.push_back(s); }, true);
+        ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+        EXPECT_FALSE(w.KonwertujWersje1);
+        EXPECT_TRUE(t.Rachunki.isOpen());
+        EXPECT_EQ(t.kontrah.recordCount(), bezKontrahentow ? 4 : 0);
+        EXPECT_EQ(t.Bazad.isHeld(), !bezKontrahentow);
+        EXPECT_EQ(t.Bazad.isOpen(), bezKontrahentow);
+        if (!bezKontrahentow) {
+            EXPECT_EQ(t.Bazad.recordCount(), 0);
+            db::Table other(dir.path(), "bazagl");
+            EXPECT_THROW(other.open(), db::OpenError);
+        }
+        w = DokonczOtwarcieZlecen(t, [this](const std::string& s) { notices.push_back(s); });
+        ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+        EXPECT_FALSE(t.Bazad.isHeld());
+        ASSERT_TRUE(t.Bazad.isOpen());
+        EXPECT_EQ(t.Bazad.indexName(), "nazw");
+        EXPECT_EQ(t.Bazad.recNo(), 1);
+        std::vector<std::string> na;
+        t.Bazad.scan(1, [&](const db::Row& r) {
+            na.push_back(r.asString("NA"));
+            return true;
+        });
+        EXPECT_EQ(na, (std::vector<std::string>{"adamczyk", "Bury", "\xA3uk", "Zawada"}));
+        EXPECT_TRUE(notices.empty());
+    }
+}
+
+// Damage that only reading the view finds (a wrecked index page) meets the
+// same repair at the deferred finish as at a plain open: the file is moved
+// aside with its rows, the user is told, and a new table stands in its place.
+TEST_F(TablesTest, DeferredOrdersWithAWreckedIndexAreMovedAsideAtTheFinish)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        addOrder(t, "Nowak", "", "");
+    }
+    const QString path = file("bazagl.sqlite");
+    const int pageSize = shell(path, QStringLiteral("PRAGMA page_size")).toInt();
+    const int root = shell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_nazw'")).toInt();
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(root, 1);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(root - 1) * pageSize));
+        f.write(QByteArray(pageSize, '\x5A'));
+    }
+    const QByteArray before = hashOf(path);
+    Tabele t(dir.path());
+    WynikOtwarcia w = OtworzTabele(
+        t, [this](const std::string& s) { notices.push_back(s); }, true);
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+    ASSERT_TRUE(t.Bazad.isHeld());
+    EXPECT_TRUE(notices.empty());
+    w = DokonczOtwarcieZlecen(t, [this](const std::string& s) { notices.push_back(s); });
+    ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+    EXPECT_TRUE(w.KonwertujWersje1);
+    ASSERT_EQ(w.odsuniete.size(), 1u);
+    EXPECT_EQ(shell(w.odsuniete[0], QStringLiteral("SELECT NA FROM bazagl NOT INDEXED")), QStringLiteral("Nowak"));
+    EXPECT_EQ(notices.size(), 1u);
+    ASSERT_TRUE(t.Bazad.isOpen());
+    EXPECT_EQ(t.Bazad.recordCount(), 0);
+    EXPECT_EQ(t.Bazad.indexName(), "nazw");
+}
+
+// Another copy of the program holding the orders still stops start-up
+// before anything is shown, with the file untouched.
+TEST_F(TablesTest, DeferredOrdersLockedByAnotherCopyStopStartUpAtOnce)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        addOrder(t, "A", "", "");
+    }
+    db::Table other(dir.path(), "bazagl");
+    other.open();
+    const QByteArray before = hashOf(file("bazagl.sqlite"));
+    Tabele t(dir.path());
+    const auto w = OtworzTabele(
+        t, [this](const std::string& s) { notices.push_back(s); }, true);
+    EXPECT_EQ(w.stan, WynikOtwarcia::Stan::Zablokowane);
+    EXPECT_FALSE(t.Bazad.isHeld());
+    EXPECT_EQ(hashOf(file("bazagl.sqlite")), before);
+}
+
 TEST_F(TablesTest, GridColumnsFollowTheOrderTitlesAndWidths)
 {
     const auto k = KolumnySiatki();

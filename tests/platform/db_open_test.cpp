@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <unistd.h>
 
 using namespace dbtest;
@@ -132,6 +133,83 @@ TEST_F(DbOpen, LockIsHeldEvenBeforeAnyWrite)
     first.open();
     db::Table second(folder(), "rach");
     EXPECT_EQ(openKind(second), db::OpenErrorKind::Busy);
+}
+
+// hold() is the first half of open(): the file is taken exclusively and
+// checked, but nothing of it can be seen until open() reads the view.
+TEST_F(DbOpen, HeldTableIsLockedShowsNothingAndOpensLikeAPlainOpen)
+{
+    {
+        auto t = makeTable();
+        for (const char* n : {"Zenon", "adam", "Bogdan"})
+            add(*t, n);
+    }
+    db::Table held(folder(), "bazagl");
+    held.setIndexName("rach");
+    held.hold();
+    EXPECT_TRUE(held.isHeld());
+    EXPECT_FALSE(held.isOpen());
+    EXPECT_EQ(held.recordCount(), 0);
+    EXPECT_EQ(held.bookmark(), 0);
+    EXPECT_THROW(held.first(), db::StateError);
+    EXPECT_THROW(held.append(), db::StateError);
+    db::Table second(folder(), "bazagl");
+    EXPECT_EQ(openKind(second), db::OpenErrorKind::Busy);
+    // The order chosen while held is the one the view is read in.
+    held.setIndexName("nazw");
+    int resets = 0;
+    const auto sub = held.onViewReset([&] { ++resets; });
+    held.open();
+    EXPECT_FALSE(held.isHeld());
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(names(held), (std::vector<std::string>{"adam", "Bogdan", "Zenon"}));
+    EXPECT_EQ(held.field("NA").asString(), "adam");
+    held.close();
+    // Closing a held table lets the file go as well.
+    held.hold();
+    held.close();
+    EXPECT_FALSE(held.isHeld());
+    second.open();
+    EXPECT_EQ(second.recordCount(), 3);
+}
+
+// hold() refuses what open() refuses, the same way, and holds nothing then.
+TEST_F(DbOpen, HoldRefusesWhatOpenRefuses)
+{
+    struct Case
+    {
+        const char* name;
+        db::OpenErrorKind kind;
+        std::function<void()> make;
+    };
+    std::unique_ptr<db::Table> other;
+    const Case cases[] = {
+        {"missing", db::OpenErrorKind::Missing, [] {}},
+        {"garbage", db::OpenErrorKind::NotOurFile,
+         [&] { writeFile(folder() + QStringLiteral("/bazagl.sqlite"), QByteArray("not a table").repeated(99)); }},
+        {"busy", db::OpenErrorKind::Busy,
+         [&] {
+             QFile::remove(folder() + QStringLiteral("/bazagl.sqlite"));
+             other = makeTable();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const QByteArray before = readFile(folder() + QStringLiteral("/bazagl.sqlite"));
+        db::Table t(folder(), "bazagl");
+        try {
+            t.hold();
+            ADD_FAILURE() << "held";
+        } catch (const db::OpenError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+        }
+        EXPECT_FALSE(t.isHeld());
+        EXPECT_FALSE(t.isOpen());
+        if (c.kind != db::OpenErrorKind::Busy) {
+            EXPECT_EQ(readFile(folder() + QStringLiteral("/bazagl.sqlite")), before);
+        }
+    }
 }
 
 TEST_F(DbOpen, ReadOnlyFileIsAnIoError)

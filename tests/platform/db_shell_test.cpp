@@ -109,6 +109,35 @@ TEST_F(DbShell, DeferredSortKeyCheckMendsTheRowsAndTheViewLater)
     EXPECT_NE(names(*t).front(), "cyna");
 }
 
+// The program's start: the file held, the view read later, the keys checked
+// after that. What is finally shown is what a plain open of the mended file
+// shows, in every order.
+TEST_F(DbShell, HeldFileReadLaterAndCheckedLastShowsTheOrderOfAFullReload)
+{
+    for (const char* index : {"nazw", "rach", "Nr_r", ""}) {
+        SCOPED_TRACE(index);
+        auto t = closedTable();
+        run(*t,
+            "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew';"
+            "UPDATE bazagl SET sk_NA = x'FFFF' WHERE NA = 'Ala';"
+            "INSERT INTO bazagl (NA, ID) VALUES ('\xC5\x9Bwit', '1'), ('bez', NULL);");
+        t->setIndexName(index);
+        t->deferSortKeyCheck();
+        t->hold();
+        t->open();
+        t->checkSortKeys();
+        const auto shown = names(*t);
+        t->close();
+        db::Table fresh(folder(), "bazagl");
+        fresh.setIndexName(index);
+        fresh.open();
+        EXPECT_EQ(shown, names(fresh));
+        EXPECT_EQ(shown.size(), 8u);
+        fresh.close();
+        QFile::remove(t->filePath());
+    }
+}
+
 // A file of the earlier layout: indexes over PL_NOCASE. It opens with every
 // row, sorts as before, and afterwards the shell can check and write it.
 TEST_F(DbShell, CollationIndexesOfOlderFilesAreConverted)

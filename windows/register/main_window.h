@@ -48,6 +48,12 @@ public:
     // The start window, when the settings ask for it; false when the program
     // is to end (its close button, or the task it ran has finished).
     bool PokazOknoStartowe();
+    // The slow half of opening the orders, run while the splash shows: their
+    // view read, the column upgrade, their indexes, the sort keys checked
+    // and the orders to migrate found. Runs once; false when start-up must
+    // end (the exit code is then KodZakonczeniaStartu()). The first showing
+    // runs it when nothing did before.
+    bool DokonczOtwarcieTabel();
     void SprawdzKluczeSortowania();
     void FormClose();
     void FormDestroy();
@@ -202,4 +208,5 @@ private:
     Amount m_kwotaHurtowa;
     bool m_wSerii = false;
     std::optional<KluczeZUS> m_kluczeZUS; // found while the splash showed
+    bool m_otwarcieDokonczone = false;
 };

@@ -23,6 +23,7 @@
 #include "windows/register/login_window.h"
 #include "windows/register/progress_window.h"
 #include "windows/register/settings_window.h"
+#include "windows/register/splash_window.h"
 #include "windows/register/start_window.h"
 #include "windows/register/yes_no_window.h"
 
@@ -64,6 +65,18 @@ std::vector<std::string> parametry()
     for (qsizetype i = 1; i < args.size(); ++i)
         p.push_back(cp::w(args[i]));
     return p;
+}
+// A table that cannot be opened ends start-up with its message; the
+// splash goes first, so the message is not shown over it.
+bool ZakonczOtwarcie(const WynikOtwarcia& w)
+{
+    if (w.stan == WynikOtwarcia::Stan::Otwarte)
+        return true;
+    if (QWidget* winieta = forms().Form11)
+        winieta->hide();
+    msg::error(nullptr, w.komunikat);
+    start().kod = w.stan == WynikOtwarcia::Stan::BladSilnika ? 0 : 1;
+    return false;
 }
 } // namespace
 
@@ -145,38 +158,16 @@ void TForm1::FormCreate()
     setWindowTitle(cp::q(TytulProgramu(s.OpcjaKVD)));
 
     auto t = std::make_unique<Tabele>(folder);
-    // Checking the sort keys of every order reads the whole table: it runs
-    // while the splash shows, not before it.
+    // Reading the orders' view and checking the sort keys of every order
+    // read the whole table: they run while the splash shows, not before it.
     t->Bazad.deferSortKeyCheck();
-    const WynikOtwarcia w = OtworzTabele(*t, [](const std::string& tekst) { msg::warning(nullptr, tekst); });
-    switch (w.stan) {
-    case WynikOtwarcia::Stan::Otwarte:
-        break;
-    case WynikOtwarcia::Stan::BladSilnika:
-        msg::error(nullptr, w.komunikat);
-        start().kod = 0;
+    const WynikOtwarcia w = OtworzTabele(
+        *t, [](const std::string& tekst) { msg::warning(nullptr, tekst); }, true);
+    if (!ZakonczOtwarcie(w))
         return;
-    case WynikOtwarcia::Stan::Zablokowane:
-    case WynikOtwarcia::Stan::Blad:
-        msg::error(nullptr, w.komunikat);
-        start().kod = 1;
-        return;
-    }
     s.KonwertujWersje1 = w.KonwertujWersje1;
     start().tabele = std::move(t);
     ustawTabele(start().tabele.get());
-    // While the splash shows: the sort keys checked, the orders to migrate found.
-    QTimer::singleShot(0, this, [this] {
-        SprawdzKluczeSortowania();
-        if (tabele())
-            try {
-                m_kluczeZUS = KluczeMigracjiZUS(tabele()->Bazad);
-            } catch (const db::Error&) {
-                // found again at the first showing, which reports it
-            }
-    });
-    KonwertujV2doZUSD3_i_RF(*tabele(), [](const std::string& tekst) { msg::error(nullptr, tekst); });
-    tabele()->Bazad.first();
     tabele()->kontrah.setIndexName("nazw");
     tabele()->kontrah.first();
     if (s.OpcjaKVD && Naglowek) {
@@ -197,6 +188,10 @@ void TForm1::FormShow()
     if (!s.PierwszePokazanie)
         return;
     s.PierwszePokazanie = false;
+    if (!DokonczOtwarcieTabel()) { // when the splash did not get to it
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
 
     PrzepiszUstawieniaEksportu();
     s.WymaganyNRB = WymaganyNRBDla(clk::today(), s.OpcjaPA, s.OpcjaKVD);
@@ -213,7 +208,6 @@ void TForm1::FormShow()
             *tabele(), [this](const std::string& tekst) { msg::error(this, tekst); }, postep.funkcja());
     }
     CzytajHaslo();
-    SprawdzKluczeSortowania(); // when the splash did not get to it
     if (tabele()) {
         try {
             MigracjaKodowZUS(tabele()->Bazad, m_kluczeZUS ? &*m_kluczeZUS : nullptr);
@@ -239,6 +233,34 @@ void TForm1::FormShow()
         return;
     }
     s.PytajPrzyZamknieciu = true;
+}
+
+bool TForm1::DokonczOtwarcieTabel()
+{
+    if (m_otwarcieDokonczone || !tabele())
+        return !start().kod;
+    m_otwarcieDokonczone = true;
+    Tabele& t = *tabele();
+    // Tables a test bound to the window were opened whole by the test.
+    if (start().tabele.get() == &t) {
+        const WynikOtwarcia w
+            = DokonczOtwarcieZlecen(t, [](const std::string& tekst) { msg::warning(nullptr, tekst); });
+        if (!ZakonczOtwarcie(w))
+            return false; // the tables stay until the windows bound to them are gone
+        if (w.KonwertujWersje1)
+            app().KonwertujWersje1 = true;
+        KonwertujV2doZUSD3_i_RF(t, [](const std::string& tekst) { msg::error(nullptr, tekst); });
+    }
+    SprawdzKluczeSortowania();
+    // Mended keys may have moved the first row away.
+    if (start().tabele.get() == &t && t.Bazad.isOpen())
+        t.Bazad.first();
+    try {
+        m_kluczeZUS = KluczeMigracjiZUS(t.Bazad);
+    } catch (const db::Error&) {
+        // found again at the first showing, which reports it
+    }
+    return true;
 }
 
 void TForm1::SprawdzKluczeSortowania()

@@ -10,6 +10,7 @@
 #include "windows/register/main_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -127,6 +128,26 @@ void TForm11::Timer1Timer()
 void TForm11::Krok()
 {
     Gauge1->setValue(std::min(Gauge1->value() + 1, Gauge1->maximum()));
+}
+
+void TForm11::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_narysowana) {
+        m_narysowana = true;
+        // After this drawing has been flushed to the window.
+        QTimer::singleShot(0, this, &TForm11::Narysowana);
+    }
+}
+
+void TForm11::CzekajNaNarysowanie(int ms)
+{
+    if (m_narysowana || !isVisible())
+        return;
+    QEventLoop petla;
+    connect(this, &TForm11::Narysowana, &petla, &QEventLoop::quit);
+    QTimer::singleShot(ms, &petla, &QEventLoop::quit);
+    petla.exec();
 }
 
 bool TForm11::eventFilter(QObject* watched, QEvent* event)

@@ -22,6 +22,9 @@ public:
     void Timer1Timer();
     // One step of the gauge (of ten).
     void Krok();
+    // Processes events until the splash has been drawn on screen once (at
+    // most `ms` milliseconds), so that work done next is done under it.
+    void CzekajNaNarysowanie(int ms);
 
     QWidget* Panel1 = nullptr; // logo panel
     QLabel* Image1 = nullptr;
@@ -33,6 +36,14 @@ public:
     QProgressBar* Gauge1 = nullptr;
     QTimer* Timer1 = nullptr;
 
+signals:
+    // Once, after the first drawing has gone to the screen.
+    void Narysowana();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_narysowana = false;
 };

@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -83,6 +84,59 @@ TEST_F(StartupWindow, DamagedAccountsAreMovedAsideWithAWarningAndStartUpGoesOn)
     QFile kept(dir.filePath(aside[0]));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("not a table at all"));
+}
+
+// With orders in the folder, the main window's creation only holds them:
+// the grid shows nothing of them until the splash has read them (or, when
+// nothing did, the first showing). An order another tool left with a wrong
+// sort key is still shown in its place, and nobody else can open the orders
+// in between.
+TEST_F(StartupWindow, OrdersAreReadUnderTheSplashInTheirRightOrder)
+{
+    for (const bool przezPokazanie : {false, true}) {
+        SCOPED_TRACE(przezPokazanie ? "first showing" : "splash");
+        ResetujStartDlaTestow();
+        resetAppStateForTests();
+        QFile::remove(file("bazagl.sqlite"));
+        {
+            Tabele t(dir.path());
+            ASSERT_EQ(OtworzTabele(t, [](const std::string&) {}).stan, WynikOtwarcia::Stan::Otwarte);
+            for (const char* na : {"Zawada", "adamczyk", "\xA3uk", "Bury"}) {
+                t.Bazad.append();
+                t.Bazad.field("NA").setAsString(na);
+                t.Bazad.post();
+            }
+        }
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"),
+                    {file("bazagl.sqlite"), QStringLiteral("UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'Zawada';")});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        ASSERT_EQ(shell.exitCode(), 0);
+
+        TForm1 f;
+        ASSERT_FALSE(KodZakonczeniaStartu().has_value());
+        ASSERT_NE(tabele(), nullptr);
+        EXPECT_TRUE(tabele()->Bazad.isHeld());
+        EXPECT_EQ(f.siatka()->model()->rowCount(), 0);
+        db::Table other(dir.path(), "bazagl");
+        EXPECT_THROW(other.open(), db::OpenError);
+        if (przezPokazanie)
+            f.show();
+        else
+            EXPECT_TRUE(f.DokonczOtwarcieTabel());
+        ASSERT_TRUE(tabele()->Bazad.isOpen());
+        QAbstractItemModel* m = f.siatka()->model();
+        ASSERT_EQ(m->rowCount(), 4);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 1).data().toString();
+        EXPECT_EQ(shown,
+                  (QStringList{QStringLiteral("adamczyk"), QStringLiteral("Bury"), QStringLiteral("Łuk"),
+                               QStringLiteral("Zawada")}));
+        EXPECT_EQ(f.siatka()->currentIndex().row(), 0);
+        EXPECT_TRUE(msg::shownForTests().empty());
+        f.hide();
+    }
 }
 
 struct ShowCase
