@@ -250,6 +250,7 @@ std::string DuzeLitery(std::string_view text)
 std::string TylkoCyfry(std::string_view text, bool zMyslnikiem)
 {
     std::string out;
+    out.reserve(text.size());
     for (char c : text)
         if (cyfra(c) || (zMyslnikiem && c == '-'))
             out += c;
@@ -273,6 +274,7 @@ std::string UsunSpacje(std::string_view text)
 std::string UsunSpacjeProste(std::string_view text)
 {
     std::string out;
+    out.reserve(text.size());
     for (char c : text)
         if (c != ' ')
             out += c;
@@ -348,16 +350,37 @@ void FiltrKlawisza(char& klawisz)
 
 bool SprawdzNRB(std::string_view text)
 {
-    const std::string d = TylkoCyfry(text, false);
-    if (d.size() <= 5)
-        return false;
     // Digits from the third on, "PL" as 2521, then the first two; the
-    // weights 10^k mod 97 amount to the number's value mod 97.
-    const std::string r = d.substr(2) + "2521" + d.substr(0, 2);
-    int m = 0;
-    for (char c : r)
-        m = (m * 10 + wartosc(c)) % 97;
-    return m == 1;
+    // weights 10^k mod 97 amount to the number's value mod 97. Every order
+    // saved is checked: no copies of the number, and a remainder taken
+    // only every 17 digits (below 97 * 10^17, far from 2^64).
+    uint64_t m = 0;
+    int bezReszty = 0;
+    const auto dalej = [&](char c) {
+        m = m * 10 + static_cast<uint64_t>(wartosc(c));
+        if (++bezReszty == 17) {
+            m %= 97;
+            bezReszty = 0;
+        }
+    };
+    char pierwsze[2] = {'0', '0'};
+    size_t cyfr = 0;
+    for (char c : text) {
+        if (!cyfra(c))
+            continue;
+        if (cyfr < 2)
+            pierwsze[cyfr] = c;
+        else
+            dalej(c);
+        ++cyfr;
+    }
+    if (cyfr <= 5)
+        return false;
+    for (char c : std::string_view("2521"))
+        dalej(c);
+    dalej(pierwsze[0]);
+    dalej(pierwsze[1]);
+    return m % 97 == 1;
 }
 
 bool SprawdzRachunek(std::string_view text, bool pl)

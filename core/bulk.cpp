@@ -96,6 +96,7 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
     try {
         SerialWork seryjnie;
         db::Batch batch(t);
+        db::Walk walk(t, kolejno);
         int zrobione = 0;
         for (db::Bookmark k : kolejno) {
             if (t.gotoBookmark(k)) {

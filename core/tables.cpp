@@ -421,13 +421,13 @@ WynikOtwarcia DokonczOtwarcieZlecen(Tabele& t, const std::function<void(const st
 // ---- row <-> record ----
 
 namespace {
-template <class Src> std::optional<int> optInt(const Src& s, const char* n)
+template <class Src> std::optional<int> optInt(const Src& s, std::string_view n)
 {
     if (s.isNull(n))
         return std::nullopt;
     return static_cast<int>(s.asInt(n));
 }
-template <class Src> std::optional<Amount> optAmount(const Src& s, const char* n)
+template <class Src> std::optional<Amount> optAmount(const Src& s, std::string_view n)
 {
     if (s.isNull(n))
         return std::nullopt;
@@ -438,37 +438,44 @@ template <class Src> std::optional<Amount> optAmount(const Src& s, const char* n
 struct BufferSrc
 {
     db::Table& t;
-    bool isNull(const char* n) const { return t.field(n).isNull(); }
-    std::string asString(const char* n) const { return t.field(n).asString(); }
-    int64_t asInt(const char* n) const { return t.field(n).asInt(); }
-    Amount asAmount(const char* n) const { return t.field(n).asAmount(); }
-    QDate asDate(const char* n) const { return t.field(n).asDate(); }
-    QTime asTime(const char* n) const { return t.field(n).asTime(); }
-    bool has(const char* n) const { return t.findField(n).has_value(); }
+    bool isNull(std::string_view n) const { return t.field(n).isNull(); }
+    std::string asString(std::string_view n) const { return t.field(n).asString(); }
+    int64_t asInt(std::string_view n) const { return t.field(n).asInt(); }
+    Amount asAmount(std::string_view n) const { return t.field(n).asAmount(); }
+    QDate asDate(std::string_view n) const { return t.field(n).asDate(); }
+    QTime asTime(std::string_view n) const { return t.field(n).asTime(); }
+    bool has(std::string_view n) const { return t.findField(n).has_value(); }
+    // One lookup for "the text, or none when the table lacks the field".
+    std::string textOrEmpty(std::string_view n) const
+    {
+        const auto f = t.findField(n);
+        return f ? f->asString() : std::string();
+    }
 };
 struct RowSrc
 {
     const db::Row& r;
-    bool isNull(const char* n) const { return r.isNull(n); }
-    std::string asString(const char* n) const { return r.asString(n); }
-    int64_t asInt(const char* n) const { return r.asInt(n); }
-    Amount asAmount(const char* n) const { return r.asAmount(n); }
-    QDate asDate(const char* n) const { return r.asDate(n); }
-    QTime asTime(const char* n) const { return r.asTime(n); }
-    bool has(const char* n) const { return r.indexOf(n) >= 0; }
+    bool isNull(std::string_view n) const { return r.isNull(n); }
+    std::string asString(std::string_view n) const { return r.asString(n); }
+    int64_t asInt(std::string_view n) const { return r.asInt(n); }
+    Amount asAmount(std::string_view n) const { return r.asAmount(n); }
+    QDate asDate(std::string_view n) const { return r.asDate(n); }
+    QTime asTime(std::string_view n) const { return r.asTime(n); }
+    bool has(std::string_view n) const { return r.indexOf(n) >= 0; }
+    std::string textOrEmpty(std::string_view n) const { return has(n) ? asString(n) : std::string(); }
 };
 
 // Tables of older layouts may lack the newest columns.
-template <class Src> std::string str(const Src& s, const char* n)
+template <class Src> std::string str(const Src& s, std::string_view n)
 {
-    return s.has(n) ? s.asString(n) : std::string();
+    return s.textOrEmpty(n);
 }
 
 // Each record's fields by name, so reading and writing walk one list.
 template <class R> struct Pola
 {
-    std::vector<std::pair<const char*, std::string R::*>> teksty;
-    std::vector<std::pair<const char*, std::optional<int> R::*>> liczby;
+    std::vector<std::pair<std::string_view, std::string R::*>> teksty;
+    std::vector<std::pair<std::string_view, std::optional<int> R::*>> liczby;
 };
 
 const Pola<TPrzelew>& polaPrzelewu()
@@ -539,19 +546,19 @@ template <class R, class Src> void czytaj(R& r, const Pola<R>& pola, const Src& 
         r.*m = optInt(s, n);
 }
 
-void setStr(db::Table& t, const char* n, const std::string& v)
+void setStr(db::Table& t, std::string_view n, const std::string& v)
 {
     if (auto f = t.findField(n))
         f->setAsString(v);
 }
-void setInt(db::Table& t, const char* n, const std::optional<int>& v)
+void setInt(db::Table& t, std::string_view n, const std::optional<int>& v)
 {
     if (v)
         t.field(n).setAsInt(*v);
     else
         t.field(n).clear();
 }
-void setAmount(db::Table& t, const char* n, const std::optional<Amount>& v)
+void setAmount(db::Table& t, std::string_view n, const std::optional<Amount>& v)
 {
     if (v)
         t.field(n).setAsAmount(*v);

@@ -5,6 +5,7 @@
 #include "platform/db/errors.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sqlite3.h>
@@ -95,6 +96,15 @@ void plAmountFn(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
 }
 
+// `n` decimal digits of 0 <= v < 10^n, zero-padded.
+void digits(char* out, int n, int v)
+{
+    for (int k = n - 1; k >= 0; --k) {
+        out[k] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+}
+
 std::string two(int v)
 {
     char b[8];
@@ -111,6 +121,11 @@ void Connection::Closer::operator()(sqlite3* db) const noexcept
 
 Connection Connection::open(const QString& path, bool create)
 {
+    // SQLite's allocation counters take a process-wide lock on every
+    // allocation; nothing here reads them. Only possible before SQLite
+    // starts, so the first open sets it (later calls change nothing).
+    static const int noCounters = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noCounters;
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const QByteArray name = QFile::encodeName(path);
@@ -204,7 +219,11 @@ void Statement::bindDouble(int i, double v)
 
 void Statement::bindText(int i, std::string_view cp1250)
 {
-    bindUtf8(i, cp::cp1250ToUtf8(cp1250));
+    // Plain ASCII is the same bytes in UTF-8: no converted copy.
+    if (std::all_of(cp1250.begin(), cp1250.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        bindUtf8(i, cp1250);
+    else
+        bindUtf8(i, cp::cp1250ToUtf8(cp1250));
 }
 
 void Statement::bindUtf8(int i, std::string_view utf8)
@@ -215,22 +234,14 @@ void Statement::bindUtf8(int i, std::string_view utf8)
 
 void Statement::bindValue(int i, const Value& v)
 {
-    if (db::isNull(v))
+    std::string scratch;
+    const StoredForm f = storedForm(v, scratch);
+    if (f.kind == StoredForm::Null)
         bindNull(i);
-    else if (const auto* s = std::get_if<std::string>(&v))
-        bindText(i, *s);
-    else if (const auto* n = std::get_if<int64_t>(&v))
-        bindInt(i, *n);
-    else if (const auto* a = std::get_if<Amount>(&v))
-        bindInt(i, a->units());
-    else if (const auto* d = std::get_if<QDate>(&v))
-        bindUtf8(
-            i, d->isValid() ? std::to_string(d->year()) + "-" + two(d->month()) + "-" + two(d->day()) : std::string());
-    else if (const auto* t = std::get_if<QTime>(&v)) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%02d:%02d:%02d.%03d", t->hour(), t->minute(), t->second(), t->msec());
-        bindUtf8(i, b);
-    }
+    else if (f.kind == StoredForm::Number)
+        bindInt(i, f.number);
+    else
+        bindUtf8(i, f.text);
 }
 
 bool Statement::step()
@@ -293,7 +304,10 @@ std::string Statement::columnUtf8(int col) const
 
 std::string Statement::columnText(int col) const
 {
-    return cp::utf8ToCp1250(columnUtf8(col));
+    checkColumn(col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), col));
+    const int n = sqlite3_column_bytes(m_stmt.get(), col);
+    return p ? cp::utf8ToCp1250(std::string_view(p, static_cast<size_t>(n))) : std::string();
 }
 
 Value Statement::columnValue(int col, const FieldDef& def) const
@@ -340,6 +354,89 @@ Value Statement::columnValue(int col, const FieldDef& def) const
         }
     }
     return {};
+}
+
+void Statement::readValue(int col, const FieldDef& def, Value& into) const
+{
+    if (def.type != FieldType::String) {
+        into = columnValue(col, def);
+        return;
+    }
+    checkColumn(col);
+    sqlite3_stmt* s = m_stmt.get();
+    // No text for NULL; anything else read as text, as columnValue does.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    const std::string_view utf8 = p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
+    if (utf8.empty())
+        into = Value();
+    else if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        into = cp::utf8ToCp1250(utf8);
+    else if (auto* held = std::get_if<std::string>(&into))
+        held->assign(utf8);
+    else
+        into.emplace<std::string>(utf8);
+}
+
+StoredForm storedForm(const Value& v, std::string& scratch)
+{
+    StoredForm f;
+    if (db::isNull(v))
+        return f;
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        f.kind = StoredForm::Text;
+        // Plain ASCII is the same bytes in UTF-8: no converted copy.
+        if (std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            f.text = *s;
+        } else {
+            scratch = cp::cp1250ToUtf8(*s);
+            f.text = scratch;
+        }
+        return f;
+    }
+    if (const auto* n = std::get_if<int64_t>(&v)) {
+        f.kind = StoredForm::Number;
+        f.number = *n;
+        return f;
+    }
+    if (const auto* a = std::get_if<Amount>(&v)) {
+        f.kind = StoredForm::Number;
+        f.number = a->units();
+        return f;
+    }
+    f.kind = StoredForm::Text;
+    if (const auto* d = std::get_if<QDate>(&v)) {
+        // Every saved order stamps the day: the calendar is asked once a day.
+        thread_local QDate lastDate;
+        thread_local std::string lastText;
+        int y = 0, m = 0, day = 0;
+        if (d->isValid() && *d == lastDate) {
+            scratch = lastText;
+        } else if (d->getDate(&y, &m, &day); d->isValid() && y >= 1000 && y <= 9999) {
+            scratch.assign(10, '-');
+            digits(scratch.data(), 4, y);
+            digits(scratch.data() + 5, 2, m);
+            digits(scratch.data() + 8, 2, day);
+            lastDate = *d;
+            lastText = scratch;
+        } else {
+            scratch = d->isValid() ? std::to_string(d->year()) + "-" + two(d->month()) + "-" + two(d->day())
+                                   : std::string();
+        }
+    } else if (const auto* t = std::get_if<QTime>(&v)) {
+        if (t->isValid()) {
+            scratch = "00:00:00.000";
+            digits(scratch.data(), 2, t->hour());
+            digits(scratch.data() + 3, 2, t->minute());
+            digits(scratch.data() + 6, 2, t->second());
+            digits(scratch.data() + 9, 3, t->msec());
+        } else {
+            char b[32];
+            std::snprintf(b, sizeof b, "%02d:%02d:%02d.%03d", t->hour(), t->minute(), t->second(), t->msec());
+            scratch = b;
+        }
+    }
+    f.text = scratch;
+    return f;
 }
 
 std::string quoteId(std::string_view name)

@@ -64,6 +64,8 @@ public:
     std::string columnUtf8(int col) const;
     // The column read as a field of type `def`; values that do not fit read as NULL.
     Value columnValue(int col, const FieldDef& def) const;
+    // The same into `into`, reusing the text it holds: walks read every row.
+    void readValue(int col, const FieldDef& def, Value& into) const;
 
 private:
     void checkColumn(int col) const;
@@ -76,6 +78,17 @@ private:
     std::string m_sql;
     bool m_hasRow = false;
 };
+
+// How a field value goes into the file: NULL, a whole number (currency as
+// ten-thousandths) or UTF-8 text (dates and times as text). `text` points
+// into the value or into `scratch`.
+struct StoredForm
+{
+    enum Kind { Null, Number, Text } kind = Null;
+    int64_t number = 0;
+    std::string_view text;
+};
+StoredForm storedForm(const Value& v, std::string& scratch);
 
 // `"name"` with inner quotes doubled.
 std::string quoteId(std::string_view name);

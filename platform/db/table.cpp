@@ -12,6 +12,7 @@ namespace db {
 
 void TableImpl::loadKeys()
 {
+    flush();
     Statement s(conn, "SELECT rowid FROM " + quoteId(sqlName) + whereClause() + " ORDER BY " + orderBy);
     if (filtered && !filter.empty())
         for (size_t i = 0; i < filterSql.params.size(); ++i)
@@ -56,6 +57,7 @@ void TableImpl::place(Bookmark key, int fallback)
 
 bool TableImpl::passesFilter(Bookmark key)
 {
+    flush();
     if (!filtered || filter.empty())
         return true;
     // NOT INDEXED: the row by its key, never a walk along some index.
@@ -78,6 +80,7 @@ bool TableImpl::passesFilter(Bookmark key)
 // for any index, collation or NULL.
 bool TableImpl::sortsBefore(Bookmark a, Bookmark b)
 {
+    flush();
     const std::string sql = "SELECT rowid FROM " + quoteId(sqlName) + " NOT INDEXED WHERE rowid IN (?, ?) ORDER BY "
         + orderBy + " LIMIT 1";
     if (sql != firstOfSql) {
@@ -108,16 +111,30 @@ void TableImpl::rebuild(Bookmark key, bool clampToOld)
 
 std::vector<Value> TableImpl::readRow(Bookmark key)
 {
-    std::vector<Value> v(fields->size());
-    if (!key)
-        return v;
-    selRow.reset();
-    selRow.bindInt(1, key);
-    if (selRow.step())
-        for (size_t i = 0; i < fields->size(); ++i)
-            v[i] = selRow.columnValue(static_cast<int>(i) + 1, (*fields)[i]);
-    selRow.reset();
+    std::vector<Value> v;
+    readRowInto(key, v);
     return v;
+}
+
+void TableImpl::readRowInto(Bookmark key, std::vector<Value>& into)
+{
+    if (key && !queued.empty() && key <= queued.back().key)
+        flushQueued(); // the row may wait to be written
+    if (key && walk && takeAhead(key, into))
+        return;
+    into.resize(fields->size());
+    bool found = false;
+    if (key) {
+        selRow.reset();
+        selRow.bindInt(1, key);
+        found = selRow.step();
+        if (found)
+            for (size_t i = 0; i < fields->size(); ++i)
+                selRow.readValue(static_cast<int>(i) + 1, (*fields)[i], into[i]);
+        selRow.reset();
+    }
+    if (!found)
+        std::fill(into.begin(), into.end(), Value());
 }
 
 // The cursor onto view position `at`, with the row read and listeners told.
@@ -134,6 +151,7 @@ void TableImpl::reloadColumns(Bookmark key, const std::vector<bool>& cols)
     modified = false;
     if (std::none_of(cols.begin(), cols.end(), [](bool c) { return c; }))
         return;
+    flush();
     auto& st = readColumns[cols];
     if (!st) {
         std::string list;
@@ -155,9 +173,32 @@ void TableImpl::reloadColumns(Bookmark key, const std::vector<bool>& cols)
     st->reset();
 }
 
+bool TableImpl::storedAsBuffered(size_t i) const
+{
+    const Value& v = buf[i];
+    if (isNull(v) || std::holds_alternative<int64_t>(v))
+        return true; // bound and read back as the same number or NULL
+    if (const auto* a = std::get_if<Amount>(&v))
+        return a->isValid();
+    // Dates and times go in as text no number looks like ("2026-12-13",
+    // "08:15:00.000"), which a DATE or TIME column keeps as it is.
+    if (const auto* d = std::get_if<QDate>(&v)) {
+        // Four-digit years, told by the day number without the calendar.
+        static const qint64 first = QDate(1000, 1, 1).toJulianDay(), last = QDate(9999, 12, 31).toJulianDay();
+        return d->isValid() && d->toJulianDay() >= first && d->toJulianDay() <= last;
+    }
+    if (const auto* t = std::get_if<QTime>(&v))
+        return t->isValid();
+    const auto* s = std::get_if<std::string>(&v);
+    // ASCII is the same bytes in the file's UTF-8; other letters and another
+    // declared type may come back changed.
+    return s && i < textAffinity.size() && textAffinity[i]
+        && std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 void TableImpl::loadCurrent()
 {
-    buf = readRow(currentKey());
+    readRowInto(currentKey(), buf);
     modified = false;
 }
 
@@ -421,6 +462,7 @@ int Table::recNoOf(Bookmark b) const
 bool Table::locate(const std::string& fieldNames, const std::vector<Value>& values, LocateOptions options)
 {
     d->requireOpen();
+    d->flush();
     const auto names = splitFields(fieldNames);
     if (names.empty() || names.size() != values.size())
         throw Error("Locate: " + std::to_string(names.size()) + " fields but " + std::to_string(values.size())
@@ -492,6 +534,7 @@ Row Table::row(int recNo) const
 void Table::scan(int fromRecNo, const std::function<bool(const Row&)>& fn) const
 {
     d->requireOpen();
+    d->flush();
     constexpr int kChunk = 128;
     std::string sql = "SELECT " + d->selectCols + " FROM " + quoteId(d->sqlName) + " WHERE rowid IN (";
     for (int i = 0; i < kChunk; ++i)
@@ -532,6 +575,7 @@ std::vector<Bookmark> Table::viewKeys() const
 std::vector<Bookmark> Table::viewKeysWhere(const std::string& filterText) const
 {
     d->requireOpen();
+    d->flush();
     const FilterSql extra = Filter::parse(filterText).toSql(*d->fields);
     const bool own = d->filtered && !d->filter.empty();
     Statement s(d->conn,

@@ -259,6 +259,7 @@ public:
 
 private:
     friend class Batch;
+    friend class Walk;
     std::unique_ptr<TableImpl> d;
 };
 
@@ -294,6 +295,24 @@ private:
     Table& m_table;
     int m_level = 0;
     bool m_done = false;
+};
+
+// Inside a batch, the rows of `keys` are about to be visited in key order,
+// each changed and posted. Meanwhile rows are read a run of keys at a time,
+// and a post that needs nothing read back is written together with the
+// next ones, at the latest before the batch commits (or before anything
+// else reads the file); a rollback drops them with the rest.
+class Walk
+{
+public:
+    Walk(Table& table, std::vector<Bookmark> keys);
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    Table& m_table;
+    bool m_owner = false;
 };
 
 // The engine's session password list: kept for the run, not used by SQLite.

@@ -64,7 +64,14 @@ struct TableImpl
     };
     mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
     mutable std::shared_ptr<const FieldList> namedFields;
+    // Callers name fields mostly by literals: the last index found for each
+    // text address, trusted only while the field at it has that exact name.
+    mutable std::array<std::pair<const char*, int>, 256> recentNames{};
     int fieldIndex(std::string_view name) const;
+    // Per field of the file: its declared type keeps text as text.
+    std::vector<bool> textAffinity;
+    // Whether the row's stored value of field i reads back as the buffer's.
+    bool storedAsBuffered(size_t i) const;
     // Sort-key columns of the file: (field, column), kept up to date on every post.
     std::vector<std::pair<int, std::string>> sortKeys;
     std::string selectCols; // rowid, "c1", ...
@@ -135,6 +142,17 @@ struct TableImpl
         return (filtered && !filter.empty()) ? " WHERE " + filterSql.where : std::string();
     }
 
+    // Whether a post writing `changed` may move the row in the view or out of it.
+    bool touchesView(const std::vector<bool>& changed) const
+    {
+        bool touched = false;
+        for (int fi : orderFields)
+            touched |= changed[static_cast<size_t>(fi)];
+        if (filtered)
+            for (int fi : filterSql.fields)
+                touched |= changed[static_cast<size_t>(fi)];
+        return touched;
+    }
     void loadKeys();
     // A stored row into the live view at its place, the cursor on it; a
     // row the filter hides leaves the cursor near `fallback`.
@@ -159,6 +177,7 @@ struct TableImpl
     }
 
     std::vector<Value> readRow(Bookmark key);
+    void readRowInto(Bookmark key, std::vector<Value>& into);
     // The cursor onto view position `at`, with the row read and listeners told.
     void moveTo(int at);
     void loadCurrent();
@@ -174,6 +193,10 @@ struct TableImpl
     void prepare();
     // The UPDATE writing exactly the columns marked in `cols`.
     Statement& updateFor(const std::vector<bool>& cols);
+    // The last statement updateFor gave, for walks changing the same columns.
+    std::vector<bool> lastUpdateCols;
+    Statement* lastUpdate = nullptr;
+    std::vector<bool> changedScratch;
     void readFields();
     void compileFilter();
     // ORDER BY of an index of the file; throws IndexMissing.
@@ -191,6 +214,60 @@ struct TableImpl
         } catch (...) {
         }
     }
+
+    // --- walks (table_walk.cpp) ------------------------------------------
+    struct AheadRow
+    {
+        Bookmark key = 0;
+        bool unread = false; // read from the file, not yet visited
+        std::vector<Value> values;
+    };
+    struct WalkState
+    {
+        std::vector<Bookmark> keys; // ascending
+        // One run of rows read ahead, keys ascending; the slots and their
+        // texts are reused run after run.
+        std::vector<AheadRow> ahead;
+        size_t aheadUsed = 0, aheadNext = 0;
+        Bookmark lastTaken = 0; // a walk going back reads row by row
+    };
+    std::unique_ptr<WalkState> walk;
+    Statement readAhead;
+    // The row `key` from the rows read ahead, reading the next run if it
+    // starts there; false when the row is to be read on its own.
+    bool takeAhead(Bookmark key, std::vector<Value>& into);
+    AheadRow* findAhead(Bookmark key) noexcept;
+    void forgetAhead(Bookmark key) noexcept
+    {
+        if (AheadRow* r = findAhead(key))
+            r->unread = false;
+    }
+
+    // Updates of a walk waiting to be written, keys ascending. Each row
+    // holds only what its post changed; `queuedCols` is what any of them
+    // changed, and a row leaves the others as they are.
+    struct QueuedRow
+    {
+        Bookmark key = 0;
+        std::vector<std::pair<int, Value>> values; // field, value
+        std::vector<std::pair<int, std::string>> sortKeys; // position in sortKeys, key
+    };
+    std::vector<QueuedRow> queued;
+    std::vector<bool> queuedCols;
+    const std::vector<QueuedRow>* flushing = nullptr; // what the SQL function serves
+    size_t flushingAt = 0;
+    std::map<std::vector<bool>, std::unique_ptr<Statement>> flushRows;
+    sqlite3* queuedFnOn = nullptr;
+    // Queues the update of `key` writing `changed` instead of running it now.
+    bool tryQueue(Bookmark key, const std::vector<bool>& changed);
+    // Writes the queued updates (before anything else touches the file).
+    void flush()
+    {
+        if (!queued.empty())
+            flushQueued();
+    }
+    void flushQueued();
+    void dropQueued() noexcept { queued.clear(); }
 
     void setBrowse()
     {

@@ -38,7 +38,7 @@ std::string Field::asString() const
 }
 void Field::setAsString(std::string_view text)
 {
-    m_table->setBufferValue(m_index, Value(std::string(text)));
+    m_table->setBufferValue(m_index, Value(std::in_place_type<std::string>, text));
 }
 int64_t Field::asInt() const
 {
@@ -157,7 +157,9 @@ void Table::post()
     };
     const bool inserting = d->state == State::Insert;
     Bookmark key = inserting ? 0 : d->currentKey();
-    std::vector<bool> changed(d->fields->size(), false);
+    std::vector<bool>& changed = d->changedScratch;
+    changed.assign(d->fields->size(), false);
+    bool queued = false;
     {
         Busy busy(d->busy);
         // The handler may change the buffer (field writes stay allowed);
@@ -170,9 +172,22 @@ void Table::post()
             changed[i] = fl[i].type != FieldType::AutoInc && !(d->buf[i] == d->orig[i]);
             anyChanged |= changed[i];
         }
-        // An update that changes nothing writes nothing.
-        Statement* st = inserting ? &d->insertRow : (anyChanged ? &d->updateFor(changed) : nullptr);
+        // An update that changes nothing writes nothing; in a walk, one that
+        // needs no place found in a live view and nothing read back waits
+        // to be written with the next ones.
+        if (!inserting && anyChanged && (d->disabled || !d->touchesView(changed)))
+            queued = d->tryQueue(key, changed);
+        if (queued)
+            ++d->changes;
+        Statement* st = nullptr;
+        if (inserting)
+            st = &d->insertRow;
+        else if (anyChanged && !queued)
+            st = &d->updateFor(changed);
         if (st) {
+            d->flush();
+            if (!inserting)
+                d->forgetAhead(key);
             st->reset();
             int n = 1;
             for (size_t i = 0; i < fl.size(); ++i) {
@@ -215,12 +230,7 @@ void Table::post()
         }
         viewChanged = true;
     } else {
-        bool orderTouched = false;
-        for (int fi : d->orderFields)
-            orderTouched |= changed[static_cast<size_t>(fi)];
-        if (d->filtered)
-            for (int fi : d->filterSql.fields)
-                orderTouched |= changed[static_cast<size_t>(fi)];
+        const bool orderTouched = d->touchesView(changed);
         if (orderTouched && d->disabled) {
             d->dirty = true;
             rowOnly = true;
@@ -245,9 +255,13 @@ void Table::post()
     }
     d->eof = d->bof = d->keys.empty();
     d->setBrowse();
-    if (!inserting && d->currentKey() == key)
+    if (!inserting && d->currentKey() == key) {
+        // What the file may have changed on the way in is read back (a
+        // queued row had nothing of the kind).
+        for (size_t i = 0; i < changed.size(); ++i)
+            changed[i] = changed[i] && !queued && !d->storedAsBuffered(i);
         d->reloadColumns(key, changed);
-    else
+    } else
         d->loadCurrent();
     d->notifyState();
     if (viewChanged)
@@ -288,6 +302,8 @@ void Table::remove()
     if (d->keys.empty() || d->cur < 0)
         throw StateError("Cannot perform this operation on an empty dataset: " + d->name);
     const Bookmark key = d->currentKey();
+    d->flush();
+    d->forgetAhead(key);
     d->deleteRow.reset();
     d->deleteRow.bindInt(1, key);
     try {
@@ -338,7 +354,20 @@ void Table::setBufferValue(int i, Value v)
     const FieldDef& def = d->fields->at(static_cast<size_t>(i));
     if (def.type == FieldType::AutoInc)
         throw StateError("Field " + def.name + " cannot be modified");
-    d->buf.at(static_cast<size_t>(i)) = coerce(v, def);
+    Value& slot = d->buf.at(static_cast<size_t>(i));
+    auto* text = std::get_if<std::string>(&v);
+    if (text && def.type == FieldType::String) {
+        // Walks write every field of every row, mostly unchanged: the text is
+        // cut to the field in place and kept only when it differs.
+        if (def.size > 0 && text->size() > static_cast<size_t>(def.size))
+            text->resize(static_cast<size_t>(def.size));
+        if (text->empty())
+            slot = Value();
+        else if (const auto* old = std::get_if<std::string>(&slot); !old || *old != *text)
+            slot = std::move(v);
+    } else {
+        slot = coerce(v, def);
+    }
     d->modified = true;
     d->notifyData(i);
 }
@@ -348,6 +377,7 @@ Batch::Batch(Table& table)
 {
     auto& d = *table.d;
     d.requireOpen();
+    d.flush(); // what an outer batch queued belongs before this one
     m_level = d.batchLevel + 1;
     d.conn.exec(m_level == 1 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT b" + std::to_string(m_level));
     d.batchLevel = m_level;
@@ -363,6 +393,7 @@ Batch::~Batch()
     if (m_done)
         return;
     auto& d = *m_table.d;
+    d.dropQueued(); // never written: this batch is undone
     try {
         if (d.conn.valid()) {
             if (m_level == 1) {
@@ -401,6 +432,7 @@ void Batch::commit()
     auto& d = *m_table.d;
     if (d.batchLevel != m_level)
         throw StateError("Batches must end in the reverse order of their start");
+    d.flush();
     d.conn.exec(m_level == 1 ? std::string("COMMIT") : "RELEASE b" + std::to_string(m_level));
     d.batchLevel = m_level - 1;
     m_done = true;

@@ -181,7 +181,18 @@ struct FileColumns
 {
     FieldList fields;
     std::vector<std::string> sortKeys;
+    std::vector<bool> textAffinity; // per field: text is stored as it comes
 };
+
+// SQLite's rule for a declared type that keeps text as text.
+bool hasTextAffinity(const std::string& declared)
+{
+    const std::string t = upperAscii(declared);
+    if (t.find("INT") != std::string::npos)
+        return false;
+    return t.find("CHAR") != std::string::npos || t.find("CLOB") != std::string::npos
+        || t.find("TEXT") != std::string::npos;
+}
 
 FileColumns fileColumns(const Connection& c, const std::string& table, bool autoinc)
 {
@@ -191,8 +202,11 @@ FileColumns fileColumns(const Connection& c, const std::string& table, bool auto
         const std::string name = s.columnText(1);
         if (isSortKeyColumn(name))
             out.sortKeys.push_back(name);
-        else
-            out.fields.push_back(fieldFromDecl(name, s.columnUtf8(2), s.columnInt(5) == 1, autoinc));
+        else {
+            const std::string declared = s.columnUtf8(2);
+            out.fields.push_back(fieldFromDecl(name, declared, s.columnInt(5) == 1, autoinc));
+            out.textAffinity.push_back(hasTextAffinity(declared));
+        }
     }
     return out;
 }
@@ -512,13 +526,18 @@ void TableImpl::prepare()
                                       : "INSERT INTO " + quoteId(sqlName) + " (" + ins + ") VALUES (" + vals + ")");
     deleteRow = Statement(conn, "DELETE FROM " + quoteId(sqlName) + " WHERE rowid = ?");
     updateRows.clear();
+    lastUpdate = nullptr;
     readColumns.clear();
+    readAhead = Statement();
+    flushRows.clear();
     dropViewStatements();
 }
 
 // The UPDATE writing exactly the columns marked in `cols`.
 Statement& TableImpl::updateFor(const std::vector<bool>& cols)
 {
+    if (lastUpdate && cols == lastUpdateCols)
+        return *lastUpdate;
     auto& st = updateRows[cols];
     if (!st) {
         std::string set;
@@ -530,6 +549,8 @@ Statement& TableImpl::updateFor(const std::vector<bool>& cols)
                 set += ", " + quoteId(col) + " = ?";
         st = std::make_unique<Statement>(conn, "UPDATE " + quoteId(sqlName) + " SET " + set + " WHERE rowid = ?");
     }
+    lastUpdateCols = cols;
+    lastUpdate = st.get();
     return *st;
 }
 
@@ -553,6 +574,7 @@ void TableImpl::readFields()
             if (f.type == FieldType::AutoInc)
                 f.type = FieldType::Integer;
     fields = list;
+    textAffinity = std::move(cols.textAffinity);
     sortKeys.clear();
     for (const auto& col : cols.sortKeys) {
         const int fi = findFieldIndex(*list, std::string_view(col).substr(kSortKeyPrefix.size()));
@@ -761,7 +783,13 @@ void Table::open()
 void Table::close() noexcept
 {
     const bool wasOpen = d->state != State::Inactive;
+    d->dropQueued(); // an open batch dies with the connection
+    d->walk.reset();
+    d->readAhead = Statement();
+    d->flushRows.clear();
+    d->queuedFnOn = nullptr;
     d->updateRows.clear();
+    d->lastUpdate = nullptr;
     d->readColumns.clear();
     d->dropViewStatements();
     d->deleteRow = Statement();
@@ -828,8 +856,12 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
     });
     if (wasOpen && newColumns) {
         // The prepared statements name the old columns.
+        d->flush();
         d->updateRows.clear();
+        d->lastUpdate = nullptr;
         d->readColumns.clear();
+        d->readAhead = Statement();
+        d->flushRows.clear();
         d->insertRow = Statement();
     }
     c->exec("BEGIN IMMEDIATE");
@@ -879,8 +911,12 @@ void Table::addColumns(const std::vector<FieldDef>& newFields)
     const Bookmark key = wasOpen ? d->currentKey() : 0;
     if (wasOpen) {
         // The prepared statements name the old columns; drop them first.
+        d->flush();
         d->updateRows.clear();
+        d->lastUpdate = nullptr;
         d->readColumns.clear();
+        d->readAhead = Statement();
+        d->flushRows.clear();
         d->deleteRow = Statement();
         d->insertRow = Statement();
         d->selRow = Statement();
@@ -956,14 +992,27 @@ void Table::checkSortKeys()
 
 int TableImpl::fieldIndex(std::string_view wanted) const
 {
+    const auto at = reinterpret_cast<uintptr_t>(wanted.data());
+    auto& recent = recentNames[(at * 0x9E3779B97F4A7C15ull) >> 56];
+    if (recent.first == wanted.data() && static_cast<size_t>(recent.second) < fields->size()) {
+        // Names are a few letters: compared here, not by a library call.
+        const std::string& n = (*fields)[static_cast<size_t>(recent.second)].name;
+        bool same = n.size() == wanted.size();
+        for (size_t i = 0; same && i < n.size(); ++i)
+            same = n[i] == wanted[i];
+        if (same)
+            return recent.second;
+    }
     if (namedFields != fields) {
         byName.clear();
         for (size_t i = 0; i < fields->size(); ++i)
             byName.emplace((*fields)[i].name, static_cast<int>(i));
         namedFields = fields;
     }
-    if (const auto it = byName.find(wanted); it != byName.end())
+    if (const auto it = byName.find(wanted); it != byName.end()) {
+        recent = {wanted.data(), it->second};
         return it->second;
+    }
     return findFieldIndex(*fields, wanted); // another case
 }
 

@@ -1,0 +1,284 @@
+// Walks over many rows in one batch: rows read a run of keys at a time, and
+// updates written together by one statement over a run of keys instead of
+// one statement per row. What is stored, and when a failure rolls it all
+// back, is the same as posting row by row.
+#include "platform/db/collation.h"
+#include "platform/db/table_impl.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace db {
+namespace {
+
+// Rows read ahead, or updates written, by one statement.
+constexpr size_t kRun = 256;
+
+// A run of keys is read or written by one range statement when it covers
+// few rows besides its own; a sparse run goes row by row.
+bool dense(Bookmark lo, Bookmark hi, size_t count)
+{
+    return static_cast<uint64_t>(hi - lo) < 4 * count + 64;
+}
+
+// wirgo_queued(rowid, k, current): whether the row is among the updates
+// being written (k = -1), else what column k of the row becomes: field k,
+// or sort key k - fields; `current` when the row's post left it alone.
+// Registered as direct only, so no trigger or view of a file can call it.
+void queuedFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* t = static_cast<TableImpl*>(sqlite3_user_data(ctx));
+    const std::vector<TableImpl::QueuedRow>* rows = t->flushing;
+    const Bookmark key = sqlite3_value_int64(argv[0]);
+    const int k = sqlite3_value_int(argv[1]);
+    const TableImpl::QueuedRow* row = nullptr;
+    if (rows) {
+        // The statement meets the rows in key order: the last one or the next.
+        size_t& at = t->flushingAt;
+        if (at < rows->size() && (*rows)[at].key == key) {
+            row = &(*rows)[at];
+        } else if (at + 1 < rows->size() && (*rows)[at + 1].key == key) {
+            row = &(*rows)[++at];
+        } else {
+            const auto it = std::lower_bound(rows->begin(), rows->end(), key,
+                                             [](const TableImpl::QueuedRow& r, Bookmark b) { return r.key < b; });
+            if (it != rows->end() && it->key == key) {
+                at = static_cast<size_t>(it - rows->begin());
+                row = &*it;
+            }
+        }
+    }
+    if (k < 0) {
+        sqlite3_result_int(ctx, row ? 1 : 0);
+        return;
+    }
+    if (!row) {
+        sqlite3_result_error(ctx, "wirgo_queued: no such row", -1);
+        return;
+    }
+    const int fieldCount = static_cast<int>(t->fields->size());
+    if (k < fieldCount) {
+        for (const auto& [fi, v] : row->values)
+            if (fi == k) {
+                std::string scratch;
+                const StoredForm f = storedForm(v, scratch);
+                if (f.kind == StoredForm::Null)
+                    sqlite3_result_null(ctx);
+                else if (f.kind == StoredForm::Number)
+                    sqlite3_result_int64(ctx, f.number);
+                else
+                    sqlite3_result_text64(ctx, f.text.data(), f.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                return;
+            }
+    } else {
+        for (const auto& [j, b] : row->sortKeys)
+            if (j == k - fieldCount) {
+                sqlite3_result_blob64(ctx, b.data(), b.size(), SQLITE_TRANSIENT);
+                return;
+            }
+    }
+    sqlite3_result_value(ctx, argv[2]);
+}
+
+} // namespace
+
+TableImpl::AheadRow* TableImpl::findAhead(Bookmark key) noexcept
+{
+    if (!walk)
+        return nullptr;
+    auto& w = *walk;
+    if (w.aheadNext < w.aheadUsed && w.ahead[w.aheadNext].key == key)
+        return &w.ahead[w.aheadNext];
+    const auto end = w.ahead.begin() + static_cast<std::ptrdiff_t>(w.aheadUsed);
+    const auto it
+        = std::lower_bound(w.ahead.begin(), end, key, [](const AheadRow& r, Bookmark b) { return r.key < b; });
+    return it != end && it->key == key ? &*it : nullptr;
+}
+
+bool TableImpl::takeAhead(Bookmark key, std::vector<Value>& into)
+{
+    auto& w = *walk;
+    AheadRow* row = findAhead(key);
+    if (!row || !row->unread) {
+        if (key < w.lastTaken)
+            return false;
+        const auto p = std::lower_bound(w.keys.begin(), w.keys.end(), key);
+        if (p == w.keys.end() || *p != key)
+            return false;
+        const size_t n = std::min(kRun, static_cast<size_t>(w.keys.end() - p));
+        const auto last = p + static_cast<std::ptrdiff_t>(n);
+        const Bookmark lo = *p, hi = *(last - 1);
+        if (!dense(lo, hi, n))
+            return false;
+        if (!readAhead.valid())
+            readAhead = Statement(conn,
+                                  "SELECT " + selectCols + " FROM " + quoteId(sqlName)
+                                      + " WHERE rowid BETWEEN ? AND ? ORDER BY rowid");
+        w.aheadUsed = w.aheadNext = 0;
+        if (w.ahead.size() < n)
+            w.ahead.resize(n);
+        readAhead.reset();
+        readAhead.bindInt(1, lo);
+        readAhead.bindInt(2, hi);
+        try {
+            auto want = p;
+            while (readAhead.step()) {
+                const Bookmark k = readAhead.columnInt(0);
+                while (want != last && *want < k)
+                    ++want;
+                if (want == last)
+                    break;
+                if (*want != k)
+                    continue;
+                AheadRow& r = w.ahead[w.aheadUsed++];
+                r.key = k;
+                r.unread = true;
+                r.values.resize(fields->size());
+                for (size_t i = 0; i < fields->size(); ++i)
+                    readAhead.readValue(static_cast<int>(i) + 1, (*fields)[i], r.values[i]);
+            }
+        } catch (...) {
+            readAhead.reset();
+            w.aheadUsed = w.aheadNext = 0;
+            throw;
+        }
+        readAhead.reset();
+        row = findAhead(key);
+        if (!row || !row->unread)
+            return false;
+    }
+    if (row->values.size() != fields->size())
+        return false;
+    into.swap(row->values);
+    row->unread = false;
+    w.lastTaken = key;
+    w.aheadNext = static_cast<size_t>(row - w.ahead.data()) + 1;
+    return true;
+}
+
+bool TableImpl::tryQueue(Bookmark key, const std::vector<bool>& changed)
+{
+    if (!walk || batchLevel < 1)
+        return false;
+    for (size_t i = 0; i < changed.size(); ++i)
+        if (changed[i] && !storedAsBuffered(i))
+            return false;
+    if (!queued.empty() && (key <= queued.back().key || queued.size() >= kRun))
+        flushQueued();
+    if (queued.empty())
+        queuedCols.assign(changed.size(), false);
+    QueuedRow r;
+    r.key = key;
+    for (size_t i = 0; i < changed.size(); ++i)
+        if (changed[i]) {
+            r.values.emplace_back(static_cast<int>(i), buf[i]);
+            queuedCols[i] = true;
+        }
+    for (size_t j = 0; j < sortKeys.size(); ++j) {
+        const auto fi = static_cast<size_t>(sortKeys[j].first);
+        if (changed[fi])
+            r.sortKeys.emplace_back(static_cast<int>(j), plSortKey(valueAsString(buf[fi])));
+    }
+    queued.push_back(std::move(r));
+    forgetAhead(key);
+    return true;
+}
+
+void TableImpl::flushQueued()
+{
+    // Taken first: whatever happens, these are not written twice.
+    const std::vector<QueuedRow> rows = std::move(queued);
+    queued.clear();
+    const Bookmark lo = rows.front().key, hi = rows.back().key;
+    if (!dense(lo, hi, rows.size())) {
+        std::vector<bool> cols;
+        for (const QueuedRow& r : rows) {
+            cols.assign(fields->size(), false);
+            for (const auto& [fi, v] : r.values)
+                cols[static_cast<size_t>(fi)] = true;
+            Statement& st = updateFor(cols);
+            st.reset();
+            int n = 1;
+            for (const auto& [fi, v] : r.values)
+                st.bindValue(n++, v);
+            for (const auto& [j, b] : r.sortKeys)
+                st.bindBlob(n++, b);
+            st.bindInt(n, r.key);
+            try {
+                st.step();
+            } catch (...) {
+                st.reset();
+                throw;
+            }
+            st.reset();
+        }
+        return;
+    }
+    if (queuedFnOn != conn.get()) {
+        const int rc = sqlite3_create_function_v2(conn.get(), "wirgo_queued", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                                  queuedFn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(rc, rc, sqlite3_errmsg(conn.get()));
+        queuedFnOn = conn.get();
+    }
+    auto& st = flushRows[queuedCols];
+    if (!st) {
+        std::string set;
+        const auto column = [&](const std::string& col, size_t k) {
+            set += (set.empty() ? "" : ", ") + quoteId(col) + " = wirgo_queued(rowid, " + std::to_string(k) + ", "
+                + quoteId(col) + ")";
+        };
+        for (size_t i = 0; i < queuedCols.size(); ++i)
+            if (queuedCols[i])
+                column((*fields)[i].name, i);
+        for (size_t j = 0; j < sortKeys.size(); ++j)
+            if (queuedCols[static_cast<size_t>(sortKeys[j].first)])
+                column(sortKeys[j].second, fields->size() + j);
+        st = std::make_unique<Statement>(conn,
+                                         "UPDATE " + quoteId(sqlName) + " SET " + set
+                                             + " WHERE rowid BETWEEN ? AND ? AND wirgo_queued(rowid, -1, NULL)");
+    }
+    flushing = &rows;
+    flushingAt = 0;
+    st->reset();
+    st->bindInt(1, lo);
+    st->bindInt(2, hi);
+    try {
+        st->step();
+    } catch (...) {
+        st->reset();
+        flushing = nullptr;
+        throw;
+    }
+    const int written = sqlite3_changes(conn.get());
+    st->reset();
+    flushing = nullptr;
+    // Every row is still there (the file is ours alone); anything else is a
+    // fault, and the batch must not commit without these rows.
+    if (static_cast<size_t>(written) != rows.size())
+        throw DbError(SQLITE_INTERNAL, SQLITE_INTERNAL,
+                      "queued updates: " + std::to_string(written) + " of " + std::to_string(rows.size())
+                          + " rows written");
+}
+
+Walk::Walk(Table& table, std::vector<Bookmark> keys)
+    : m_table(table)
+{
+    auto& d = *table.d;
+    d.requireOpen();
+    if (d.walk)
+        return; // a walk inside a walk: the outer one reads ahead
+    std::sort(keys.begin(), keys.end());
+    d.walk = std::make_unique<TableImpl::WalkState>();
+    d.walk->keys = std::move(keys);
+    m_owner = true;
+}
+
+Walk::~Walk()
+{
+    // Queued updates stay queued: the batch writes them before it commits.
+    if (m_owner)
+        m_table.d->walk.reset();
+}
+
+} // namespace db
