@@ -7,12 +7,16 @@
 // a million keys. Each key knows its block through KeyIndex, so a key's
 // position is found without searching the view.
 //
-// Memory counts at a million rows: a key is kept in 4 bytes (row keys are
-// small positive numbers; any other key gets a 4-byte stand-in), and the
-// index holds 2 bytes a key.
+// Memory counts at a million rows: a key is kept in 3 bytes, as its
+// distance from the view's lowest key when loaded (row keys of one table lie
+// close together; any other key gets a 3-byte stand-in), and the index
+// holds 12 bits a key.
+#include "platform/db/errors.h"
 #include "platform/db/types.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <unordered_map>
@@ -20,10 +24,140 @@
 
 namespace db {
 
-// A key as the blocks hold it.
+// A key as the blocks hold it: below 2^24.
 using KeySlot = int32_t;
 
-// Slot -> block id. Slots of row keys are mostly dense from 1, so a plain
+// The slots of one block, 3 bytes each.
+class SlotBlock
+{
+public:
+    size_t size() const { return m_bytes.size() / 3; }
+    bool empty() const { return m_bytes.empty(); }
+    void reserve(size_t n) { m_bytes.reserve(3 * n); }
+    KeySlot operator[](size_t i) const
+    {
+        const uint8_t* p = m_bytes.data() + 3 * i;
+        return static_cast<KeySlot>(p[0] | p[1] << 8 | p[2] << 16);
+    }
+    void push_back(KeySlot s)
+    {
+        const auto b = bytes(s);
+        m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+    }
+    void insert(size_t i, KeySlot s)
+    {
+        const auto b = bytes(s);
+        m_bytes.insert(m_bytes.begin() + static_cast<std::ptrdiff_t>(3 * i), b.begin(), b.end());
+    }
+    void erase(size_t i)
+    {
+        const auto at = m_bytes.begin() + static_cast<std::ptrdiff_t>(3 * i);
+        m_bytes.erase(at, at + 3);
+    }
+    // Place of `s`, -1 when the block does not hold it.
+    int find(KeySlot s) const
+    {
+        const auto b = bytes(s);
+        const uint8_t* p = m_bytes.data();
+        for (size_t i = 0, n = m_bytes.size(); i < n; i += 3)
+            if (p[i] == b[0] && p[i + 1] == b[1] && p[i + 2] == b[2])
+                return static_cast<int>(i / 3);
+        return -1;
+    }
+    // The slots from `i` on move to the block returned.
+    SlotBlock splitAt(size_t i)
+    {
+        SlotBlock upper;
+        const auto at = m_bytes.begin() + static_cast<std::ptrdiff_t>(3 * i);
+        upper.m_bytes.assign(at, m_bytes.end());
+        m_bytes.erase(at, m_bytes.end());
+        return upper;
+    }
+
+private:
+    static std::array<uint8_t, 3> bytes(KeySlot s)
+    {
+        return {static_cast<uint8_t>(s), static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16)};
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+// Block ids in as few bits each as the ids need (at a million keys, 12
+// rather than 16): a slot whose bits are all ones is free.
+class PackedIds
+{
+public:
+    static constexpr int kMaxBits = 16;
+
+    size_t size() const { return m_size; }
+    // The largest id that fits; one more is the free mark.
+    uint32_t maxId() const { return free() - 1; }
+    bool isFree(size_t i) const { return get(i) == free(); }
+    void assign(size_t n, int bits)
+    {
+        m_bits = std::clamp(bits, 1, kMaxBits);
+        m_size = n;
+        m_words.assign(wordsFor(n), ~uint64_t{0});
+    }
+    uint32_t get(size_t i) const
+    {
+        const size_t bit = i * static_cast<size_t>(m_bits);
+        const size_t w = bit / 64;
+        const unsigned off = bit % 64;
+        uint64_t v = m_words[w] >> off;
+        if (off + static_cast<unsigned>(m_bits) > 64)
+            v |= m_words[w + 1] << (64 - off);
+        return static_cast<uint32_t>(v) & free();
+    }
+    void set(size_t i, uint32_t id)
+    {
+        const size_t bit = i * static_cast<size_t>(m_bits);
+        const size_t w = bit / 64;
+        const unsigned off = bit % 64;
+        const uint64_t mask = free();
+        m_words[w] = (m_words[w] & ~(mask << off)) | (uint64_t{id} << off);
+        if (off + static_cast<unsigned>(m_bits) > 64) {
+            const unsigned done = 64 - off;
+            m_words[w + 1] = (m_words[w + 1] & ~(mask >> done)) | (uint64_t{id} >> done);
+        }
+    }
+    void clearAt(size_t i) { set(i, free()); }
+    // Slots added at the end are free: bits past the last slot stay ones.
+    void resize(size_t n)
+    {
+        m_words.resize(wordsFor(n), ~uint64_t{0});
+        m_size = n;
+    }
+    // The same ids, each in `bits` bits.
+    void widen(int bits)
+    {
+        PackedIds wider;
+        wider.assign(m_size, bits);
+        for (size_t i = 0; i < m_size; ++i)
+            if (!isFree(i))
+                wider.set(i, get(i));
+        *this = std::move(wider);
+    }
+    // Bits enough for ids up to `id`, with room for as many again.
+    static int bitsFor(size_t id)
+    {
+        int bits = 1;
+        while (bits < kMaxBits && (size_t{1} << bits) - 1 <= 2 * id + 1)
+            ++bits;
+        return bits;
+    }
+
+private:
+    uint32_t free() const { return (1u << m_bits) - 1; }
+    // One word more than the bits need: a value may reach into it.
+    size_t wordsFor(size_t n) const { return (n * static_cast<size_t>(m_bits) + 63) / 64 + 1; }
+
+    std::vector<uint64_t> m_words;
+    size_t m_size = 0;
+    int m_bits = 8;
+};
+
+// Slot -> block id. Slots of row keys are mostly dense from 0, so a packed
 // array holds them; slots far beyond the keys held go to a hash.
 class KeyIndex
 {
@@ -36,41 +170,46 @@ public:
         m_sparse = {};
         m_noDense = false;
     }
-    // Sizes the array for slots up to `maxSlot` of `count` keys.
-    void reserve(KeySlot maxSlot, size_t count)
+    // Sizes the array for slots up to `maxSlot` of `count` keys in `blocks` blocks.
+    void reserve(KeySlot maxSlot, size_t count, size_t blocks)
     {
         clear();
         if (fitsDense(maxSlot, count))
-            m_dense.assign(static_cast<size_t>(maxSlot) + 1, kFree);
+            m_dense.assign(static_cast<size_t>(maxSlot) + 1, PackedIds::bitsFor(blocks));
     }
     int get(KeySlot s) const
     {
         if (static_cast<size_t>(s) < m_dense.size())
-            return m_dense[static_cast<size_t>(s)] == kFree ? kNone : m_dense[static_cast<size_t>(s)];
+            return m_dense.isFree(static_cast<size_t>(s)) ? kNone
+                                                          : static_cast<int>(m_dense.get(static_cast<size_t>(s)));
         const auto it = m_sparse.find(s);
         return it == m_sparse.end() ? kNone : it->second;
     }
     void set(KeySlot s, int block, size_t count)
     {
-        if (block >= kFree && !m_noDense)
-            widen();
+        if (!m_noDense && static_cast<uint32_t>(block) > m_dense.maxId()) {
+            if (block >= kMaxDenseBlocks)
+                widen();
+            else
+                m_dense.widen(PackedIds::bitsFor(static_cast<size_t>(block)));
+        }
         if (static_cast<size_t>(s) >= m_dense.size() && fitsDense(s, count))
-            m_dense.resize(std::max(static_cast<size_t>(s) + 1, m_dense.size() + m_dense.size() / 2), kFree);
+            m_dense.resize(std::max(static_cast<size_t>(s) + 1, m_dense.size() + m_dense.size() / 2));
         if (static_cast<size_t>(s) < m_dense.size())
-            m_dense[static_cast<size_t>(s)] = static_cast<uint16_t>(block);
+            m_dense.set(static_cast<size_t>(s), static_cast<uint32_t>(block));
         else
             m_sparse[s] = block;
     }
     void erase(KeySlot s)
     {
         if (static_cast<size_t>(s) < m_dense.size())
-            m_dense[static_cast<size_t>(s)] = kFree;
+            m_dense.clearAt(static_cast<size_t>(s));
         else
             m_sparse.erase(s);
     }
 
 private:
-    static constexpr uint16_t kFree = 0xFFFF;
+    static constexpr int kMaxDenseBlocks = 0xFFFF;
     // The array while it stays within a few times the keys it holds.
     bool fitsDense(KeySlot s, size_t count) const
     {
@@ -80,13 +219,13 @@ private:
     void widen()
     {
         for (size_t s = 0; s < m_dense.size(); ++s)
-            if (m_dense[s] != kFree)
-                m_sparse.emplace(static_cast<KeySlot>(s), m_dense[s]);
+            if (!m_dense.isFree(s))
+                m_sparse.emplace(static_cast<KeySlot>(s), static_cast<int>(m_dense.get(s)));
         m_dense = {};
         m_noDense = true;
     }
 
-    std::vector<uint16_t> m_dense;
+    PackedIds m_dense;
     std::unordered_map<KeySlot, int> m_sparse;
     bool m_noDense = false;
 };
@@ -99,10 +238,12 @@ public:
     class Loader
     {
     public:
-        explicit Loader(KeyView& view)
+        // `lowest`: the lowest key expected, from which keys are counted.
+        explicit Loader(KeyView& view, Bookmark lowest = 1)
             : m_view(view)
         {
             m_view.clear();
+            m_view.m_base = lowest;
         }
         void add(Bookmark k)
         {
@@ -118,10 +259,12 @@ public:
         }
         void finish()
         {
-            m_view.m_where.reserve(m_maxSlot, m_view.m_size);
-            for (size_t id = 0; id < m_view.m_blocks.size(); ++id)
-                for (KeySlot s : m_view.m_blocks[id])
-                    m_view.m_where.set(s, static_cast<int>(id), m_view.m_size);
+            m_view.m_where.reserve(m_maxSlot, m_view.m_size, m_view.m_blocks.size());
+            for (size_t id = 0; id < m_view.m_blocks.size(); ++id) {
+                const SlotBlock& block = m_view.m_blocks[id];
+                for (size_t i = 0; i < block.size(); ++i)
+                    m_view.m_where.set(block[i], static_cast<int>(id), m_view.m_size);
+            }
             m_view.renumber();
         }
 
@@ -132,7 +275,7 @@ public:
 
     void assign(const std::vector<Bookmark>& keys)
     {
-        Loader load(*this);
+        Loader load(*this, keys.empty() ? 1 : *std::min_element(keys.begin(), keys.end()));
         for (Bookmark k : keys)
             load.add(k);
         load.finish();
@@ -164,11 +307,10 @@ public:
         const int id = s < 0 ? KeyIndex::kNone : m_where.get(s);
         if (id == KeyIndex::kNone)
             return -1;
-        const auto& block = m_blocks[static_cast<size_t>(id)];
-        const auto it = std::find(block.begin(), block.end(), s);
-        if (it == block.end())
+        const int in = m_blocks[static_cast<size_t>(id)].find(s);
+        if (in < 0)
             return -1;
-        return prefix(m_rank[static_cast<size_t>(id)]) + static_cast<int>(it - block.begin());
+        return prefix(m_rank[static_cast<size_t>(id)]) + in;
     }
     bool contains(Bookmark b) const
     {
@@ -182,7 +324,7 @@ public:
         const int id = m_order[static_cast<size_t>(rank)];
         auto& block = m_blocks[static_cast<size_t>(id)];
         m_where.erase(block[static_cast<size_t>(in)]);
-        block.erase(block.begin() + in);
+        block.erase(static_cast<size_t>(in));
         --m_size;
         if (block.empty()) {
             m_order.erase(m_order.begin() + rank);
@@ -209,7 +351,7 @@ public:
         const int id = m_order[static_cast<size_t>(rank)];
         const KeySlot s = slotFor(b);
         auto& block = m_blocks[static_cast<size_t>(id)];
-        block.insert(block.begin() + in, s);
+        block.insert(static_cast<size_t>(in), s);
         ++m_size;
         m_where.set(s, id, m_size);
         if (block.size() < 2 * kBlock) {
@@ -218,10 +360,9 @@ public:
         }
         // A full block gives its upper half to a new block after it.
         const int fresh = static_cast<int>(m_blocks.size());
-        std::vector<KeySlot> upper(block.begin() + kBlock, block.end());
-        block.resize(kBlock);
-        for (KeySlot k : upper)
-            m_where.set(k, fresh, m_size);
+        SlotBlock upper = block.splitAt(kBlock);
+        for (size_t k = 0; k < upper.size(); ++k)
+            m_where.set(upper[k], fresh, m_size);
         m_blocks.push_back(std::move(upper));
         m_order.insert(m_order.begin() + rank + 1, fresh);
         renumber();
@@ -248,15 +389,18 @@ public:
 
 private:
     static constexpr size_t kBlock = 512;
-    // Keys below this are their own slot; others get a stand-in from it up.
-    static constexpr KeySlot kWideBase = 0x40000000;
+    // Keys less than this above the base are their own distance from it;
+    // others get a stand-in from here up to the last 3-byte slot.
+    static constexpr KeySlot kWideBase = 0xC00000;
+    static constexpr KeySlot kLastSlot = 0xFFFFFF;
 
-    Bookmark keyOf(KeySlot s) const { return s < kWideBase ? s : m_wide[static_cast<size_t>(s - kWideBase)]; }
+    Bookmark keyOf(KeySlot s) const { return s < kWideBase ? m_base + s : m_wide[static_cast<size_t>(s - kWideBase)]; }
     // The slot of `b`, -1 when it has none.
     KeySlot findSlot(Bookmark b) const
     {
-        if (b >= 0 && b < kWideBase)
-            return static_cast<KeySlot>(b);
+        // Counted without overflow whatever the two keys are.
+        if (b >= m_base && static_cast<uint64_t>(b) - static_cast<uint64_t>(m_base) < uint64_t{kWideBase})
+            return static_cast<KeySlot>(static_cast<uint64_t>(b) - static_cast<uint64_t>(m_base));
         const auto it = m_wideSlot.find(b);
         return it == m_wideSlot.end() ? -1 : it->second;
     }
@@ -264,6 +408,8 @@ private:
     {
         if (const KeySlot s = findSlot(b); s >= 0)
             return s;
+        if (m_wide.size() > static_cast<size_t>(kLastSlot - kWideBase))
+            throw Error("Too many rows with scattered keys in one view");
         const auto s = static_cast<KeySlot>(kWideBase + static_cast<KeySlot>(m_wide.size()));
         m_wide.push_back(b);
         m_wideSlot.emplace(b, s);
@@ -320,20 +466,20 @@ private:
     }
     void compact()
     {
-        std::vector<std::vector<KeySlot>> blocks;
+        std::vector<SlotBlock> blocks;
         blocks.reserve(m_order.size());
         for (int& id : m_order) {
             const int fresh = static_cast<int>(blocks.size());
             blocks.push_back(std::move(m_blocks[static_cast<size_t>(id)]));
-            for (KeySlot s : blocks.back())
-                m_where.set(s, fresh, m_size);
+            for (size_t i = 0; i < blocks.back().size(); ++i)
+                m_where.set(blocks.back()[i], fresh, m_size);
             id = fresh;
         }
         m_blocks = std::move(blocks);
         renumber();
     }
 
-    std::vector<std::vector<KeySlot>> m_blocks; // by block id
+    std::vector<SlotBlock> m_blocks; // by block id
     std::vector<int> m_order; // block ids in view order
     std::vector<int> m_rank; // block id -> place in m_order, -1 when dropped
     std::vector<int> m_tree; // Fenwick tree over the sizes of m_order's blocks
@@ -341,6 +487,7 @@ private:
     KeyIndex m_where; // slot -> block id
     std::vector<Bookmark> m_wide; // keys of the stand-in slots
     std::unordered_map<Bookmark, KeySlot> m_wideSlot;
+    Bookmark m_base = 1; // the key of slot 0
     size_t m_size = 0;
 };
 

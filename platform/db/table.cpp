@@ -17,8 +17,11 @@ void TableImpl::loadKeys()
     if (filtered && !filter.empty())
         for (size_t i = 0; i < filterSql.params.size(); ++i)
             s.bindValue(static_cast<int>(i) + 1, filterSql.params[i]);
+    // Keys are kept as their distance from the lowest one.
+    Statement low(conn, "SELECT min(rowid) FROM " + quoteId(sqlName));
+    const Bookmark lowest = low.step() && !low.isNull(0) ? low.columnInt(0) : 1;
     dirty = true; // until the whole view is read
-    KeyView::Loader load(keys);
+    KeyView::Loader load(keys, lowest);
     while (s.step())
         load.add(s.columnInt(0));
     load.finish();
@@ -588,12 +591,22 @@ std::vector<Bookmark> Table::viewKeysWhere(const std::string& filterText) const
         for (const Value& v : d->filterSql.params)
             s.bindValue(n++, v);
     std::vector<std::pair<int, Bookmark>> found;
-    while (s.step()) {
-        const Bookmark k = s.columnInt(0);
-        // A frozen view's order is its own: positions, not ORDER BY.
-        if (const int p = d->positionOf(k); p >= 0)
-            found.emplace_back(p, k);
+    // Often a pass over the whole file, read once: through a small cache,
+    // unless a batch keeps changed pages in the cache.
+    if (d->batchLevel == 0)
+        d->setCacheSize(TableImpl::kScanCacheKiB);
+    try {
+        while (s.step()) {
+            const Bookmark k = s.columnInt(0);
+            // A frozen view's order is its own: positions, not ORDER BY.
+            if (const int p = d->positionOf(k); p >= 0)
+                found.emplace_back(p, k);
+        }
+    } catch (...) {
+        d->restoreCacheSize();
+        throw;
     }
+    d->restoreCacheSize();
     std::sort(found.begin(), found.end());
     std::vector<Bookmark> out;
     out.reserve(found.size());

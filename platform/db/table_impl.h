@@ -202,8 +202,11 @@ struct TableImpl
     // ORDER BY of an index of the file; throws IndexMissing.
     std::pair<std::string, std::vector<int>> orderOf(const std::string& index);
 
-    // SQLite's page cache: small while browsing (a million keys read at
-    // the open would otherwise stay in memory), larger for a batch.
+    // SQLite's page cache: small while browsing, larger for a batch, and
+    // smallest while a pass reads the whole file once (the view at the
+    // open, the sort-key check), which would otherwise leave it full of
+    // pages nobody reads again.
+    static constexpr int kScanCacheKiB = 64;
     static constexpr int kPlainCacheKiB = 1024;
     static constexpr int kBatchCacheKiB = 65536;
     void setCacheSize(int kib) noexcept
@@ -214,6 +217,9 @@ struct TableImpl
         } catch (...) {
         }
     }
+
+    // The size for what the table does now: a batch, or browsing.
+    void restoreCacheSize() noexcept { setCacheSize(batchLevel > 0 ? kBatchCacheKiB : kPlainCacheKiB); }
 
     // --- walks (table_walk.cpp) ------------------------------------------
     struct AheadRow

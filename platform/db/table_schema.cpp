@@ -403,11 +403,16 @@ bool repairSortKeys(const Connection& c, const std::string& table,
         set += (set.empty() ? "" : ", ") + quoteId(col) + " = pl_key(" + field + ")";
         where += std::string(where.empty() ? "" : " OR ") + "NOT pl_key_ok(" + field + ", " + quoteId(col) + ")";
     }
-    // Read first: a clean table (the usual case) is not written at all.
+    // Read first: a clean table (the usual case) is not written at all. The
+    // search reads every row once, through a small cache; the update may
+    // write many pages in one transaction, through a large one. The caller
+    // sets its own size again afterwards.
+    c.exec("PRAGMA cache_size=-" + std::to_string(TableImpl::kScanCacheKiB));
     Statement stale(c, "SELECT 1 FROM " + quoteId(table) + " WHERE " + where + " LIMIT 1");
     if (!stale.step())
         return false;
     stale.reset();
+    c.exec("PRAGMA cache_size=-" + std::to_string(TableImpl::kBatchCacheKiB));
     c.exec("UPDATE " + quoteId(table) + " SET " + set + " WHERE " + where);
     return true;
 }
@@ -710,8 +715,10 @@ void TableImpl::attach()
         readFields();
         keysUnchecked = deferKeyCheck;
         deferKeyCheck = false;
-        if (!keysUnchecked)
+        if (!keysUnchecked) {
             repairSortKeys(conn, sqlName, sortKeys, *fields);
+            setCacheSize(kPlainCacheKiB);
+        }
         prepare();
     } catch (const OpenError&) {
         q->close();
@@ -719,6 +726,9 @@ void TableImpl::attach()
     } catch (const DbError& e) {
         q->close();
         throw OpenError(classify(e.code()), e.message(), e.code(), e.extendedCode());
+    } catch (...) {
+        q->close();
+        throw;
     }
     held = true;
 }
@@ -760,13 +770,18 @@ void Table::open()
             d->orderFields.clear();
         }
         d->cur = -1;
+        d->setCacheSize(TableImpl::kScanCacheKiB);
         d->loadKeys();
+        d->setCacheSize(TableImpl::kPlainCacheKiB);
     } catch (const OpenError&) {
         close();
         throw;
     } catch (const DbError& e) {
         close();
         throw OpenError(classify(e.code()), e.message(), e.code(), e.extendedCode());
+    } catch (...) {
+        close(); // never half open
+        throw;
     }
     d->held = false;
     d->state = State::Browse;
@@ -978,7 +993,15 @@ void Table::checkSortKeys()
         return;
     d->requireIdle();
     d->keysUnchecked = false;
-    if (!repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields))
+    bool repaired = false;
+    try {
+        repaired = repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
+    } catch (...) {
+        d->restoreCacheSize();
+        throw;
+    }
+    d->restoreCacheSize();
+    if (!repaired)
         return;
     ++d->changes;
     if (d->state != State::Browse || d->disabled) {

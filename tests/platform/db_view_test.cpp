@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, DbKeyView,
                          ::testing::Values(KeyCase{"DenseFromOne", 1, 1, 3000, 6000},
                                            KeyCase{"SparseFarApart", 5, 1'000'000'007LL, 800, 4000},
                                            KeyCase{"NegativeKeys", -500, 3, 200, 3000},
+                                           KeyCase{"FarAboveOne", 50'000'000, 1, 3000, 6000},
+                                           KeyCase{"WiderThanThreeBytes", 1, 20'011, 1500, 3000},
+                                           KeyCase{"NewKeysBelowTheFirst", 10'000'000, -7, 2000, 4000},
                                            KeyCase{"StartsEmpty", 1, 1, 0, 4000}),
                          [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 

@@ -123,6 +123,9 @@ void TForm11::Timer1Timer()
     Timer1->stop();
     if (isVisible())
         close();
+    // Shown once: its picture in the window system goes with it. A later
+    // show() makes it again.
+    destroy();
 }
 
 void TForm11::Krok()
