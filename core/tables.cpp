@@ -546,11 +546,49 @@ template <class R, class Src> void czytaj(R& r, const Pola<R>& pola, const Src& 
         r.*m = optInt(s, n);
 }
 
-void setStr(db::Table& t, std::string_view n, const std::string& v)
+// Where a record's fields lie in one layout of a table, found once per
+// layout: walks read and write every field of every row.
+template <class R> struct Uklad
 {
-    if (auto f = t.findField(n))
-        f->setAsString(v);
+    std::shared_ptr<const db::FieldList> fields; // held, so no other layout takes its address
+    std::vector<int> teksty, liczby; // in the order of Pola<R>; -1: not in the table
+};
+
+template <class R> const Uklad<R>& uklad(db::Table& t, const Pola<R>& pola)
+{
+    thread_local Uklad<R> u;
+    std::shared_ptr<const db::FieldList> f = t.layout();
+    if (u.fields != f) {
+        const auto gdzie = [&](std::string_view n) {
+            const auto pole = t.findField(n);
+            return pole ? pole->index() : -1;
+        };
+        u.fields = std::move(f);
+        u.teksty.clear();
+        u.liczby.clear();
+        for (const auto& [n, m] : pola.teksty)
+            u.teksty.push_back(gdzie(n));
+        for (const auto& [n, m] : pola.liczby)
+            u.liczby.push_back(gdzie(n));
+    }
+    return u;
 }
+
+template <class R> void czytaj(R& r, const Pola<R>& pola, const BufferSrc& s)
+{
+    const Uklad<R>& u = uklad(s.t, pola);
+    for (size_t k = 0; k < pola.teksty.size(); ++k)
+        r.*pola.teksty[k].second = u.teksty[k] < 0 ? std::string() : s.t.field(u.teksty[k]).asString();
+    for (size_t k = 0; k < pola.liczby.size(); ++k) {
+        if (u.liczby[k] < 0) {
+            r.*pola.liczby[k].second = optInt(s, pola.liczby[k].first); // says which field is missing
+            continue;
+        }
+        const db::Field f = s.t.field(u.liczby[k]);
+        r.*pola.liczby[k].second = f.isNull() ? std::nullopt : std::optional<int>(static_cast<int>(f.asInt()));
+    }
+}
+
 void setInt(db::Table& t, std::string_view n, const std::optional<int>& v)
 {
     if (v)
@@ -568,10 +606,19 @@ void setAmount(db::Table& t, std::string_view n, const std::optional<Amount>& v)
 
 template <class R> void zapisz(db::Table& t, const R& r, const Pola<R>& pola)
 {
-    for (const auto& [n, m] : pola.teksty)
-        setStr(t, n, r.*m);
-    for (const auto& [n, m] : pola.liczby)
-        setInt(t, n, r.*m);
+    const Uklad<R>& u = uklad(t, pola);
+    for (size_t k = 0; k < pola.teksty.size(); ++k)
+        if (u.teksty[k] >= 0)
+            t.field(u.teksty[k]).setAsString(r.*pola.teksty[k].second);
+    for (size_t k = 0; k < pola.liczby.size(); ++k) {
+        const std::optional<int>& v = r.*pola.liczby[k].second;
+        if (u.liczby[k] < 0)
+            setInt(t, pola.liczby[k].first, v); // says which field is missing
+        else if (v)
+            t.field(u.liczby[k]).setAsInt(*v);
+        else
+            t.field(u.liczby[k]).clear();
+    }
 }
 
 template <class Src> TPrzelew przelew(const Src& s)

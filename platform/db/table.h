@@ -154,6 +154,9 @@ public:
 
     // Fields of the open table (or the definitions while closed), in order.
     const FieldList& fields() const;
+    // The same list, shared: a new one whenever the layout changes, so
+    // callers can keep where fields lie for as long as they hold it.
+    std::shared_ptr<const FieldList> layout() const;
     int fieldCount() const;
     Field field(int i);
     Field field(std::string_view name); // case-insensitive; throws FieldMissing

@@ -967,6 +967,10 @@ const FieldList& Table::fields() const
 {
     return *d->fields;
 }
+std::shared_ptr<const FieldList> Table::layout() const
+{
+    return d->fields;
+}
 int Table::fieldCount() const
 {
     return static_cast<int>(d->fields->size());
