@@ -125,6 +125,11 @@ one() {
 
 one empty >/dev/null # warm the caches
 one million >/dev/null
+# As a user's tables stand after their first start here: the check of every
+# order's sort keys noted in the file (a copy another tool has changed since
+# is checked whole again, under the splash).
+cp "$work/million/bazagl.sqlite" "$master_bazagl"
+cp "$work/million/rach.sqlite" "$master_rach"
 printf '%-8s %10s %10s %12s %12s\n' tables splash_ms login_ms main_ms rss_bytes
 declare -a el em rl rmil
 for i in $(seq "$runs"); do

@@ -135,7 +135,10 @@ public:
     void hold();
     bool isHeld() const;
     // open() checks every row's stored sort keys (rows another tool wrote
-    // get theirs again), which reads the whole file. Deferred, the next
+    // get theirs again), which reads the whole file, unless nothing has
+    // written to the file since the last check found them all right (the
+    // file's change counter, which any writer raises, is as that check left
+    // it; the file keeps it in a small table of its own). Deferred, the next
     // open() leaves that to checkSortKeys(), which rebuilds the view when
     // it changed a row; it does nothing when the check already ran.
     void deferSortKeyCheck();
@@ -326,6 +329,9 @@ const std::vector<std::string>& passwords();
 
 // <folder>/<name>.sqlite and its journal, those of them that exist.
 QStringList tableFiles(const QString& folder, const std::string& name);
+
+// Tests: how many times every row's stored sort keys were read to be checked.
+int sortKeyChecksForTests();
 
 // The SQLite version the program needs (as sqlite3_libversion_number);
 // tests raise it to see EngineMismatch.

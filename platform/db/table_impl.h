@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,7 +31,9 @@ struct Listeners
 std::string upperAscii(std::string s);
 std::vector<std::string> splitFields(const std::string& s);
 // Opens a table file exclusively and checks that it is ours (OpenError).
-Connection openExclusive(const QString& path);
+// `counterBefore` gets the file's change counter as found, before the
+// opening's own write.
+Connection openExclusive(const QString& path, std::optional<uint32_t>* counterBefore = nullptr);
 
 struct TableImpl
 {
@@ -105,6 +108,10 @@ struct TableImpl
     bool deferKeyCheck = false; // the next open() leaves the sort keys unchecked
     bool keysUnchecked = false; // checkSortKeys() still to run
     bool held = false; // hold(): the file taken and checked, the view not read
+    std::optional<uint32_t> counterAtOpen; // the file's change counter as found
+    // Every row's stored sort keys checked and mended, unless the file is
+    // known unchanged since the last check; true when rows were mended.
+    bool checkKeys();
     uint64_t changes = 0;
 
     std::array<Handler, 6> handlers;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -19,7 +20,10 @@ namespace {
 // "WRGO" in PRAGMA application_id marks the program's table files.
 constexpr int kApplicationId = 0x5752474F;
 constexpr int kLayoutVersion = 1;
+// One row: the change counter at which the sort keys were last all right.
+constexpr const char* kKeysCheckedTable = "wirgo_keys_checked";
 int g_requiredVersion = 3031000;
+int g_keyChecks = 0;
 
 constexpr const char* kCurrencyType = "CURRENCY BLOB";
 
@@ -408,6 +412,7 @@ bool repairSortKeys(const Connection& c, const std::string& table,
     // write many pages in one transaction, through a large one. The caller
     // sets its own size again afterwards.
     c.exec("PRAGMA cache_size=-" + std::to_string(TableImpl::kScanCacheKiB));
+    ++g_keyChecks;
     Statement stale(c, "SELECT 1 FROM " + quoteId(table) + " WHERE " + where + " LIMIT 1");
     if (!stale.step())
         return false;
@@ -445,6 +450,58 @@ bool headerIsOurs(const QString& path)
     return id == static_cast<uint32_t>(kApplicationId);
 }
 
+// The file change counter of SQLite's header (offset 24), read through the
+// connection's own file: every connection of any tool that commits a change
+// to the file raises it.
+std::optional<uint32_t> changeCounter(const Connection& c)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(c.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return std::nullopt;
+    unsigned char h[4] = {};
+    if (file->pMethods->xRead(file, h, sizeof h, 24) != SQLITE_OK)
+        return std::nullopt;
+    return static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 | static_cast<uint32_t>(h[2]) << 8
+        | h[3];
+}
+
+// The counter at which this program last knew every stored sort key right.
+std::optional<uint32_t> keysCheckedAt(const Connection& c)
+{
+    Statement t(c, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    t.bindUtf8(1, kKeysCheckedTable);
+    if (!t.step())
+        return std::nullopt;
+    Statement s(c, "SELECT counter FROM " + quoteId(kKeysCheckedTable) + " LIMIT 1");
+    if (!s.step() || s.isNull(0))
+        return std::nullopt;
+    return static_cast<uint32_t>(s.columnInt(0));
+}
+
+// Notes that the keys are right as the file stands now. Writing may raise
+// the counter once more (a new table does): then the note is written again.
+// A note that cannot be made costs only a full check at the next open.
+void noteKeysChecked(const Connection& c) noexcept
+{
+    try {
+        c.exec("CREATE TABLE IF NOT EXISTS " + quoteId(kKeysCheckedTable) + " (counter INTEGER)");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto now = changeCounter(c);
+            if (!now)
+                return;
+            inTransaction(c, [&] {
+                c.exec("DELETE FROM " + quoteId(kKeysCheckedTable));
+                Statement s(c, "INSERT INTO " + quoteId(kKeysCheckedTable) + " (counter) VALUES (?)");
+                s.bindInt(1, *now);
+                s.step();
+            });
+            if (changeCounter(c) == now)
+                return;
+        }
+    } catch (...) {
+    }
+}
 } // namespace
 
 std::string upperAscii(std::string s)
@@ -472,7 +529,7 @@ std::vector<std::string> splitFields(const std::string& s)
     return out;
 }
 
-Connection openExclusive(const QString& path)
+Connection openExclusive(const QString& path, std::optional<uint32_t>* counterBefore)
 {
     if (!QFileInfo(path).isFile())
         throw OpenError(OpenErrorKind::Missing, "Table file not found: " + path.toUtf8().toStdString());
@@ -495,6 +552,8 @@ Connection openExclusive(const QString& path)
             throw OpenError(OpenErrorKind::NotOurFile,
                             "Not a table file of this program: " + path.toUtf8().toStdString());
         }
+        if (counterBefore)
+            *counterBefore = changeCounter(c); // as the last writer left it
         // A write takes the exclusive lock for good and proves the file writable.
         const int layout = pragmaInt(c, "user_version");
         c.exec("PRAGMA user_version=" + std::to_string(layout));
@@ -695,14 +754,15 @@ void Table::create()
 // date and its statements made; the view is not read.
 void TableImpl::attach()
 {
-    Connection c = openExclusive(path());
+    Connection c = openExclusive(path(), &counterAtOpen);
     conn = std::move(c);
     setCacheSize(kPlainCacheKiB);
     try {
         Statement s(conn,
-                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> ? "
                     "ORDER BY name = ? COLLATE NOCASE DESC");
-        s.bindText(1, name);
+        s.bindUtf8(1, kKeysCheckedTable);
+        s.bindText(2, name);
         std::vector<std::string> names;
         while (s.step())
             names.push_back(s.columnUtf8(0));
@@ -716,7 +776,7 @@ void TableImpl::attach()
         keysUnchecked = deferKeyCheck;
         deferKeyCheck = false;
         if (!keysUnchecked) {
-            repairSortKeys(conn, sqlName, sortKeys, *fields);
+            checkKeys();
             setCacheSize(kPlainCacheKiB);
         }
         prepare();
@@ -731,6 +791,19 @@ void TableImpl::attach()
         throw;
     }
     held = true;
+}
+
+bool TableImpl::checkKeys()
+{
+    if (sortKeys.empty())
+        return false;
+    // Nobody has written to the file since the last check found every key
+    // right: another tool's change raises the counter, so it would differ.
+    const auto checkedAt = keysCheckedAt(conn);
+    const bool known = counterAtOpen && checkedAt && *checkedAt == *counterAtOpen;
+    const bool repaired = !known && repairSortKeys(conn, sqlName, sortKeys, *fields);
+    noteKeysChecked(conn);
+    return repaired;
 }
 
 void Table::hold()
@@ -855,9 +928,10 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
         fl = *d->fields;
     } else {
         Statement s(*c,
-                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> ? "
                     "ORDER BY name = ? COLLATE NOCASE DESC");
-        s.bindText(1, d->name);
+        s.bindUtf8(1, kKeysCheckedTable);
+        s.bindText(2, d->name);
         if (!s.step())
             throw OpenError(OpenErrorKind::Schema, "Table " + d->name + " not found");
         table = s.columnUtf8(0);
@@ -916,9 +990,10 @@ void Table::addColumns(const std::vector<FieldDef>& newFields)
         temp = openExclusive(d->path());
         c = &temp;
         Statement s(*c,
-                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> ? "
                     "ORDER BY name = ? COLLATE NOCASE DESC");
-        s.bindText(1, d->name);
+        s.bindUtf8(1, kKeysCheckedTable);
+        s.bindText(2, d->name);
         if (!s.step())
             throw OpenError(OpenErrorKind::Schema, "Table " + d->name + " not found");
         table = s.columnUtf8(0);
@@ -999,7 +1074,7 @@ void Table::checkSortKeys()
     d->keysUnchecked = false;
     bool repaired = false;
     try {
-        repaired = repairSortKeys(d->conn, d->sqlName, d->sortKeys, *d->fields);
+        repaired = d->checkKeys();
     } catch (...) {
         d->restoreCacheSize();
         throw;
@@ -1084,6 +1159,11 @@ QStringList tableFiles(const QString& folder, const std::string& name)
         if (QFileInfo::exists(f))
             out << f;
     return out;
+}
+
+int sortKeyChecksForTests()
+{
+    return g_keyChecks;
 }
 
 int requiredEngineVersion()

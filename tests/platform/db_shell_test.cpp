@@ -138,6 +138,66 @@ TEST_F(DbShell, HeldFileReadLaterAndCheckedLastShowsTheOrderOfAFullReload)
     }
 }
 
+// The check of every row's sort keys is skipped only when nothing has
+// written to the file since the last one: the program's own changes keep
+// the keys right; anything another tool commits (even in WAL mode, or to the
+// program's note of the check itself) brings the check back.
+TEST_F(DbShell, SortKeysAreCheckedAgainOnlyAfterAnotherToolWrote)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shellSql; // nullptr: the program itself changes a row
+        bool checked;
+        bool deferred;
+    };
+    const Case cases[] = {
+        {"openedAgain", "", false, false},
+        {"ownChanges", nullptr, false, false},
+        {"ownChangesDeferred", nullptr, false, true},
+        {"shellUpdate", "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew';", true, false},
+        {"shellUpdateDeferred", "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew';", true, true},
+        {"shellInWalMode", "PRAGMA journal_mode=WAL; UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew';", true, false},
+        {"shellRewritesEveryTable",
+         "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew'; UPDATE wirgo_keys_checked SET counter = counter;", true,
+         false},
+        {"shellDropsTheNote", "UPDATE bazagl SET sk_NA = x'00' WHERE NA = 'lew'; DROP TABLE wirgo_keys_checked;", true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = closedTable();
+        t->open(); // the first open checks and notes it
+        t->close();
+        if (!c.shellSql) {
+            t->open();
+            ASSERT_TRUE(t->locate("NA", {db::Value(std::string("lew"))}));
+            t->edit();
+            t->field("NA").setAsString("Baran");
+            t->post();
+            t->close();
+        } else if (*c.shellSql) {
+            run(*t, c.shellSql);
+        }
+        const int before = db::sortKeyChecksForTests();
+        t->setIndexName("nazw");
+        if (c.deferred)
+            t->deferSortKeyCheck();
+        t->open();
+        t->checkSortKeys();
+        EXPECT_EQ(db::sortKeyChecksForTests() - before, c.checked ? 1 : 0);
+        const auto shown = names(*t);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
+            return db::plSortKey(a) < db::plSortKey(b);
+        }));
+        EXPECT_EQ(shown.size(), 6u);
+        t->close();
+        // A change the next open must see.
+        EXPECT_EQ(run(*t, "SELECT count(*) FROM bazagl WHERE sk_NA = x'00';").out.trimmed(), QStringLiteral("0"));
+        QFile::remove(t->filePath());
+    }
+}
+
 // A file of the earlier layout: indexes over PL_NOCASE. It opens with every
 // row, sorts as before, and afterwards the shell can check and write it.
 TEST_F(DbShell, CollationIndexesOfOlderFilesAreConverted)
