@@ -109,6 +109,7 @@ struct TableImpl
     bool keysUnchecked = false; // checkSortKeys() still to run
     bool held = false; // hold(): the file taken and checked, the view not read
     std::optional<uint32_t> counterAtOpen; // the file's change counter as found
+    bool keysGood = false; // every stored sort key known right
     // Every row's stored sort keys checked and mended, unless the file is
     // known unchanged since the last check; true when rows were mended.
     bool checkKeys();

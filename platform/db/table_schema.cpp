@@ -802,7 +802,7 @@ bool TableImpl::checkKeys()
     const auto checkedAt = keysCheckedAt(conn);
     const bool known = counterAtOpen && checkedAt && *checkedAt == *counterAtOpen;
     const bool repaired = !known && repairSortKeys(conn, sqlName, sortKeys, *fields);
-    noteKeysChecked(conn);
+    keysGood = true; // noted when the file is let go, as it then stands
     return repaired;
 }
 
@@ -871,6 +871,12 @@ void Table::open()
 void Table::close() noexcept
 {
     const bool wasOpen = d->state != State::Inactive;
+    // Keys known right stay right through the program's own changes: noted
+    // once at the end, not at every open. A crash leaves no note, and the
+    // next open checks.
+    if (d->keysGood && d->batchLevel == 0 && d->conn.valid())
+        noteKeysChecked(d->conn);
+    d->keysGood = false;
     d->dropQueued(); // an open batch dies with the connection
     d->walk.reset();
     d->readAhead = Statement();

@@ -198,6 +198,24 @@ TEST_F(DbShell, SortKeysAreCheckedAgainOnlyAfterAnotherToolWrote)
     }
 }
 
+// The note is made when the table is let go: a file left as a crash leaves
+// it (here copied while still open) is checked whole at its next open.
+TEST_F(DbShell, AFileLeftWithoutClosingIsCheckedWholeAgain)
+{
+    auto t = closedTable();
+    t->open();
+    t->close(); // checked and noted
+    t->open(); // nothing to check
+    const QString left = folder() + QStringLiteral("/left.sqlite");
+    ASSERT_TRUE(QFile::copy(t->filePath(), left));
+    t->close();
+    ASSERT_TRUE(QFile::remove(t->filePath()));
+    ASSERT_TRUE(QFile::rename(left, t->filePath()));
+    const int before = db::sortKeyChecksForTests();
+    t->open();
+    EXPECT_EQ(db::sortKeyChecksForTests() - before, 1);
+}
+
 // A file of the earlier layout: indexes over PL_NOCASE. It opens with every
 // row, sorts as before, and afterwards the shell can check and write it.
 TEST_F(DbShell, CollationIndexesOfOlderFilesAreConverted)
