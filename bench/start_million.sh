@@ -117,19 +117,39 @@ one() {
     sleep 2 # the rows painted, anything left for later done
     local rss
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-    kill "$pid"
+    if [ "${2:-}" = close ]; then
+        # Closed as a user closes it (Wyjście, then Tak), so that the tables
+        # are let go as they are at every end of the program.
+        local q
+        eval "$(xdotool getwindowgeometry --shell "$(wait_window '^Portalo off-line$')")"
+        xdotool mousemove $((X + 600)) $((Y + 92)) click 1
+        for _ in $(seq 300); do
+            kill -0 "$pid" 2>/dev/null || break
+            q=$(xdotool search --all --onlyvisible --pid "$pid" --name 'Potwierdzenie' 2>/dev/null | head -1 || true)
+            if [ -n "$q" ]; then
+                eval "$(xdotool getwindowgeometry --shell "$q")"
+                xdotool mousemove $((X + 113)) $((Y + 43)) click 1
+            fi
+            sleep 0.1
+        done
+    fi
+    kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=""
     echo "$(ms "$t0" "$ts") $(ms "$t0" "$tl") $(ms "$tk" "$tm") $rss"
 }
 
 one empty >/dev/null # warm the caches
-one million >/dev/null
+one million close >/dev/null
 # As a user's tables stand after their first start here: the check of every
-# order's sort keys noted in the file (a copy another tool has changed since
-# is checked whole again, under the splash).
+# order's sort keys noted in the file when the program closed it (a file
+# another tool has changed since is checked whole again, under the splash).
 cp "$work/million/bazagl.sqlite" "$master_bazagl"
 cp "$work/million/rach.sqlite" "$master_rach"
+if command -v sqlite3 >/dev/null; then
+    echo "check of the sort keys noted in the 1M file: $(sqlite3 "$master_bazagl" \
+        "SELECT count(*) FROM sqlite_master WHERE name = 'wirgo_keys_checked'" 2>/dev/null)"
+fi
 printf '%-8s %10s %10s %12s %12s\n' tables splash_ms login_ms main_ms rss_bytes
 declare -a el em rl rmil
 for i in $(seq "$runs"); do
