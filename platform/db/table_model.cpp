@@ -221,6 +221,10 @@ void TableModel::resetView()
     beginResetModel();
     m_lru.clear();
     m_cache.clear();
+    // The file's fields may have changed with the view (opened, upgraded).
+    m_fieldOfColumn.clear();
+    for (const auto& c : m_columns)
+        m_fieldOfColumn.push_back(findFieldIndex(m_table.fields(), c.field));
     const bool open = m_table.isOpen();
     m_insertRow = open && m_table.state() == State::Insert ? m_table.insertRecNo() - 1 : -1;
     m_rowCount = open ? m_table.recordCount() + (m_insertRow >= 0 ? 1 : 0) : 0;

@@ -52,6 +52,30 @@ TEST_F(DbModel, ShowsTheViewWithTitlesWidthsAndMarks)
     EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
 }
 
+// The grid is bound before an older file gets its new columns (start-up
+// holds the orders, binds the grid, then upgrades the file under the
+// splash): a column the file gains shows its values from then on, and the
+// columns it had keep theirs.
+TEST_F(DbModel, AColumnTheFileGainsLaterShowsItsValues)
+{
+    t->close();
+    db::Table held(folder(), "bazagl");
+    held.hold();
+    db::TableModel m(held);
+    m.setColumns({{"NA", QStringLiteral("Nazwa"), 150}, {"RF", QStringLiteral("Referencje"), 100}});
+    EXPECT_EQ(m.rowCount(), 0);
+    held.open();
+    held.addColumns({{"RF", db::FieldType::String, 35}});
+    ASSERT_EQ(m.rowCount(), 3);
+    held.first();
+    held.edit();
+    held.field("RF").setAsString("FV/1");
+    held.post();
+    const int r = m.currentRow();
+    EXPECT_EQ(m.data(m.index(r, 0)).toString(), QString::fromStdString(held.field("NA").asString()));
+    EXPECT_EQ(m.data(m.index(r, 1)).toString(), QStringLiteral("FV/1"));
+}
+
 TEST_F(DbModel, TogglingTheCheckStoresTheMarkThroughAPost)
 {
     int posts = 0;

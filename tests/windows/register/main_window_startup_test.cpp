@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +138,36 @@ TEST_F(StartupWindow, OrdersAreReadUnderTheSplashInTheirRightOrder)
         EXPECT_TRUE(msg::shownForTests().empty());
         f.hide();
     }
+}
+
+// Orders of the layout before D3 and RF: the grid is bound while they are
+// held and gets the new columns from the upgrade under the splash, so
+// "Referencje własne" shows what is stored in it.
+TEST_F(StartupWindow, OrdersOfTheOlderLayoutShowTheirNewColumnInTheGrid)
+{
+    {
+        std::vector<db::FieldDef> pola = PolaBazagl();
+        pola.erase(std::remove_if(pola.begin(), pola.end(),
+                                  [](const db::FieldDef& d) { return d.name == "D3" || d.name == "RF"; }),
+                   pola.end());
+        db::Table stara(dir.path(), "bazagl");
+        stara.setDefinitions(pola, IndeksyBazagl());
+        stara.create();
+        stara.append();
+        stara.field("NA").setAsString("Nowak");
+        stara.post();
+    }
+    TForm1 f;
+    ASSERT_TRUE(f.DokonczOtwarcieTabel());
+    db::Table& b = tabele()->Bazad;
+    ASSERT_TRUE(b.findField("RF").has_value());
+    b.first();
+    b.edit();
+    b.field("RF").setAsString("FV/7");
+    b.post();
+    const int kolumna = f.siatka()->columnOfField("RF");
+    ASSERT_GE(kolumna, 0);
+    EXPECT_EQ(f.siatka()->model()->index(0, kolumna).data().toString(), QStringLiteral("FV/7"));
 }
 
 struct ShowCase
