@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -57,11 +58,21 @@ public:
     // Place of `s`, -1 when the block does not hold it.
     int find(KeySlot s) const
     {
+        // Every move to a row asks: the low byte is looked for with memchr
+        // (many bytes at a time), and only where it starts a slot are the
+        // other two compared.
         const auto b = bytes(s);
         const uint8_t* p = m_bytes.data();
-        for (size_t i = 0, n = m_bytes.size(); i < n; i += 3)
-            if (p[i] == b[0] && p[i + 1] == b[1] && p[i + 2] == b[2])
-                return static_cast<int>(i / 3);
+        const size_t n = m_bytes.size();
+        for (size_t from = 0; from < n;) {
+            const auto* q = static_cast<const uint8_t*>(std::memchr(p + from, b[0], n - from));
+            if (!q)
+                break;
+            const auto at = static_cast<size_t>(q - p);
+            if (at % 3 == 0 && q[1] == b[1] && q[2] == b[2])
+                return static_cast<int>(at / 3);
+            from = at + 1;
+        }
         return -1;
     }
     // The slots from `i` on move to the block returned.

@@ -160,15 +160,19 @@ bool TableImpl::tryQueue(Bookmark key, const std::vector<bool>& changed)
 {
     if (!walk || batchLevel < 1)
         return false;
-    for (size_t i = 0; i < changed.size(); ++i)
+    size_t count = 0;
+    for (size_t i = 0; i < changed.size(); ++i) {
         if (changed[i] && !storedAsBuffered(i))
             return false;
+        count += changed[i];
+    }
     if (!queued.empty() && (key <= queued.back().key || queued.size() >= kRun))
         flushQueued();
     if (queued.empty())
         queuedCols.assign(changed.size(), false);
     QueuedRow r;
     r.key = key;
+    r.values.reserve(count);
     for (size_t i = 0; i < changed.size(); ++i)
         if (changed[i]) {
             r.values.emplace_back(static_cast<int>(i), buf[i]);
