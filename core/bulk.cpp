@@ -212,11 +212,43 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
     int usuniete = 0;
     if (klucze.empty())
         return usuniete;
+    // Rows go in key order, so the file's pages are changed one after
+    // another, not all over it. The cursor still ends where deleting them
+    // in the given order leaves it: on the row that followed the last one
+    // deleted, or on the last row.
+    std::vector<db::Bookmark> kolejno;
+    for (db::Bookmark k : klucze)
+        if (t.bookmarkValid(k))
+            kolejno.push_back(k);
+    std::sort(kolejno.begin(), kolejno.end());
+    kolejno.erase(std::unique(kolejno.begin(), kolejno.end()), kolejno.end());
+    // A key given twice goes at its first place: the last deleted is the
+    // last one given for the first time.
+    db::Bookmark ostatni = 0;
+    {
+        std::vector<char> widziany(kolejno.size(), 0);
+        for (db::Bookmark k : klucze) {
+            const auto at = std::lower_bound(kolejno.begin(), kolejno.end(), k);
+            if (at != kolejno.end() && *at == k && !widziany[static_cast<size_t>(at - kolejno.begin())]) {
+                widziany[static_cast<size_t>(at - kolejno.begin())] = 1;
+                ostatni = k;
+            }
+        }
+    }
+    db::Bookmark potem = 0;
+    if (ostatni) {
+        const std::vector<db::Bookmark> widok = t.viewKeys();
+        for (int p = t.recNoOf(ostatni); p < static_cast<int>(widok.size()); ++p)
+            if (!std::binary_search(kolejno.begin(), kolejno.end(), widok[static_cast<size_t>(p)])) {
+                potem = widok[static_cast<size_t>(p)];
+                break;
+            }
+    }
     Zawieszenie z(t);
     try {
         db::Batch batch(t);
         int zrobione = 0;
-        for (db::Bookmark k : klucze) {
+        for (db::Bookmark k : kolejno) {
             if (t.gotoBookmark(k)) {
                 t.remove();
                 ++usuniete;
@@ -224,6 +256,11 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
             if (postep)
                 postep(++zrobione);
         }
+        if (postep)
+            for (size_t i = kolejno.size(); i < klucze.size(); ++i)
+                postep(++zrobione);
+        if (usuniete > 0 && !(potem && t.gotoBookmark(potem)) && !t.isEmpty())
+            t.last();
         batch.commit();
     } catch (const db::DbError& e) {
         throw db::Error(bladZapisu("Nie usuni\u0119to \u017cadnej pozycji", e));

@@ -294,6 +294,63 @@ TEST_F(Walk, DeletingAlternateAndAdjacentRowsLeavesExactlyTheOthers)
         EXPECT_EQ(zostaly.count(f.klucz(i)), usuwane.count(f.klucz(i)) ? 0u : 1u) << i;
 }
 
+// Deleting selected rows ends where deleting them one by one in the order
+// given ends: the same rows left, the cursor on the same row.
+struct Usuwanie
+{
+    const char* name;
+    std::vector<int> miejsca; // view positions, in the order selected
+};
+
+class UsuwanieTest : public ::testing::TestWithParam<Usuwanie>
+{
+};
+
+TEST_P(UsuwanieTest, LeavesTheRowsAndTheCursorOfDeletingInTheGivenOrder)
+{
+    Folder a{300}, b{300};
+    for (Folder* f : {&a, &b})
+        f->t->Bazad.setIndexName("nazw");
+    ASSERT_EQ(a.t->Bazad.viewKeys(), b.t->Bazad.viewKeys());
+    const std::vector<db::Bookmark> widok = a.t->Bazad.viewKeys();
+    std::vector<db::Bookmark> wybrane;
+    for (int m : GetParam().miejsca)
+        wybrane.push_back(m < 0 ? db::Bookmark(999999) : widok[static_cast<size_t>(m)]);
+
+    int postepy = 0;
+    const int usuniete = UsunWiersze(a.t->Bazad, wybrane, [&](int i) { postepy = i; });
+    int wzor = 0;
+    db::Table& t = b.t->Bazad;
+    t.disableControls();
+    for (db::Bookmark k : wybrane)
+        if (t.gotoBookmark(k)) {
+            t.remove();
+            ++wzor;
+        }
+    t.enableControls();
+
+    EXPECT_EQ(usuniete, wzor);
+    EXPECT_EQ(postepy, static_cast<int>(wybrane.size()));
+    EXPECT_EQ(a.t->Bazad.viewKeys(), t.viewKeys());
+    EXPECT_EQ(a.t->Bazad.bookmark(), t.bookmark());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bulk, UsuwanieTest,
+    ::testing::Values(Usuwanie{"inViewOrder", {3, 10, 11, 12, 150, 200}},
+                      Usuwanie{"backwards", {200, 150, 12, 11, 10, 3}}, Usuwanie{"shuffled", {150, 3, 299, 12, 0, 77}},
+                      Usuwanie{"lastRowLast", {5, 40, 299}}, Usuwanie{"lastRowsLast", {297, 5, 298, 299}},
+                      Usuwanie{"givenTwice", {40, 7, 40, 100}}, Usuwanie{"lastGivenAgainAtTheEnd", {7, 40, 100, 7}},
+                      Usuwanie{"withAKeyNoLongerThere", {20, -1, 30}}, Usuwanie{"firstRowOnly", {0}},
+                      Usuwanie{"everyRowBackwards",
+                               [] {
+                                   std::vector<int> v;
+                                   for (int i = 299; i >= 0; --i)
+                                       v.push_back(i);
+                                   return v;
+                               }()}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // The orders on a disk that fills up: a bulk change or delete says so in
 // Polish (no SQLite text, no statement) and leaves every row as it was.
 TEST(BulkOnAFullDisk, SaysSoInPolishAndChangesNothing)
