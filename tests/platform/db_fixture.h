@@ -69,11 +69,12 @@ protected:
         QString out;
         QString err;
     };
-    // The Debian sqlite3 shell as an independent reader of a table file.
-    static ShellResult shell(const QString& file, const QString& sql)
+    // The Debian sqlite3 shell as an independent reader of a table file
+    // (`options` before the file, e.g. -quote).
+    static ShellResult shell(const QString& file, const QString& sql, const QStringList& options = {})
     {
         QProcess p;
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+        p.start(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-batch")} + options + QStringList{file, sql});
         ShellResult r;
         if (!p.waitForFinished(30000))
             return r;

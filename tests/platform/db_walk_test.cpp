@@ -10,28 +10,6 @@ using namespace dbtest;
 
 namespace {
 
-// Every column of every row as the sqlite3 shell reads it, in quote mode:
-// text, numbers, blobs (the sort keys) and NULL told apart.
-struct Quoted
-{
-    int exitCode = -1;
-    QString out, err;
-};
-Quoted quoted(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"),
-            {QStringLiteral("-batch"), QStringLiteral("-quote"), file,
-             QStringLiteral("SELECT * FROM bazagl ORDER BY rowid")});
-    Quoted r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 // A row's change as a walk makes it: returns false to leave the row.
 using Change = std::function<bool(db::Table&, int visit)>;
 
@@ -44,7 +22,37 @@ struct WalkCase
     bool reversed = false; // keys handed over in reverse order
 };
 
-class DbWalk : public DbTest, public ::testing::WithParamInterface<WalkCase>
+class DbWalkTest : public DbTest
+{
+protected:
+    // Every column of every row as the sqlite3 shell reads it, in quote
+    // mode: text, numbers, blobs (the sort keys) and NULL told apart.
+    static ShellResult rows(const QString& file)
+    {
+        return shell(file, QStringLiteral("SELECT * FROM bazagl ORDER BY rowid"), {QStringLiteral("-quote")});
+    }
+
+    // Marks every row of the view in one walk; throws at visit `failAt`.
+    static void markAll(db::Table& t, int failAt = -1)
+    {
+        const std::vector<db::Bookmark> ks = t.viewKeys();
+        t.disableControls();
+        db::Batch batch(t);
+        db::Walk walk(t, ks);
+        for (size_t i = 0; i < ks.size(); ++i) {
+            t.gotoBookmark(ks[i]);
+            t.edit();
+            t.field("Zapis").setAsString("T");
+            if (static_cast<int>(i) == failAt)
+                throw std::runtime_error("stop");
+            t.post();
+        }
+        batch.commit();
+        t.enableControls();
+    }
+};
+
+class DbWalk : public DbWalkTest, public ::testing::WithParamInterface<WalkCase>
 {
 protected:
     static constexpr int kRows = 700;
@@ -138,8 +146,8 @@ TEST_P(DbWalk, StoresWhatPostingRowByRowStores)
     run(*walked, keys(*walked, c), c.change, true);
     plain->close();
     walked->close();
-    const Quoted a = quoted(plain->filePath());
-    const Quoted b = quoted(walked->filePath());
+    const ShellResult a = rows(plain->filePath());
+    const ShellResult b = rows(walked->filePath());
     ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
     ASSERT_FALSE(a.out.isEmpty());
     EXPECT_EQ(a.out, b.out);
@@ -220,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(DbTest, AWalkReadsWhatItHasAlreadyWritten)
+TEST_F(DbWalkTest, AWalkReadsWhatItHasAlreadyWritten)
 {
     auto t = makeTable();
     for (int i = 0; i < 400; ++i)
@@ -253,41 +261,25 @@ TEST_F(DbTest, AWalkReadsWhatItHasAlreadyWritten)
               QStringLiteral("400"));
 }
 
-TEST_F(DbTest, AWalkThatFailsHalfwayLeavesTheFileAsItWas)
+TEST_F(DbWalkTest, AWalkThatFailsHalfwayLeavesTheFileAsItWas)
 {
     auto t = makeTable();
     for (int i = 0; i < 600; ++i)
         add(*t, "Firma " + std::to_string(i), "N");
     t->close();
-    const QString before = quoted(t->filePath()).out;
+    const QString before = rows(t->filePath()).out;
     ASSERT_FALSE(before.isEmpty());
     t->open();
-    const std::vector<db::Bookmark> ks = t->viewKeys();
-    t->disableControls();
-    EXPECT_THROW(
-        {
-            db::Batch batch(*t);
-            db::Walk walk(*t, ks);
-            for (size_t i = 0; i < ks.size(); ++i) {
-                t->gotoBookmark(ks[i]);
-                t->edit();
-                t->field("Zapis").setAsString("T");
-                if (i == 450)
-                    throw std::runtime_error("stop");
-                t->post();
-            }
-            batch.commit();
-        },
-        std::runtime_error);
+    EXPECT_THROW(markAll(*t, 450), std::runtime_error);
     t->cancel();
     t->enableControls();
     t->close();
-    EXPECT_EQ(quoted(t->filePath()).out, before);
+    EXPECT_EQ(rows(t->filePath()).out, before);
 }
 
 // A foreign file's trigger cannot reach the function that writes a walk's
 // rows: the walk fails and nothing is stored.
-TEST_F(DbTest, ATriggerOfTheFileCannotCallTheWalksWriter)
+TEST_F(DbWalkTest, ATriggerOfTheFileCannotCallTheWalksWriter)
 {
     auto t = makeTable();
     for (int i = 0; i < 300; ++i)
@@ -299,21 +291,7 @@ TEST_F(DbTest, ATriggerOfTheFileCannotCallTheWalksWriter)
                   .exitCode,
               0);
     t->open();
-    const std::vector<db::Bookmark> ks = t->viewKeys();
-    t->disableControls();
-    EXPECT_THROW(
-        {
-            db::Batch batch(*t);
-            db::Walk walk(*t, ks);
-            for (db::Bookmark k : ks) {
-                t->gotoBookmark(k);
-                t->edit();
-                t->field("Zapis").setAsString("T");
-                t->post();
-            }
-            batch.commit();
-        },
-        db::DbError);
+    EXPECT_THROW(markAll(*t), db::DbError);
     t->cancel();
     t->enableControls();
     t->close();
