@@ -217,14 +217,11 @@ struct TableImpl
     static constexpr int kScanCacheKiB = 64;
     static constexpr int kPlainCacheKiB = 1024;
     static constexpr int kBatchCacheKiB = 65536;
-    void setCacheSize(int kib) noexcept
-    {
-        try {
-            if (conn.valid())
-                conn.exec("PRAGMA cache_size=-" + std::to_string(kib));
-        } catch (...) {
-        }
-    }
+    // Shrinking from a batch's size gives the freed pages back to the
+    // system: a million rows walked or mended would otherwise keep tens of
+    // megabytes for the rest of the run.
+    void setCacheSize(int kib) noexcept;
+    int cacheKiB = 0;
 
     // The size for what the table does now: a batch, or browsing.
     void restoreCacheSize() noexcept { setCacheSize(batchLevel > 0 ? kBatchCacheKiB : kPlainCacheKiB); }

@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace db {
 namespace {
@@ -397,7 +401,8 @@ void convertCurrencyColumns(const Connection& c, const std::string& table)
 // Rows another tool inserted or changed carry a missing or stale sort key:
 // those rows, and only those, get theirs again.
 bool repairSortKeys(const Connection& c, const std::string& table,
-                    const std::vector<std::pair<int, std::string>>& sortKeys, const FieldList& fields)
+                    const std::vector<std::pair<int, std::string>>& sortKeys, const FieldList& fields,
+                    const std::function<void(int kib)>& cacheSize)
 {
     if (sortKeys.empty())
         return false;
@@ -411,13 +416,13 @@ bool repairSortKeys(const Connection& c, const std::string& table,
     // search reads every row once, through a small cache; the update may
     // write many pages in one transaction, through a large one. The caller
     // sets its own size again afterwards.
-    c.exec("PRAGMA cache_size=-" + std::to_string(TableImpl::kScanCacheKiB));
+    cacheSize(TableImpl::kScanCacheKiB);
     ++g_keyChecks;
     Statement stale(c, "SELECT 1 FROM " + quoteId(table) + " WHERE " + where + " LIMIT 1");
     if (!stale.step())
         return false;
     stale.reset();
-    c.exec("PRAGMA cache_size=-" + std::to_string(TableImpl::kBatchCacheKiB));
+    cacheSize(TableImpl::kBatchCacheKiB);
     c.exec("UPDATE " + quoteId(table) + " SET " + set + " WHERE " + where);
     return true;
 }
@@ -793,6 +798,24 @@ void TableImpl::attach()
     held = true;
 }
 
+void TableImpl::setCacheSize(int kib) noexcept
+{
+    try {
+        if (!conn.valid())
+            return;
+        conn.exec("PRAGMA cache_size=-" + std::to_string(kib));
+        const bool shrunk = kib < cacheKiB && cacheKiB >= kBatchCacheKiB;
+        cacheKiB = kib;
+#ifdef __GLIBC__
+        if (shrunk)
+            malloc_trim(0);
+#else
+        (void)shrunk;
+#endif
+    } catch (...) {
+    }
+}
+
 bool TableImpl::checkKeys()
 {
     if (sortKeys.empty())
@@ -801,7 +824,8 @@ bool TableImpl::checkKeys()
     // right: another tool's change raises the counter, so it would differ.
     const auto checkedAt = keysCheckedAt(conn);
     const bool known = counterAtOpen && checkedAt && *checkedAt == *counterAtOpen;
-    const bool repaired = !known && repairSortKeys(conn, sqlName, sortKeys, *fields);
+    const bool repaired
+        = !known && repairSortKeys(conn, sqlName, sortKeys, *fields, [this](int kib) { setCacheSize(kib); });
     keysGood = true; // noted when the file is let go, as it then stands
     return repaired;
 }
