@@ -313,6 +313,11 @@ std::string Statement::columnText(int col) const
 Value Statement::columnValue(int col, const FieldDef& def) const
 {
     checkColumn(col);
+    return valueChecked(col, def);
+}
+
+Value Statement::valueChecked(int col, const FieldDef& def) const
+{
     sqlite3_stmt* s = m_stmt.get();
     const int type = sqlite3_column_type(s, col);
     if (type == SQLITE_NULL)
@@ -358,11 +363,27 @@ Value Statement::columnValue(int col, const FieldDef& def) const
 
 void Statement::readValue(int col, const FieldDef& def, Value& into) const
 {
+    checkColumn(col);
+    readChecked(col, def, into);
+}
+
+void Statement::readRow(int first, const FieldList& fields, std::vector<Value>& into) const
+{
+    into.resize(fields.size());
+    if (fields.empty())
+        return;
+    checkColumn(first);
+    checkColumn(first + static_cast<int>(fields.size()) - 1);
+    for (size_t i = 0; i < fields.size(); ++i)
+        readChecked(first + static_cast<int>(i), fields[i], into[i]);
+}
+
+void Statement::readChecked(int col, const FieldDef& def, Value& into) const
+{
     if (def.type != FieldType::String) {
-        into = columnValue(col, def);
+        into = valueChecked(col, def);
         return;
     }
-    checkColumn(col);
     sqlite3_stmt* s = m_stmt.get();
     // No text for NULL; anything else read as text, as columnValue does.
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));

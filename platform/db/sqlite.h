@@ -66,9 +66,13 @@ public:
     Value columnValue(int col, const FieldDef& def) const;
     // The same into `into`, reusing the text it holds: walks read every row.
     void readValue(int col, const FieldDef& def, Value& into) const;
+    // Columns from `first` on as `fields`, into `into` (sized to match).
+    void readRow(int first, const FieldList& fields, std::vector<Value>& into) const;
 
 private:
     void checkColumn(int col) const;
+    void readChecked(int col, const FieldDef& def, Value& into) const;
+    Value valueChecked(int col, const FieldDef& def) const;
     struct Finalizer
     {
         void operator()(sqlite3_stmt* s) const noexcept;

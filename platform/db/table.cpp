@@ -132,8 +132,7 @@ void TableImpl::readRowInto(Bookmark key, std::vector<Value>& into)
         selRow.bindInt(1, key);
         found = selRow.step();
         if (found)
-            for (size_t i = 0; i < fields->size(); ++i)
-                selRow.readValue(static_cast<int>(i) + 1, (*fields)[i], into[i]);
+            selRow.readRow(1, *fields, into);
         selRow.reset();
     }
     if (!found)

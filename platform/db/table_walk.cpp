@@ -133,9 +133,7 @@ bool TableImpl::takeAhead(Bookmark key, std::vector<Value>& into)
                 AheadRow& r = w.ahead[w.aheadUsed++];
                 r.key = k;
                 r.unread = true;
-                r.values.resize(fields->size());
-                for (size_t i = 0; i < fields->size(); ++i)
-                    readAhead.readValue(static_cast<int>(i) + 1, (*fields)[i], r.values[i]);
+                readAhead.readRow(1, *fields, r.values);
             }
         } catch (...) {
             readAhead.reset();
