@@ -361,12 +361,6 @@ Value Statement::valueChecked(int col, const FieldDef& def) const
     return {};
 }
 
-void Statement::readValue(int col, const FieldDef& def, Value& into) const
-{
-    checkColumn(col);
-    readChecked(col, def, into);
-}
-
 void Statement::readRow(int first, const FieldList& fields, std::vector<Value>& into) const
 {
     into.resize(fields.size());

@@ -64,9 +64,8 @@ public:
     std::string columnUtf8(int col) const;
     // The column read as a field of type `def`; values that do not fit read as NULL.
     Value columnValue(int col, const FieldDef& def) const;
-    // The same into `into`, reusing the text it holds: walks read every row.
-    void readValue(int col, const FieldDef& def, Value& into) const;
-    // Columns from `first` on as `fields`, into `into` (sized to match).
+    // Columns from `first` on as `fields`, into `into` (sized to match),
+    // reusing the texts it holds: walks read every row.
     void readRow(int first, const FieldList& fields, std::vector<Value>& into) const;
 
 private:
