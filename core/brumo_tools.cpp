@@ -452,17 +452,21 @@ bool CzyStaryRachunek(std::string_view text)
 
 int KodBleduRachunku(std::string_view text)
 {
-    const std::string u = NormalizujRachunek(text);
+    // The check reads the digits alone, so a valid number, however it is
+    // spaced, needs no normalized copy; any other text stays as typed.
+    if (SprawdzNRB(text))
+        return 0;
+    const std::string_view u = text;
     if (u.empty())
         return 3;
     if (u.find('-') != std::string::npos) {
-        if (!SprawdzNumerBanku(std::string_view(u).substr(0, 8), false))
+        if (!SprawdzNumerBanku(u.substr(0, 8), false))
             return 2;
         if (UsunSpacjeProste(u).starts_with(NumerBankuWlasnego) && !CzyStaryRachunek(u))
             return 3;
         return 0;
     }
-    return SprawdzNRB(u) ? 0 : 1;
+    return 1;
 }
 
 std::string FormatujRachunek(std::string_view text)

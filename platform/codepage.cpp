@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace cp {
@@ -137,10 +139,26 @@ std::string fromUnicode(const QString& text, Page p, char replacement)
     return out;
 }
 
+bool isAscii(std::string_view bytes) noexcept
+{
+    // Eight bytes at a time: rows are read and written field by field.
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        high |= w;
+    }
+    for (; n > 0; ++p, --n)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 std::string utf8ToCp1250(std::string_view utf8)
 {
     // Most stored text is plain ASCII, the same bytes in both.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (isAscii(utf8))
         return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
@@ -154,7 +172,7 @@ std::string utf8ToCp1250(std::string_view utf8)
 
 std::string cp1250ToUtf8(std::string_view bytes)
 {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (isAscii(bytes))
         return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);

@@ -19,6 +19,8 @@ std::string fromUnicode(const QString& text, Page p = Page::Cp1250, char replace
 // Windows-1250 become '?'.
 std::string utf8ToCp1250(std::string_view utf8);
 std::string cp1250ToUtf8(std::string_view bytes);
+// True when every byte is below 0x80: the same bytes in every page here.
+bool isAscii(std::string_view bytes) noexcept;
 // True when `bytes` is well-formed UTF-8 (ASCII included).
 bool isValidUtf8(std::string_view bytes);
 

@@ -220,7 +220,7 @@ void Statement::bindDouble(int i, double v)
 void Statement::bindText(int i, std::string_view cp1250)
 {
     // Plain ASCII is the same bytes in UTF-8: no converted copy.
-    if (std::all_of(cp1250.begin(), cp1250.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (cp::isAscii(cp1250))
         bindUtf8(i, cp1250);
     else
         bindUtf8(i, cp::cp1250ToUtf8(cp1250));
@@ -316,15 +316,24 @@ Value Statement::columnValue(int col, const FieldDef& def) const
     return valueChecked(col, def);
 }
 
-Value Statement::valueChecked(int col, const FieldDef& def) const
+namespace {
+// One column of the current row. The value is read where SQLite holds it:
+// a connection is used by one thread only, and every cell of every row a
+// walk reads comes through here.
+std::string_view textOf(sqlite3_value* v)
 {
-    sqlite3_stmt* s = m_stmt.get();
-    const int type = sqlite3_column_type(s, col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+Value valueOf(sqlite3_value* v, const FieldDef& def)
+{
+    const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL)
         return {};
     switch (def.type) {
     case FieldType::String: {
-        std::string t = columnText(col);
+        std::string t = cp::utf8ToCp1250(textOf(v));
         if (t.empty())
             return {};
         return t;
@@ -333,32 +342,38 @@ Value Statement::valueChecked(int col, const FieldDef& def) const
     case FieldType::SmallInt:
     case FieldType::AutoInc:
         if (type == SQLITE_INTEGER)
-            return static_cast<int64_t>(sqlite3_column_int64(s, col));
+            return static_cast<int64_t>(sqlite3_value_int64(v));
         if (type == SQLITE_FLOAT) {
             // Another tool's REAL: whole part when it fits, else no value (the cast would be undefined).
-            const double d = sqlite3_column_double(s, col);
+            const double d = sqlite3_value_double(v);
             if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
                 return {};
             return static_cast<int64_t>(d);
         }
         try {
-            return coerce(Value(columnText(col)), def);
+            return coerce(Value(cp::utf8ToCp1250(textOf(v))), def);
         } catch (const Error&) {
             return {};
         }
     case FieldType::Currency:
-        if (const std::optional<Amount> a = storedAmount(sqlite3_column_value(s, col)))
+        if (const std::optional<Amount> a = storedAmount(v))
             return *a;
         return {};
     case FieldType::Date:
     case FieldType::Time:
         try {
-            return coerce(Value(columnText(col)), def);
+            return coerce(Value(cp::utf8ToCp1250(textOf(v))), def);
         } catch (const Error&) {
             return {};
         }
     }
     return {};
+}
+} // namespace
+
+Value Statement::valueChecked(int col, const FieldDef& def) const
+{
+    return valueOf(sqlite3_column_value(m_stmt.get(), col), def);
 }
 
 void Statement::readRow(int first, const FieldList& fields, std::vector<Value>& into) const
@@ -374,17 +389,16 @@ void Statement::readRow(int first, const FieldList& fields, std::vector<Value>& 
 
 void Statement::readChecked(int col, const FieldDef& def, Value& into) const
 {
+    sqlite3_value* v = sqlite3_column_value(m_stmt.get(), col);
     if (def.type != FieldType::String) {
-        into = valueChecked(col, def);
+        into = valueOf(v, def);
         return;
     }
-    sqlite3_stmt* s = m_stmt.get();
     // No text for NULL; anything else read as text, as columnValue does.
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    const std::string_view utf8 = p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
+    const std::string_view utf8 = sqlite3_value_type(v) == SQLITE_NULL ? std::string_view() : textOf(v);
     if (utf8.empty())
         into = Value();
-    else if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    else if (!cp::isAscii(utf8))
         into = cp::utf8ToCp1250(utf8);
     else if (auto* held = std::get_if<std::string>(&into))
         held->assign(utf8);
@@ -400,7 +414,7 @@ StoredForm storedForm(const Value& v, std::string& scratch)
     if (const auto* s = std::get_if<std::string>(&v)) {
         f.kind = StoredForm::Text;
         // Plain ASCII is the same bytes in UTF-8: no converted copy.
-        if (std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (cp::isAscii(*s)) {
             f.text = *s;
         } else {
             scratch = cp::cp1250ToUtf8(*s);

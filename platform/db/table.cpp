@@ -1,6 +1,7 @@
 // A table's view: the ordered, optionally filtered keys, the cursor
 // walking them, bookmarks, locate, reading rows by position, refresh
 // and suspended views.
+#include "platform/codepage.h"
 #include "platform/db/collation.h"
 #include "platform/db/table_impl.h"
 
@@ -148,7 +149,7 @@ void TableImpl::moveTo(int at)
     scrolled();
 }
 
-void TableImpl::reloadColumns(Bookmark key, const std::vector<bool>& cols)
+void TableImpl::reloadColumns(Bookmark key, const Columns& cols)
 {
     modified = false;
     if (std::none_of(cols.begin(), cols.end(), [](bool c) { return c; }))
@@ -194,8 +195,7 @@ bool TableImpl::storedAsBuffered(size_t i) const
     const auto* s = std::get_if<std::string>(&v);
     // ASCII is the same bytes in the file's UTF-8; other letters and another
     // declared type may come back changed.
-    return s && i < textAffinity.size() && textAffinity[i]
-        && std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return s && i < textAffinity.size() && textAffinity[i] && cp::isAscii(*s);
 }
 
 void TableImpl::loadCurrent()

@@ -262,6 +262,7 @@ public:
     // Internal: the Field handles reach the buffer through these.
     const Value& bufferValue(int i) const;
     void setBufferValue(int i, Value v);
+    void setBufferText(int i, std::string_view text);
 
 private:
     friend class Batch;

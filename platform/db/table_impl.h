@@ -35,6 +35,10 @@ std::vector<std::string> splitFields(const std::string& s);
 // opening's own write.
 Connection openExclusive(const QString& path, std::optional<uint32_t>* counterBefore = nullptr);
 
+// A set of a row's fields, one byte per field, non-zero when in the set:
+// every post builds and reads one, and bytes are quicker to reach than bits.
+using Columns = std::string;
+
 struct TableImpl
 {
     Table* q = nullptr;
@@ -48,9 +52,9 @@ struct TableImpl
     Statement selRow, insertRow, deleteRow;
     // UPDATE statements by the set of columns they write: a post writes only
     // what changed, so unchanged indexed columns cost no index work.
-    std::map<std::vector<bool>, std::unique_ptr<Statement>> updateRows;
+    std::map<Columns, std::unique_ptr<Statement>> updateRows;
     // SELECTs of the same column sets: a saved row reads back what it wrote.
-    std::map<std::vector<bool>, std::unique_ptr<Statement>> readColumns;
+    std::map<Columns, std::unique_ptr<Statement>> readColumns;
     // Which of two rows comes first in the view's order, and whether a row
     // passes the filter; made when first needed for the order or filter then set.
     Statement firstOf, passes;
@@ -151,7 +155,7 @@ struct TableImpl
     }
 
     // Whether a post writing `changed` may move the row in the view or out of it.
-    bool touchesView(const std::vector<bool>& changed) const
+    bool touchesView(const Columns& changed) const
     {
         bool touched = false;
         for (int fi : orderFields)
@@ -191,7 +195,7 @@ struct TableImpl
     void loadCurrent();
     // The buffer after an update of row `key`: the columns in `cols` as
     // stored, the others were read from the file and not written.
-    void reloadColumns(Bookmark key, const std::vector<bool>& cols);
+    void reloadColumns(Bookmark key, const Columns& cols);
     // Leave Edit/Insert before moving: post a modified row, drop an unmodified one.
     void settle();
     void scrolled();
@@ -200,11 +204,11 @@ struct TableImpl
     void attach();
     void prepare();
     // The UPDATE writing exactly the columns marked in `cols`.
-    Statement& updateFor(const std::vector<bool>& cols);
+    Statement& updateFor(const Columns& cols);
     // The last statement updateFor gave, for walks changing the same columns.
-    std::vector<bool> lastUpdateCols;
+    Columns lastUpdateCols;
     Statement* lastUpdate = nullptr;
-    std::vector<bool> changedScratch;
+    Columns changedScratch;
     void readFields();
     void compileFilter();
     // ORDER BY of an index of the file; throws IndexMissing.
@@ -255,8 +259,8 @@ struct TableImpl
     }
 
     // Updates of a walk waiting to be written, keys ascending. Each row
-    // holds only what its post changed; `queuedCols` is what any of them
-    // changed, and a row leaves the others as they are.
+    // holds only what its post changed, and leaves the other columns as
+    // they are.
     struct QueuedRow
     {
         Bookmark key = 0;
@@ -264,13 +268,14 @@ struct TableImpl
         std::vector<std::pair<int, std::string>> sortKeys; // position in sortKeys, key
     };
     std::vector<QueuedRow> queued;
-    std::vector<bool> queuedCols;
     const std::vector<QueuedRow>* flushing = nullptr; // what the SQL function serves
     size_t flushingAt = 0;
-    std::map<std::vector<bool>, std::unique_ptr<Statement>> flushRows;
+    // By statement shape: per column left, per row or one value for the run;
+    // last, whether the run must pick its rows out of its range.
+    std::map<std::string, std::unique_ptr<Statement>> flushRows;
     sqlite3* queuedFnOn = nullptr;
     // Queues the update of `key` writing `changed` instead of running it now.
-    bool tryQueue(Bookmark key, const std::vector<bool>& changed);
+    bool tryQueue(Bookmark key, const Columns& changed);
     // Writes the queued updates (before anything else touches the file).
     void flush()
     {

@@ -38,7 +38,7 @@ std::string Field::asString() const
 }
 void Field::setAsString(std::string_view text)
 {
-    m_table->setBufferValue(m_index, Value(std::in_place_type<std::string>, text));
+    m_table->setBufferText(m_index, text);
 }
 int64_t Field::asInt() const
 {
@@ -157,7 +157,7 @@ void Table::post()
     };
     const bool inserting = d->state == State::Insert;
     Bookmark key = inserting ? 0 : d->currentKey();
-    std::vector<bool>& changed = d->changedScratch;
+    Columns& changed = d->changedScratch;
     changed.assign(d->fields->size(), false);
     bool queued = false;
     {
@@ -349,24 +349,42 @@ const Value& Table::bufferValue(int i) const
 
 void Table::setBufferValue(int i, Value v)
 {
+    if (const auto* text = std::get_if<std::string>(&v);
+        text && d->fields->at(static_cast<size_t>(i)).type == FieldType::String) {
+        setBufferText(i, *text);
+        return;
+    }
     if (d->state != State::Edit && d->state != State::Insert)
         throw StateError("Dataset " + d->name + " not in edit or insert mode");
     const FieldDef& def = d->fields->at(static_cast<size_t>(i));
     if (def.type == FieldType::AutoInc)
         throw StateError("Field " + def.name + " cannot be modified");
-    Value& slot = d->buf.at(static_cast<size_t>(i));
-    auto* text = std::get_if<std::string>(&v);
-    if (text && def.type == FieldType::String) {
-        // Walks write every field of every row, mostly unchanged: the text is
-        // cut to the field in place and kept only when it differs.
-        if (def.size > 0 && text->size() > static_cast<size_t>(def.size))
-            text->resize(static_cast<size_t>(def.size));
-        if (text->empty())
-            slot = Value();
-        else if (const auto* old = std::get_if<std::string>(&slot); !old || *old != *text)
-            slot = std::move(v);
+    d->buf.at(static_cast<size_t>(i)) = coerce(v, def);
+    d->modified = true;
+    d->notifyData(i);
+}
+
+void Table::setBufferText(int i, std::string_view text)
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        throw StateError("Dataset " + d->name + " not in edit or insert mode");
+    const FieldDef& def = d->fields->at(static_cast<size_t>(i));
+    if (def.type != FieldType::String) {
+        if (def.type == FieldType::AutoInc)
+            throw StateError("Field " + def.name + " cannot be modified");
+        d->buf.at(static_cast<size_t>(i)) = coerce(Value(std::in_place_type<std::string>, text), def);
     } else {
-        slot = coerce(v, def);
+        // Walks write every field of every row, mostly unchanged: the text is
+        // cut to the field and copied only when it differs.
+        if (def.size > 0 && text.size() > static_cast<size_t>(def.size))
+            text = text.substr(0, static_cast<size_t>(def.size));
+        Value& slot = d->buf.at(static_cast<size_t>(i));
+        if (text.empty())
+            slot = Value();
+        else if (auto* old = std::get_if<std::string>(&slot))
+            old->assign(text);
+        else
+            slot.emplace<std::string>(text);
     }
     d->modified = true;
     d->notifyData(i);

@@ -603,7 +603,7 @@ void TableImpl::prepare()
 }
 
 // The UPDATE writing exactly the columns marked in `cols`.
-Statement& TableImpl::updateFor(const std::vector<bool>& cols)
+Statement& TableImpl::updateFor(const Columns& cols)
 {
     if (lastUpdate && cols == lastUpdateCols)
         return *lastUpdate;

@@ -80,6 +80,14 @@ void queuedFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, argv[2]);
 }
 
+// Whether two values are stored as the same bytes.
+bool sameStored(const Value& a, const Value& b)
+{
+    std::string sa, sb;
+    const StoredForm fa = storedForm(a, sa), fb = storedForm(b, sb);
+    return fa.kind == fb.kind && fa.number == fb.number && fa.text == fb.text;
+}
+
 } // namespace
 
 TableImpl::AheadRow* TableImpl::findAhead(Bookmark key) noexcept
@@ -154,7 +162,7 @@ bool TableImpl::takeAhead(Bookmark key, std::vector<Value>& into)
     return true;
 }
 
-bool TableImpl::tryQueue(Bookmark key, const std::vector<bool>& changed)
+bool TableImpl::tryQueue(Bookmark key, const Columns& changed)
 {
     if (!walk || batchLevel < 1)
         return false;
@@ -166,16 +174,12 @@ bool TableImpl::tryQueue(Bookmark key, const std::vector<bool>& changed)
     }
     if (!queued.empty() && (key <= queued.back().key || queued.size() >= kRun))
         flushQueued();
-    if (queued.empty())
-        queuedCols.assign(changed.size(), false);
     QueuedRow r;
     r.key = key;
     r.values.reserve(count);
     for (size_t i = 0; i < changed.size(); ++i)
-        if (changed[i]) {
+        if (changed[i])
             r.values.emplace_back(static_cast<int>(i), buf[i]);
-            queuedCols[i] = true;
-        }
     for (size_t j = 0; j < sortKeys.size(); ++j) {
         const auto fi = static_cast<size_t>(sortKeys[j].first);
         if (changed[fi])
@@ -193,7 +197,7 @@ void TableImpl::flushQueued()
     queued.clear();
     const Bookmark lo = rows.front().key, hi = rows.back().key;
     if (!dense(lo, hi, rows.size())) {
-        std::vector<bool> cols;
+        Columns cols;
         for (const QueuedRow& r : rows) {
             cols.assign(fields->size(), false);
             for (const auto& [fi, v] : r.values)
@@ -223,28 +227,87 @@ void TableImpl::flushQueued()
             throw DbError(rc, rc, sqlite3_errmsg(conn.get()));
         queuedFnOn = conn.get();
     }
-    auto& st = flushRows[queuedCols];
+    // A column every row of the run sets to the same stored value is bound
+    // once, as the shell's UPDATE would; the others come row by row from the
+    // function. Keys with no gap between them leave no other row in the
+    // range, so the range alone picks the rows.
+    enum : char { kLeft = '-', kPerRow = 'r', kAll = 'a', kSame = 's' };
+    const size_t nf = fields->size();
+    std::string shape(nf + sortKeys.size() + 1, kLeft);
+    std::vector<const Value*> first(nf, nullptr);
+    std::vector<size_t> seen(nf, 0);
+    std::vector<bool> differs(nf, false);
+    for (const QueuedRow& r : rows)
+        for (const auto& [fi, v] : r.values) {
+            const auto i = static_cast<size_t>(fi);
+            ++seen[i];
+            if (!first[i])
+                first[i] = &v;
+            else if (!differs[i])
+                differs[i] = !sameStored(*first[i], v);
+        }
+    for (size_t i = 0; i < nf; ++i)
+        if (seen[i] > 0)
+            shape[i] = seen[i] < rows.size() ? kPerRow : differs[i] ? kAll : kSame;
+    for (size_t j = 0; j < sortKeys.size(); ++j) {
+        const char f = shape[static_cast<size_t>(sortKeys[j].first)];
+        shape[nf + j] = f;
+        if (f != kSame)
+            continue;
+        const auto key = [&](const QueuedRow& r) -> const std::string& {
+            for (const auto& [k, b] : r.sortKeys)
+                if (static_cast<size_t>(k) == j)
+                    return b;
+            throw DbError(SQLITE_INTERNAL, SQLITE_INTERNAL, "queued updates: a sort key is missing");
+        };
+        for (const QueuedRow& r : rows)
+            if (key(r) != key(rows.front())) {
+                shape[nf + j] = kAll;
+                break;
+            }
+    }
+    const bool pick = static_cast<uint64_t>(hi - lo) + 1 != rows.size();
+    shape.back() = pick ? 'p' : '-';
+    const auto sortKeyOf = [&](size_t j) -> const std::string& {
+        for (const auto& [k, b] : rows.front().sortKeys)
+            if (static_cast<size_t>(k) == j)
+                return b;
+        throw DbError(SQLITE_INTERNAL, SQLITE_INTERNAL, "queued updates: a sort key is missing");
+    };
+    auto& st = flushRows[shape];
     if (!st) {
         std::string set;
-        const auto column = [&](const std::string& col, size_t k) {
-            set += (set.empty() ? "" : ", ") + quoteId(col) + " = wirgo_queued(rowid, " + std::to_string(k) + ", "
-                + quoteId(col) + ")";
+        int param = 3;
+        const auto column = [&](const std::string& col, size_t k, char how) {
+            set += set.empty() ? "" : ", ";
+            set += quoteId(col) + " = ";
+            if (how == kSame)
+                set += "?" + std::to_string(param++);
+            else
+                set += "wirgo_queued(rowid, " + std::to_string(k) + ", " + (how == kAll ? "NULL" : quoteId(col)) + ")";
         };
-        for (size_t i = 0; i < queuedCols.size(); ++i)
-            if (queuedCols[i])
-                column((*fields)[i].name, i);
+        for (size_t i = 0; i < nf; ++i)
+            if (shape[i] != kLeft)
+                column((*fields)[i].name, i, shape[i]);
         for (size_t j = 0; j < sortKeys.size(); ++j)
-            if (queuedCols[static_cast<size_t>(sortKeys[j].first)])
-                column(sortKeys[j].second, fields->size() + j);
+            if (shape[nf + j] != kLeft)
+                column(sortKeys[j].second, nf + j, shape[nf + j]);
         st = std::make_unique<Statement>(conn,
-                                         "UPDATE " + quoteId(sqlName) + " SET " + set
-                                             + " WHERE rowid BETWEEN ? AND ? AND wirgo_queued(rowid, -1, NULL)");
+                                         "UPDATE " + quoteId(sqlName) + " SET " + set + " WHERE rowid BETWEEN ?1 AND ?2"
+                                             + (pick ? " AND wirgo_queued(rowid, -1, NULL)" : ""));
     }
     flushing = &rows;
     flushingAt = 0;
     st->reset();
     st->bindInt(1, lo);
     st->bindInt(2, hi);
+    int param = 3;
+    for (size_t i = 0; i < nf; ++i)
+        if (shape[i] == kSame)
+            st->bindValue(param++, *first[i]);
+    for (size_t j = 0; j < sortKeys.size(); ++j)
+        if (shape[nf + j] == kSame)
+            st->bindBlob(param++, sortKeyOf(j));
     try {
         st->step();
     } catch (...) {
@@ -270,7 +333,8 @@ Walk::Walk(Table& table, std::vector<Bookmark> keys)
     d.requireOpen();
     if (d.walk)
         return; // a walk inside a walk: the outer one reads ahead
-    std::sort(keys.begin(), keys.end());
+    if (!std::is_sorted(keys.begin(), keys.end())) // callers mostly hand them sorted
+        std::sort(keys.begin(), keys.end());
     d.walk = std::make_unique<TableImpl::WalkState>();
     d.walk->keys = std::move(keys);
     m_owner = true;

@@ -20,6 +20,7 @@ struct WalkCase
     std::function<bool(int i, int n)> chosen;
     Change change;
     bool reversed = false; // keys handed over in reverse order
+    bool gaps = true; // some keys deleted, as after deletes
 };
 
 class DbWalkTest : public DbTest
@@ -58,8 +59,8 @@ protected:
     static constexpr int kRows = 700;
 
     // The same rows in every table: ASCII and Polish names, marks unset,
-    // "N" and "T", amounts, dates and gaps in the keys.
-    void fill(db::Table& t)
+    // "N" and "T", amounts, dates and, when asked, gaps in the keys.
+    void fill(db::Table& t, bool gaps)
     {
         db::Batch batch(t);
         for (int i = 0; i < kRows; ++i) {
@@ -76,6 +77,8 @@ protected:
             t.post();
         }
         batch.commit();
+        if (!gaps)
+            return;
         // Gaps: every 50th row is gone, as after deletes.
         t.first();
         while (!t.eof()) {
@@ -86,14 +89,14 @@ protected:
         }
     }
 
-    std::unique_ptr<db::Table> table(const char* sub)
+    std::unique_ptr<db::Table> table(const char* sub, bool gaps)
     {
         const QString dir = folder() + QLatin1Char('/') + QLatin1String(sub);
         QDir().mkpath(dir);
         auto t = std::make_unique<db::Table>(dir, "bazagl");
         t->setDefinitions(orderFields(), orderIndexes());
         t->create();
-        fill(*t);
+        fill(*t, gaps);
         t->setIndexName("nazw");
         return t;
     }
@@ -140,8 +143,8 @@ protected:
 TEST_P(DbWalk, StoresWhatPostingRowByRowStores)
 {
     const WalkCase& c = GetParam();
-    auto plain = table("plain");
-    auto walked = table("walked");
+    auto plain = table("plain", c.gaps);
+    auto walked = table("walked", c.gaps);
     run(*plain, keys(*plain, c), c.change, false);
     run(*walked, keys(*walked, c), c.change, true);
     plain->close();
@@ -156,8 +159,8 @@ TEST_P(DbWalk, StoresWhatPostingRowByRowStores)
 TEST_P(DbWalk, LeavesTheViewAndTheCurrentRowAsPostingRowByRow)
 {
     const WalkCase& c = GetParam();
-    auto plain = table("plain");
-    auto walked = table("walked");
+    auto plain = table("plain", c.gaps);
+    auto walked = table("walked", c.gaps);
     const auto ks = keys(*plain, c);
     ASSERT_FALSE(ks.empty());
     ASSERT_TRUE(plain->gotoBookmark(ks.front()));
@@ -225,7 +228,47 @@ INSTANTIATE_TEST_SUITE_P(
                                [](db::Table& row, int) {
                                    row.field("NA").setAsString(row.field("NA").asString());
                                    return true;
-                               }}),
+                               }},
+                      // No gaps and every row changed: runs are written by their
+                      // range alone, a value shared by the whole run bound once.
+                      WalkCase{"stampedNoGaps", every,
+                               [](db::Table& row, int v) {
+                                   row.field("Zapis").setAsString("T");
+                                   row.field("Data").setAsDate(QDate(2026, 12, 13));
+                                   row.field("Czas").setAsTime(QTime(9, 30, v / 100 % 60, 0));
+                                   return true;
+                               },
+                               false, false},
+                      WalkCase{"oneNameForAllNoGaps", every,
+                               [](db::Table& row, int) {
+                                   row.field("NA").setAsString("Nowa nazwa");
+                                   row.field("Nr_r").setAsInt(7);
+                                   return true;
+                               },
+                               false, false},
+                      // One row of a run, first, inside or last, differs from the rest.
+                      WalkCase{"oneAmountDiffersNoGaps", every,
+                               [](db::Table& row, int v) {
+                                   const bool inny = v == 0 || v == 300 || v == 511;
+                                   row.field("KO").setAsAmount(Amount::fromGrosze(inny ? 5678 : 1234));
+                                   row.field("NA").setAsString(v == 300 ? "Inna nazwa" : "Nowa nazwa");
+                                   return true;
+                               },
+                               false, false},
+                      WalkCase{"someRowsLeftNoGaps", every,
+                               [](db::Table& row, int v) {
+                                   if (v % 97 == 5)
+                                       return false;
+                                   row.field("TO").setAsString("Zaliczka");
+                                   return true;
+                               },
+                               false, false},
+                      WalkCase{"aBlockNoGaps", [](int i, int n) { return i > n / 4 && i < n / 2; },
+                               [](db::Table& row, int) {
+                                   row.field("KO").setAsAmount(Amount::fromGrosze(99));
+                                   return true;
+                               },
+                               false, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DbWalkTest, AWalkReadsWhatItHasAlreadyWritten)
