@@ -273,11 +273,9 @@ std::string UsunSpacje(std::string_view text)
 
 std::string UsunSpacjeProste(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != ' ')
-            out += c;
+    // Every saved order's account goes through here, mostly with no blank.
+    std::string out(text);
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     return out;
 }
 

@@ -578,7 +578,7 @@ template <class R> void czytaj(R& r, const Pola<R>& pola, const BufferSrc& s)
 {
     const Uklad<R>& u = uklad(s.t, pola);
     for (size_t k = 0; k < pola.teksty.size(); ++k)
-        r.*pola.teksty[k].second = u.teksty[k] < 0 ? std::string() : s.t.field(u.teksty[k]).asString();
+        r.*pola.teksty[k].second = u.teksty[k] < 0 ? std::string() : db::valueAsString(s.t.bufferValue(u.teksty[k]));
     for (size_t k = 0; k < pola.liczby.size(); ++k) {
         if (u.liczby[k] < 0) {
             r.*pola.liczby[k].second = optInt(s, pola.liczby[k].first); // says which field is missing
@@ -609,7 +609,7 @@ template <class R> void zapisz(db::Table& t, const R& r, const Pola<R>& pola)
     const Uklad<R>& u = uklad(t, pola);
     for (size_t k = 0; k < pola.teksty.size(); ++k)
         if (u.teksty[k] >= 0)
-            t.field(u.teksty[k]).setAsString(r.*pola.teksty[k].second);
+            t.setBufferText(u.teksty[k], r.*pola.teksty[k].second);
     for (size_t k = 0; k < pola.liczby.size(); ++k) {
         const std::optional<int>& v = r.*pola.liczby[k].second;
         if (u.liczby[k] < 0)

@@ -259,7 +259,8 @@ public:
     // checks it, since nothing may change the row once the post is running.
     Subscription onUpdateRecord(std::function<void()> fn);
 
-    // Internal: the Field handles reach the buffer through these.
+    // The row buffer by field position: what the Field handles use, and
+    // what code mapping whole records uses on every save.
     const Value& bufferValue(int i) const;
     void setBufferValue(int i, Value v);
     void setBufferText(int i, std::string_view text);
