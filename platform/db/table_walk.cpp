@@ -228,7 +228,7 @@ void TableImpl::flushQueued()
         queuedFnOn = conn.get();
     }
     // A column every row of the run sets to the same stored value is bound
-    // once, as the shell's UPDATE would; the others come row by row from the
+    // once, as in a plain UPDATE; the others come row by row from the
     // function. Keys with no gap between them leave no other row in the
     // range, so the range alone picks the rows.
     enum : char { kLeft = '-', kPerRow = 'r', kAll = 'a', kSame = 's' };
@@ -249,31 +249,22 @@ void TableImpl::flushQueued()
     for (size_t i = 0; i < nf; ++i)
         if (seen[i] > 0)
             shape[i] = seen[i] < rows.size() ? kPerRow : differs[i] ? kAll : kSame;
-    for (size_t j = 0; j < sortKeys.size(); ++j) {
-        const char f = shape[static_cast<size_t>(sortKeys[j].first)];
-        shape[nf + j] = f;
-        if (f != kSame)
-            continue;
-        const auto key = [&](const QueuedRow& r) -> const std::string& {
-            for (const auto& [k, b] : r.sortKeys)
-                if (static_cast<size_t>(k) == j)
-                    return b;
-            throw DbError(SQLITE_INTERNAL, SQLITE_INTERNAL, "queued updates: a sort key is missing");
-        };
-        for (const QueuedRow& r : rows)
-            if (key(r) != key(rows.front())) {
-                shape[nf + j] = kAll;
-                break;
-            }
-    }
-    const bool pick = static_cast<uint64_t>(hi - lo) + 1 != rows.size();
-    shape.back() = pick ? 'p' : '-';
-    const auto sortKeyOf = [&](size_t j) -> const std::string& {
-        for (const auto& [k, b] : rows.front().sortKeys)
+    const auto sortKeyOf = [](const QueuedRow& r, size_t j) -> const std::string& {
+        for (const auto& [k, b] : r.sortKeys)
             if (static_cast<size_t>(k) == j)
                 return b;
         throw DbError(SQLITE_INTERNAL, SQLITE_INTERNAL, "queued updates: a sort key is missing");
     };
+    for (size_t j = 0; j < sortKeys.size(); ++j) {
+        char& f = shape[nf + j];
+        f = shape[static_cast<size_t>(sortKeys[j].first)];
+        if (f == kSame && std::any_of(rows.begin(), rows.end(), [&](const QueuedRow& r) {
+                return sortKeyOf(r, j) != sortKeyOf(rows.front(), j);
+            }))
+            f = kAll;
+    }
+    const bool pick = static_cast<uint64_t>(hi - lo) + 1 != rows.size();
+    shape.back() = pick ? 'p' : '-';
     auto& st = flushRows[shape];
     if (!st) {
         std::string set;
@@ -307,7 +298,7 @@ void TableImpl::flushQueued()
             st->bindValue(param++, *first[i]);
     for (size_t j = 0; j < sortKeys.size(); ++j)
         if (shape[nf + j] == kSame)
-            st->bindBlob(param++, sortKeyOf(j));
+            st->bindBlob(param++, sortKeyOf(rows.front(), j));
     try {
         st->step();
     } catch (...) {
