@@ -6,35 +6,6 @@
 #include <cctype>
 
 namespace {
-// Views stay suspended for the guard's life; on an error path the resume
-// must not throw over the error being thrown.
-class Zawieszenie
-{
-public:
-    explicit Zawieszenie(db::Table& t)
-        : m_t(t)
-    {
-        m_t.disableControls();
-    }
-    ~Zawieszenie()
-    {
-        if (m_active)
-            try {
-                m_t.enableControls();
-            } catch (...) {
-            }
-    }
-    void wznow()
-    {
-        m_active = false;
-        m_t.enableControls();
-    }
-
-private:
-    db::Table& m_t;
-    bool m_active = true;
-};
-
 void porzucEdycje(db::Table& t) noexcept
 {
     try {
@@ -92,7 +63,7 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
     // checked on its own, and the cursor goes back to where it was.
     std::vector<db::Bookmark> kolejno = klucze;
     std::sort(kolejno.begin(), kolejno.end());
-    Zawieszenie z(t);
+    db::DisabledControls z(t);
     try {
         SerialWork seryjnie;
         db::Batch batch(t);
@@ -121,7 +92,7 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
     } catch (const db::DbError& e) {
         throw db::Error(bladZapisu("Nie zmieniono \u017cadnej pozycji", e));
     }
-    z.wznow();
+    z.resume();
     if (powrot && !t.gotoBookmark(powrot) && !t.isEmpty())
         t.first();
     return w;
@@ -244,7 +215,7 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
                 break;
             }
     }
-    Zawieszenie z(t);
+    db::DisabledControls z(t);
     try {
         db::Batch batch(t);
         int zrobione = 0;
@@ -265,7 +236,7 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
     } catch (const db::DbError& e) {
         throw db::Error(bladZapisu("Nie usuni\u0119to \u017cadnej pozycji", e));
     }
-    z.wznow();
+    z.resume();
     return usuniete;
 }
 

@@ -253,30 +253,6 @@ private:
     size_t m_r = 0;
 };
 
-// Views stay suspended while rows go in, so each post only adds its key;
-// they are rebuilt once at the end.
-class Zawieszenie
-{
-public:
-    explicit Zawieszenie(db::Table& t)
-        : m_t(t)
-    {
-        m_t.disableControls();
-    }
-    ~Zawieszenie()
-    {
-        try {
-            m_t.enableControls();
-        } catch (...) {
-        }
-    }
-    Zawieszenie(const Zawieszenie&) = delete;
-    Zawieszenie& operator=(const Zawieszenie&) = delete;
-
-private:
-    db::Table& m_t;
-};
-
 void zglos(const PostepPrzenoszenia& postep, int zrobione, int wszystkie)
 {
     if (postep && (zrobione % 256 == 0 || zrobione == wszystkie) && !postep(zrobione, wszystkie))
@@ -308,7 +284,9 @@ bool przenies(db::Table& cel, const QString& plik, const Komunikat& komunikat, c
         return false;
     }
     try {
-        Zawieszenie zawieszenie(cel);
+        // Views stay suspended while rows go in, so each post only adds its key;
+        // they are rebuilt once at the end.
+        db::DisabledControls zawieszenie(cel);
         db::Batch b(cel);
         const int wszystkie = static_cast<int>(wiersze.size());
         int zrobione = 0;
@@ -550,7 +528,7 @@ bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenos
                 mapa.emplace_back(i, doPola->index());
         }
         {
-            Zawieszenie zawieszenie(t.Bazad);
+            db::DisabledControls zawieszenie(t.Bazad);
             db::Batch b(t.Bazad);
             const int wszystkie = stara.recordCount();
             int zrobione = 0;

@@ -287,6 +287,39 @@ private:
     Handler m_saved;
 };
 
+// Views held still while many rows change: controls are disabled for the
+// guard's life and enabled again when it dies, never throwing over an error
+// already on its way; resume() enables them at once and lets its own error
+// through.
+class DisabledControls
+{
+public:
+    explicit DisabledControls(Table& table)
+        : m_table(table)
+    {
+        m_table.disableControls();
+    }
+    ~DisabledControls()
+    {
+        if (m_active)
+            try {
+                m_table.enableControls();
+            } catch (...) {
+            }
+    }
+    DisabledControls(const DisabledControls&) = delete;
+    DisabledControls& operator=(const DisabledControls&) = delete;
+    void resume()
+    {
+        m_active = false;
+        m_table.enableControls();
+    }
+
+private:
+    Table& m_table;
+    bool m_active = true;
+};
+
 // Many posts as one transaction: BEGIN IMMEDIATE now, COMMIT on commit(),
 // ROLLBACK (and a view refresh) when destroyed uncommitted. Nested batches
 // become savepoints.

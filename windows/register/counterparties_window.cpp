@@ -97,23 +97,6 @@ private:
     const db::TableModel& m_m;
 };
 
-// Views of the table held still while many rows change.
-class Zamrozenie
-{
-public:
-    explicit Zamrozenie(db::Table& t)
-        : m_t(t)
-    {
-        m_t.disableControls();
-    }
-    ~Zamrozenie() { m_t.enableControls(); }
-    Zamrozenie(const Zamrozenie&) = delete;
-    Zamrozenie& operator=(const Zamrozenie&) = delete;
-
-private:
-    db::Table& m_t;
-};
-
 // Amounts and account numbers show whole in the fonts of this system.
 QString wzorKolumny(const std::string& pole)
 {
@@ -542,7 +525,7 @@ void TForm21::UsunClick()
             klucze.push_back(b);
     const bool pytaj = !app().BezPytaniaOUsuniecie;
     try {
-        Zamrozenie z(m_k);
+        db::DisabledControls z(m_k);
         if (n < 2) {
             if (!pytaj || zapytaj(this, kontr::PytanieUsuniecia(n)))
                 m_k.remove();
@@ -563,6 +546,9 @@ void TForm21::UsunClick()
             }
             b.commit();
         }
+        // The views come back here, so a failure to rebuild them is told
+        // like any other.
+        z.resume();
     } catch (const db::Error& e) {
         blad(e);
     }

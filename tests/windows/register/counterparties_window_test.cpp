@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include <tuple>
 
@@ -396,6 +397,26 @@ TEST_F(CounterpartiesWindow, DeleteAsksThroughTheQuestionWindow)
     EXPECT_EQ(tekst, QStringLiteral("Czy chcesz usunąć zaznaczoną pozycję?"));
     EXPECT_EQ(m_t->kontrah.recordCount(), 3);
     EXPECT_TRUE(komunikaty().empty()) << "no other box asks";
+}
+
+// A view that cannot come back after the rows went is told like any other
+// failure, and the window goes on.
+TEST_F(CounterpartiesWindow, AViewThatFailsToComeBackAfterADeleteIsReported)
+{
+    pokaz();
+    klikWiersz(1);
+    klikWiersz(3, Qt::ControlModifier);
+    app().BezPytaniaOUsuniecie = true;
+    bool raz = true;
+    const db::Subscription s = m_t->kontrah.onViewReset([&] {
+        if (std::exchange(raz, false))
+            throw db::Error("widok");
+    });
+    klik("Usun");
+    EXPECT_FALSE(raz);
+    EXPECT_EQ(m_t->kontrah.recordCount(), 2);
+    EXPECT_EQ(komunikaty().size(), 1u);
+    EXPECT_TRUE(m_kontr->isVisible());
 }
 
 TEST_F(CounterpartiesWindow, ChoosingWhileTheEntryWindowIsShown)
