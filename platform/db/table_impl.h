@@ -98,7 +98,29 @@ struct TableImpl
 
     State state = State::Inactive;
     std::vector<Value> buf;
+    // The row as the edit found it, kept field by field when a write first
+    // changes the field (`kept`): walks write every field of every row and
+    // change few.
     std::vector<Value> orig;
+    Columns kept;
+    void beginChanges()
+    {
+        kept.assign(fields->size(), 0);
+        if (orig.size() < kept.size())
+            orig.resize(kept.size());
+    }
+    // Field i becomes `v`; what it held before the edit is kept.
+    void store(size_t i, Value&& v)
+    {
+        Value& slot = buf.at(i);
+        if (slot == v)
+            return;
+        if (i < kept.size() && !kept[i]) {
+            orig[i] = std::move(slot);
+            kept[i] = 1;
+        }
+        slot = std::move(v);
+    }
     bool modified = false;
     int insertAt = -1; // where a frozen view takes the new row
     int savedCur = -1;

@@ -96,7 +96,7 @@ void Table::edit()
         append();
         return;
     }
-    d->orig = d->buf;
+    d->beginChanges();
     d->modified = false;
     d->state = State::Edit;
     d->notifyState();
@@ -111,7 +111,7 @@ void beginNew(TableImpl& t, bool atEnd)
     t.savedCur = t.cur;
     t.insertAt = atEnd ? static_cast<int>(t.keys.size()) : std::max(t.cur, 0);
     t.buf.assign(t.fields->size(), Value());
-    t.orig = t.buf;
+    t.beginChanges();
     t.modified = false;
     t.state = State::Insert;
     t.notifyState();
@@ -169,7 +169,8 @@ void Table::post()
         const FieldList& fl = *d->fields;
         bool anyChanged = false;
         for (size_t i = 0; i < fl.size(); ++i) {
-            changed[i] = fl[i].type != FieldType::AutoInc && !(d->buf[i] == d->orig[i]);
+            changed[i]
+                = fl[i].type != FieldType::AutoInc && i < d->kept.size() && d->kept[i] && !(d->buf[i] == d->orig[i]);
             anyChanged |= changed[i];
         }
         // An update that changes nothing writes nothing; in a walk, one that
@@ -359,7 +360,7 @@ void Table::setBufferValue(int i, Value v)
     const FieldDef& def = d->fields->at(static_cast<size_t>(i));
     if (def.type == FieldType::AutoInc)
         throw StateError("Field " + def.name + " cannot be modified");
-    d->buf.at(static_cast<size_t>(i)) = coerce(v, def);
+    d->store(static_cast<size_t>(i), coerce(v, def));
     d->modified = true;
     d->notifyData(i);
 }
@@ -372,19 +373,17 @@ void Table::setBufferText(int i, std::string_view text)
     if (def.type != FieldType::String) {
         if (def.type == FieldType::AutoInc)
             throw StateError("Field " + def.name + " cannot be modified");
-        d->buf.at(static_cast<size_t>(i)) = coerce(Value(std::in_place_type<std::string>, text), def);
+        d->store(static_cast<size_t>(i), coerce(Value(std::in_place_type<std::string>, text), def));
     } else {
         // Walks write every field of every row, mostly unchanged: the text is
         // cut to the field and copied only when it differs.
         if (def.size > 0 && text.size() > static_cast<size_t>(def.size))
             text = text.substr(0, static_cast<size_t>(def.size));
-        Value& slot = d->buf.at(static_cast<size_t>(i));
-        if (text.empty())
-            slot = Value();
-        else if (auto* old = std::get_if<std::string>(&slot))
-            old->assign(text);
-        else
-            slot.emplace<std::string>(text);
+        const Value& slot = d->buf.at(static_cast<size_t>(i));
+        const auto* old = std::get_if<std::string>(&slot);
+        const bool same = text.empty() ? std::holds_alternative<std::monostate>(slot) : old && *old == text;
+        if (!same)
+            d->store(static_cast<size_t>(i), text.empty() ? Value() : Value(std::in_place_type<std::string>, text));
     }
     d->modified = true;
     d->notifyData(i);
