@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <cstring>
+#include <utility>
 
 #include "update/net/net_des.h"
 #include "update/net/net_digest.h"
@@ -231,6 +232,13 @@ TEST(Ntlm, AuthenticateMessageCarriesNamesAndResponses)
     EXPECT_EQ(m.substr(m.size() - 24), Bytes("67c43011f30298a2ad35ece64f16331c44bdbed927841f94"));
 }
 
+// `m` with byte `at` set to `c`.
+std::string withByte(std::string m, size_t at, char c)
+{
+    m.replace(at, 1, 1, c);
+    return m;
+}
+
 // A challenge with target name "DOM" and the pairs computer "SRV", domain "DOM".
 std::string Challenge()
 {
@@ -286,21 +294,13 @@ TEST_P(NtlmBadChallenge, IsNotValid)
     EXPECT_FALSE(NtlmGetMessage2(Base64Encode(GetParam().edit(Challenge()))).Valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, NtlmBadChallenge,
-                         testing::Values(BadChallengeRow{"Empty", [](std::string) { return std::string(); }},
-                                         BadChallengeRow{"ShortOfChallenge",
-                                                         [](std::string m) { return m.substr(0, 31); }},
-                                         BadChallengeRow{"WrongSignature",
-                                                         [](std::string m) {
-                                                             m[0] = 'X';
-                                                             return m;
-                                                         }},
-                                         BadChallengeRow{"WrongType",
-                                                         [](std::string m) {
-                                                             m[8] = 3;
-                                                             return m;
-                                                         }}),
-                         [](const testing::TestParamInfo<BadChallengeRow>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NtlmBadChallenge,
+    testing::Values(BadChallengeRow{"Empty", [](std::string) { return std::string(); }},
+                    BadChallengeRow{"ShortOfChallenge", [](std::string m) { return m.substr(0, 31); }},
+                    BadChallengeRow{"WrongSignature", [](std::string m) { return withByte(std::move(m), 0, 'X'); }},
+                    BadChallengeRow{"WrongType", [](std::string m) { return withByte(std::move(m), 8, 3); }}),
+    [](const testing::TestParamInfo<BadChallengeRow>& i) { return std::string(i.param.name); });
 
 struct BrokenNamesRow
 {
@@ -328,29 +328,14 @@ TEST_P(NtlmBrokenNames, ChallengeKeptNamesDropped)
 INSTANTIATE_TEST_SUITE_P(
     Rows, NtlmBrokenNames,
     testing::Values(BrokenNamesRow{"TargetNameBeyondEnd",
-                                   [](std::string m) {
-                                       m[16] = char(0xf0);
-                                       return m;
-                                   },
-                                   "", "SRV"},
+                                   [](std::string m) { return withByte(std::move(m), 16, char(0xf0)); }, "", "SRV"},
                     BrokenNamesRow{"TargetNameOffsetHuge",
-                                   [](std::string m) {
-                                       m[19] = char(0xff);
-                                       return m;
-                                   },
-                                   "", "SRV"},
+                                   [](std::string m) { return withByte(std::move(m), 19, char(0xff)); }, "", "SRV"},
                     BrokenNamesRow{"TargetInfoLongerThanMessage",
-                                   [](std::string m) {
-                                       m[40] = char(0x40);
-                                       return m;
-                                   },
-                                   "DOM", ""},
+                                   [](std::string m) { return withByte(std::move(m), 40, char(0x40)); }, "DOM", ""},
                     BrokenNamesRow{"PairLongerThanList",
-                                   [](std::string m) {
-                                       m[0x36 + 2] = char(0x60);
-                                       return m;
-                                   },
-                                   "DOM", ""},
+                                   [](std::string m) { return withByte(std::move(m), 0x36 + 2, char(0x60)); }, "DOM",
+                                   ""},
                     BrokenNamesRow{"CutInsideHeader", [](std::string m) { return m.substr(0, 44); }, "", ""},
                     // What squid's fake helper sends: junk offsets for both buffers.
                     BrokenNamesRow{"SquidFakeHelper",
