@@ -64,6 +64,8 @@ int show(QWidget* parent, const QString& text, Kind kind, Buttons buttons)
 
     QMessageBox box(parent);
     box.setWindowTitle(caption(kind));
+    // Texts carry file names and what servers answered: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(bezDzielenia(text));
     switch (kind) {
     case Kind::Warning:
