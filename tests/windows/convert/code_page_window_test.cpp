@@ -62,6 +62,13 @@ const Przypadek kPrzypadki[] = {
     {"IsoPreselected", QByteArray("\xB1\xB6\xB1 \xB3"), 0,
      [](QWidget* w) { QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); },
      1},
+    // The mark says UTF-8, where the letters after it alone say CP852
+    // (UTF-8 "é" holds A9, CP852 "ę").
+    {"MarkBeforeTextIsUtf8",
+     QByteArray("\xEF\xBB\xBF"
+                "caf\xC3\xA9"),
+     3, [](QWidget* w) { QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); },
+     4},
     {"UserPicksUtf8", QByteArray("abc"), -1,
      [](QWidget* w) {
          auto* lista = w->findChild<QComboBox*>(QStringLiteral("std_pl"));
