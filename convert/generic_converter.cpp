@@ -18,7 +18,6 @@
 
 namespace {
 
-const char* const kZnakiSpecjalne = ":\"|";
 // More digits than this cannot be a sum of grosze that fits.
 constexpr size_t kMaksCyfr = 15;
 
@@ -30,14 +29,42 @@ bool cyfry(std::string_view t)
     return true;
 }
 
-std::string wycinek(std::string_view s, size_t od, size_t n)
+std::string_view wycinek(std::string_view s, size_t od, size_t n)
 {
-    return od < s.size() ? std::string(s.substr(od, n)) : std::string();
+    return od < s.size() ? s.substr(od, n) : std::string_view();
 }
 
 std::string czysty(std::string_view s)
 {
     return UsunZnakiSpecjalne(s);
+}
+
+// ":", the double quote and "|" blanked in place, as WyczyscZnaki does.
+void wyczysc(std::string& s)
+{
+    for (char& c : s)
+        if (c == ':' || c == '"' || c == '|')
+            c = ' ';
+}
+
+bool pusta(std::string_view l)
+{
+    for (char c : l)
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    return true;
+}
+
+void przytnij(std::string& s)
+{
+    size_t e = s.size();
+    while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= 32)
+        --e;
+    size_t b = 0;
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
+        ++b;
+    if (b > 0 || e < s.size())
+        s.assign(s, b, e - b);
 }
 
 // ":TAG" + value, only when the value is not empty.
@@ -50,17 +77,11 @@ void znacznik(std::string& linia, const char* tag, std::string_view wartosc)
     linia += wartosc;
 }
 
-std::string cytat(std::string_view s)
+void cytat(std::string& l, std::string_view s)
 {
-    return "\"" + std::string(s) + "\"";
-}
-
-// Four 35-character parts of a text, joined by "|"; 8-bit text passes
-// `WinNaIso`, text read as UTF-8 is already ISO-8859-2.
-std::string czesci(std::string_view a, std::string_view b, std::string_view c, std::string_view d, bool winNaIso)
-{
-    auto iso = [&](std::string_view t) { return winNaIso ? WinNaIso(czysty(t)) : czysty(t); };
-    return iso(a) + "|" + iso(b) + "|" + iso(c) + "|" + iso(d);
+    l += '"';
+    l += s;
+    l += '"';
 }
 
 // An account is digits, blanks and the "-" and "/" of the older form; any
@@ -73,23 +94,19 @@ bool znakiRachunku(std::string_view id)
     return true;
 }
 
-// The template's texts as ISO-8859-2, for a conversion that reads UTF-8.
-Szablon szablonIso(const Szablon& s)
+void dopiszLinie(std::string& bufor, std::string_view l)
 {
-    Szablon t = s;
-    auto iso = [](std::string& v) { v = NaStrone(cp::q(v), cp::Page::Iso88592); };
-    for (auto& v : t.wartosci)
-        iso(v);
-    for (auto* siatka : {&t.PomijajLinie, &t.ZamianaZnakow})
-        for (auto& w : *siatka)
-            for (auto& v : w)
-                iso(v);
-    return t;
+    bufor += l;
+    bufor += "\r\n";
 }
 
-std::string grosze(int64_t g)
+void podziel(std::string_view bufor, std::vector<std::string>& linie)
 {
-    return std::to_string(g);
+    for (size_t p = 0; p < bufor.size();) {
+        const size_t k = bufor.find("\r\n", p);
+        linie.emplace_back(bufor.substr(p, k - p));
+        p = k + 2;
+    }
 }
 
 } // namespace
@@ -158,25 +175,79 @@ KwotaLinii KwotaSzablonu(bool wJednymPolu, std::string_view calosc, std::string_
 
 KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji& u, const QDate& dzisiaj)
     : m_u(u)
-    , m_utf8(u.kodowanie == kUTF8)
-    , m_wIso(m_utf8 ? szablonIso(s) : Szablon())
-    , m_s(m_utf8 ? m_wIso : s)
+    , m_strona(u.kodowanie)
 {
     // Only ELIXIR is ELIXIR; no type at all writes QVTX.
     m_elixir = s.indeks("TypPliku") == 1;
     m_separator = s.zaznaczone("CzySeparator");
     m_jedenDoJednego = !m_elixir && s.zaznaczone("Zapisz1_1");
+    m_rachW1Polu = s.zaznaczone("CzyRachW1Polu");
+    m_kontoW1Polu = s.zaznaczone("CzyKontoW1Polu");
+    m_kwotaW1Polu = s.zaznaczone("CzyKwotaW1Polu");
     m_limit = m_elixir ? 5000 : 3000;
     m_data = dzisiaj.toString(QStringLiteral("yyyyMMdd")).toStdString();
-    m_rachunekWinien = czysty(m_s.tekst("RachunekWinien"));
-    m_soWn = czysty(m_s.tekst("SO_WN"));
+
+    // The template's values go to the bank in its page, as the lines' do.
+    const auto doIso = [&](const char* klucz) {
+        const std::string& t = s.tekst(klucz);
+        return m_strona.bajty() ? t : NaStrone(cp::q(t), cp::Page::Iso88592);
+    };
+    m_rachunekWinienTyp = s.tekst("RachunekWinien");
+    m_rachunekWinien = czysty(doIso("RachunekWinien"));
+    m_soWn = czysty(doIso("SO_WN"));
     if (m_soWn.empty())
         m_soWn = "593";
+    m_naWn = doIso("NA_WN");
+    m_ulWn = doIso("UL_WN");
+    m_ptWn = doIso("PT_WN");
+    m_toWn = doIso("TO_WN");
+    m_rfWn = doIso("RF_WN");
+    m_nagNrod = doIso("NAG_NROD");
+    m_domNo = Przytnij(doIso("DOMYSLNA_ID_NO"));
+    m_domKo = Przytnij(doIso("DOMYSLNA_ID_KO"));
+    m_domTo = Przytnij(doIso("DOMYSLNA_TO"));
+    m_domSo = Przytnij(doIso("DOMYSLNA_SO_MA"));
+    m_sepKo = doIso("SEP_KO");
+    m_miejsc = doIso("KO_miejsc_po_przec");
+
+    // What is sought in a line is sought in the line's own page: a text the
+    // page cannot hold occurs in no line.
+    m_sep = m_strona.zWin(s.tekst("Separator")).value_or(std::string());
+    m_kwal = m_strona.zWin(s.tekst("Cudzyslow")).value_or(std::string());
+
+    static const char* const kody[kKodow]
+        = {"ID",    "ID_LK", "ID_NO", "ID_RA", "ID_KO", "ID_SU", "ID_LO", "ID_WA", "KO",
+           "KO_CA", "KO_UL", "NA",    "NA_CD", "UL",    "PT",    "TO",    "SO_MA"};
+    for (int k = 0; k < kKodow; ++k) {
+        const std::string kod(kody[k]);
+        m_miejsca[k] = {s.liczba("NP_" + kod), s.liczba("OD_" + kod), s.liczba("DO_" + kod)};
+        if (m_miejsca[k].nr > 0)
+            m_maksNr = std::max(m_maksNr, static_cast<size_t>(m_miejsca[k].nr));
+    }
+    for (const auto& w : s.PomijajLinie) {
+        const std::optional<std::string> T = m_strona.zWin(w[3]);
+        if (w[3].empty() || !T)
+            continue;
+        m_pomin.push_back({LiczbaZTekstu(w[0]), LiczbaZTekstu(w[1]), LiczbaZTekstu(w[2]), *T, {}});
+    }
+    for (const auto& w : s.ZamianaZnakow) {
+        if (w[3] == w[4] || w[3].empty())
+            continue;
+        const std::optional<std::string> F = m_strona.zWin(w[3]);
+        if (!F)
+            continue;
+        m_zamien.push_back(
+            {LiczbaZTekstu(w[0]), LiczbaZTekstu(w[1]), LiczbaZTekstu(w[2]), *F, *m_strona.zWin(w[4], false)});
+    }
+    for (const auto* reguly : {&m_pomin, &m_zamien})
+        for (const auto& r : *reguly)
+            if (m_separator && r.nr > 0)
+                m_maksNr = std::max(m_maksNr, static_cast<size_t>(r.nr));
 }
 
 bool KonwerterSzablonu::sprawdzRachunekWinien(std::string& blad) const
 {
-    const std::string r = UsunSpacje(m_s.tekst("RachunekWinien"));
+    const std::string r = UsunSpacje(m_rachunekWinienTyp);
     const size_t p = r.find(NumerBankuWlasnego);
     if (p == 0 || p == 2)
         return true;
@@ -184,91 +255,150 @@ bool KonwerterSzablonu::sprawdzRachunekWinien(std::string& blad) const
     return false;
 }
 
-std::string KonwerterSzablonu::pole(std::string_view kod, std::string_view linia) const
+void KonwerterSzablonu::przygotujLinie(std::string_view l)
 {
-    const std::string k(kod);
-    if (m_separator) {
-        const int n = m_s.liczba("NP_" + k);
-        if (n < 1)
-            return {};
-        return Przytnij(PobierzPoleZKwalifikatorem(n, linia, m_s.tekst("Separator"), m_s.tekst("Cudzyslow")));
-    }
-    return KopiujKolumny(linia, m_s.liczba("OD_" + k), m_s.liczba("DO_" + k));
+    m_linia = l;
+    m_polaGotowe = false;
+    m_znakiGotowe = false;
+    m_ascii = !m_strona.utf8() || cp::isAscii(l);
 }
 
-bool KonwerterSzablonu::pomin(std::string_view linia) const
+size_t KonwerterSzablonu::kolumna(size_t bajt)
 {
-    for (const auto& w : m_s.PomijajLinie) {
-        const std::string& T = w[3];
-        if (T.empty())
-            continue;
-        const int od = LiczbaZTekstu(w[0]);
-        const int dO = LiczbaZTekstu(w[1]);
-        const int nr = LiczbaZTekstu(w[2]);
+    if (m_ascii)
+        return bajt;
+    if (!m_znakiGotowe) {
+        PoczatkiZnakow(m_linia, m_znaki);
+        m_znakiGotowe = true;
+    }
+    return static_cast<size_t>(std::lower_bound(m_znaki.begin(), m_znaki.end() - 1, bajt) - m_znaki.begin());
+}
+
+size_t KonwerterSzablonu::bajtKolumny(size_t k)
+{
+    if (m_ascii)
+        return std::min(k, m_linia.size());
+    if (!m_znakiGotowe) {
+        PoczatkiZnakow(m_linia, m_znaki);
+        m_znakiGotowe = true;
+    }
+    return m_znaki[std::min(k, m_znaki.size() - 1)];
+}
+
+std::string_view KonwerterSzablonu::surowe(Kod k)
+{
+    const Miejsce& m = m_miejsca[k];
+    if (m_separator) {
+        if (m.nr < 1)
+            return {};
+        if (!m_polaGotowe) {
+            PolozeniaPol(m_linia, m_sep, m_kwal, m_maksNr, m_pola);
+            m_polaGotowe = true;
+        }
+        if (static_cast<size_t>(m.nr) > m_pola.size())
+            return {};
+        const PolozeniePola& p = m_pola[static_cast<size_t>(m.nr - 1)];
+        return m_linia.substr(p.start, p.koniec - p.start);
+    }
+    // Columns count characters: one a byte in a one-byte page.
+    if (m.od < 1 || m.dO <= m.od)
+        return {};
+    const size_t s = bajtKolumny(static_cast<size_t>(m.od - 1));
+    const size_t e = bajtKolumny(static_cast<size_t>(m.dO));
+    return s < e ? m_linia.substr(s, e - s) : std::string_view();
+}
+
+void KonwerterSzablonu::pole(Kod k, std::string& wynik, char brak)
+{
+    wynik.clear();
+    m_strona.naIso(surowe(k), wynik, brak);
+    przytnij(wynik);
+}
+
+std::string KonwerterSzablonu::pole(Kod k, char brak)
+{
+    std::string w;
+    pole(k, w, brak);
+    return w;
+}
+
+bool KonwerterSzablonu::pomin(std::string_view linia)
+{
+    for (const Regula& r : m_pomin) {
         // A rule naming a field decides by that field alone.
-        if (m_separator && nr >= 1) {
-            if (PobierzPoleZKwalifikatorem(nr, linia, m_s.tekst("Separator"), m_s.tekst("Cudzyslow")).find(T)
-                != std::string::npos)
-                return true;
+        if (m_separator && r.nr >= 1) {
+            if (!m_polaGotowe) {
+                PolozeniaPol(m_linia, m_sep, m_kwal, m_maksNr, m_pola);
+                m_polaGotowe = true;
+            }
+            if (static_cast<size_t>(r.nr) <= m_pola.size()) {
+                const PolozeniePola& p = m_pola[static_cast<size_t>(r.nr - 1)];
+                if (linia.substr(p.start, p.koniec - p.start).find(r.tekst) != std::string_view::npos)
+                    return true;
+            }
             continue;
         }
-        const size_t p = linia.find(T);
+        const size_t p = linia.find(r.tekst);
         if (p == std::string_view::npos)
             continue;
-        if (od < 1 || dO < 1)
+        if (r.od < 1 || r.dO < 1)
             return true;
-        if (static_cast<int64_t>(p) + 1 >= od && static_cast<int64_t>(p + T.size()) <= dO)
+        if (static_cast<int64_t>(kolumna(p)) + 1 >= r.od && static_cast<int64_t>(kolumna(p + r.tekst.size())) <= r.dO)
             return true;
     }
     return false;
 }
 
-std::string KonwerterSzablonu::zamien(std::string linia) const
+std::string_view KonwerterSzablonu::zamien(std::string_view linia)
 {
-    for (const auto& w : m_s.ZamianaZnakow) {
-        const std::string& F = w[3];
-        const std::string& R = w[4];
-        if (F == R || F.empty())
+    bool zmieniona = false;
+    for (const Regula& r : m_zamien) {
+        std::string_view l = zmieniona ? std::string_view(m_zamieniona) : linia;
+        // Most rules find nothing in most lines.
+        if (l.find(r.tekst) == std::string_view::npos)
             continue;
-        const int od = LiczbaZTekstu(w[0]);
-        const int dO = LiczbaZTekstu(w[1]);
-        const int nr = LiczbaZTekstu(w[2]);
-        if (m_separator && nr >= 1) {
+        size_t s = 0, e = l.size();
+        if (m_separator && r.nr >= 1) {
             PolozeniePola p;
-            if (PozycjaPola(nr, linia, m_s.tekst("Separator"), m_s.tekst("Cudzyslow"), p) && p.koniec > p.start)
-                linia.replace(p.start, p.koniec - p.start,
-                              ZamienWszystko(F, R, std::string_view(linia).substr(p.start, p.koniec - p.start)));
-        } else if (od >= 1 && dO > od) {
-            if (static_cast<size_t>(od) <= linia.size()) {
-                const size_t s = static_cast<size_t>(od - 1);
-                const size_t n = std::min(static_cast<size_t>(dO), linia.size()) - s;
-                linia.replace(s, n, ZamienWszystko(F, R, std::string_view(linia).substr(s, n)));
-            }
-        } else {
-            linia = ZamienWszystko(F, R, linia);
+            if (!PozycjaPola(r.nr, l, m_sep, m_kwal, p) || p.koniec <= p.start)
+                continue;
+            s = p.start;
+            e = p.koniec;
+        } else if (r.od >= 1 && r.dO > r.od) {
+            przygotujLinie(l);
+            s = bajtKolumny(static_cast<size_t>(r.od - 1));
+            e = bajtKolumny(static_cast<size_t>(r.dO));
+            if (static_cast<size_t>(r.od) > kolumna(l.size()))
+                continue;
         }
+        std::string nowa;
+        nowa.reserve(l.size());
+        nowa.append(l.substr(0, s));
+        nowa += ZamienWszystko(r.tekst, r.na, l.substr(s, e - s));
+        nowa.append(l.substr(e));
+        m_zamieniona = std::move(nowa);
+        zmieniona = true;
     }
-    return linia;
+    return zmieniona ? std::string_view(m_zamieniona) : linia;
 }
 
-std::string KonwerterSzablonu::rachunek(std::string_view linia) const
+std::string KonwerterSzablonu::rachunek()
 {
-    if (m_s.zaznaczone("CzyRachW1Polu"))
-        return UsunSpacje(pole("ID", linia));
-    const bool kontoW1 = m_s.zaznaczone("CzyKontoW1Polu");
-    const std::string domNo = Przytnij(m_s.tekst("DOMYSLNA_ID_NO"));
-    const std::string domKo = Przytnij(m_s.tekst("DOMYSLNA_ID_KO"));
-    const std::string LK = TylkoCyfry(pole("ID_LK", linia), false);
-    const std::string NO = domNo.empty() ? pole("ID_NO", linia) : domNo;
-    const std::string RA = pole("ID_RA", linia);
-    const std::string KO = domKo.empty() ? pole("ID_KO", linia) : domKo;
-    const std::string SU = kontoW1 ? std::string() : pole("ID_SU", linia);
-    const std::string LO = kontoW1 ? std::string() : pole("ID_LO", linia);
-    const std::string WA = kontoW1 ? std::string() : pole("ID_WA", linia);
+    // An account's characters the bank's page has no sign for stay
+    // visible, so that such an account is refused.
+    if (m_rachW1Polu)
+        return UsunSpacje(pole(ID, '?'));
+    const std::string czLK = TylkoCyfry(pole(ID_LK, '?'), false);
+    const std::string czNO = m_domNo.empty() ? pole(ID_NO, '?') : m_domNo;
+    const std::string czRA = pole(ID_RA, '?');
+    const std::string czKO = m_domKo.empty() ? pole(ID_KO, '?') : m_domKo;
+    const std::string czSU = m_kontoW1Polu ? std::string() : pole(ID_SU, '?');
+    const std::string czLO = m_kontoW1Polu ? std::string() : pole(ID_LO, '?');
+    const std::string czWA = m_kontoW1Polu ? std::string() : pole(ID_WA, '?');
 
-    const std::string lk = Przytnij(LK);
+    const std::string lk = Przytnij(czLK);
     if (!lk.empty() && lk != "0" && lk != "00") {
-        const std::string czesc[7] = {LK, NO, RA, KO, SU, WA, LO};
+        const std::string czesc[7] = {czLK, czNO, czRA, czKO, czSU, czWA, czLO};
         auto zlacz = [&](int n) {
             std::string id;
             for (int i = 0; i < n; ++i)
@@ -284,179 +414,217 @@ std::string KonwerterSzablonu::rachunek(std::string_view linia) const
         if (dobry(id))
             return id;
     }
-    std::string id = UsunWiodaceZera(NO) + "-" + UsunWiodaceZera(RA) + "-" + UsunWiodaceZera(KO);
-    if (!kontoW1)
-        id += "-" + UsunWiodaceZera(SU) + "-" + UsunWiodaceZera(WA) + "/" + UsunWiodaceZera(LO);
+    std::string id = UsunWiodaceZera(czNO) + "-" + UsunWiodaceZera(czRA) + "-" + UsunWiodaceZera(czKO);
+    if (!m_kontoW1Polu)
+        id += "-" + UsunWiodaceZera(czSU) + "-" + UsunWiodaceZera(czWA) + "/" + UsunWiodaceZera(czLO);
     return id;
 }
 
-std::string KonwerterSzablonu::naIso(std::string_view t) const
+std::string KonwerterSzablonu::doRaportu(std::string_view iso) const
 {
-    return m_utf8 ? std::string(t) : WinNaIso(t);
-}
-
-std::string KonwerterSzablonu::doRaportu(std::string_view t) const
-{
-    return m_utf8 ? cp::convert(t, cp::Page::Iso88592, cp::Page::Cp1250, ' ') : std::string(t);
+    return m_strona.bajty() ? std::string(iso) : cp::convert(iso, cp::Page::Iso88592, cp::Page::Cp1250, ' ');
 }
 
 void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>& wyjscie,
                               std::vector<std::string>& raport)
 {
-    // UTF-8 becomes one byte a character, so columns count characters and
-    // every text reaches the bank in one page.
-    std::string znaki;
-    if (m_utf8) {
-        znaki = Utf8NaStrone(wejscie, cp::Page::Iso88592);
-        wejscie = znaki;
-    }
+    std::string w, r;
+    linia(wejscie, w, r);
+    podziel(w, wyjscie);
+    podziel(r, raport);
+}
+
+void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, std::string& raport)
+{
+    // A blank line (as at the end of many exports) is no order.
+    if (pusta(wejscie))
+        return;
+    przygotujLinie(wejscie);
     if (pomin(wejscie))
         return;
-    const std::string l = zamien(std::string(wejscie));
+    const std::string_view l = zamien(wejscie);
+    przygotujLinie(l);
     bool blad = false;
 
-    std::string ID = rachunek(l);
-    const std::string cytowany = "\"" + doRaportu(ID) + "\"";
-    if (!znakiRachunku(ID)) {
-        raport.push_back(cytowany + " - niedozwolone znaki w numerze rachunku");
+    std::string id = rachunek();
+    const auto bladRachunku = [&](const char* tekst) {
+        dopiszLinie(raport, "\"" + doRaportu(id) + "\"" + tekst);
         blad = true;
-    } else if (m_u.WymaganyNRB && !SprawdzRachunek(ID, false)) {
-        raport.push_back(cytowany
-                         + " - b\xB3\xEA"
-                           "dna liczba kontrolna rachunku NRB");
-        raport.push_back("lub rachunek niezgodny ze standardem NRB");
-        blad = true;
+    };
+    if (!znakiRachunku(id)) {
+        bladRachunku(" - niedozwolone znaki w numerze rachunku");
+    } else if (m_u.WymaganyNRB && !SprawdzRachunek(id, false)) {
+        bladRachunku(" - b\xB3\xEA"
+                     "dna liczba kontrolna rachunku NRB");
+        dopiszLinie(raport, "lub rachunek niezgodny ze standardem NRB");
     } else {
-        switch (KodBleduRachunku(ID)) {
+        switch (KodBleduRachunku(id)) {
         case 1:
-            raport.push_back(cytowany
-                             + " - b\xB3\xEA"
-                               "dna liczba kontrolna rachunku");
-            blad = true;
+            bladRachunku(" - b\xB3\xEA"
+                         "dna liczba kontrolna rachunku");
             break;
         case 2:
-            raport.push_back(cytowany
-                             + " - b\xB3\xEA"
-                               "dny numer banku");
-            blad = true;
+            bladRachunku(" - b\xB3\xEA"
+                         "dny numer banku");
             break;
         case 3:
-            raport.push_back(cytowany
-                             + " - b\xB3\xEA"
-                               "dny numer starego rachunku Velorn");
-            blad = true;
+            bladRachunku(" - b\xB3\xEA"
+                         "dny numer starego rachunku Velorn");
             break;
         default:
             break;
         }
     }
 
-    const bool kwotaW1 = m_s.zaznaczone("CzyKwotaW1Polu");
-    const KwotaLinii kwota = KwotaSzablonu(
-        kwotaW1, kwotaW1 ? pole("KO", l) : std::string(), kwotaW1 ? std::string() : pole("KO_CA", l),
-        kwotaW1 ? std::string() : pole("KO_UL", l), m_s.tekst("SEP_KO"), m_s.tekst("KO_miejsc_po_przec"));
+    const KwotaLinii kwota = m_kwotaW1Polu ? KwotaSzablonu(true, pole(KO), {}, {}, m_sepKo, m_miejsc)
+                                           : KwotaSzablonu(false, {}, pole(KO_CA), pole(KO_UL), m_sepKo, m_miejsc);
     if (!kwota.ok) {
-        raport.push_back(" - b\xB3\xEA"
-                         "dna kwota: "
-                         + doRaportu(kwota.tekst) + " ");
+        dopiszLinie(raport,
+                    " - b\xB3\xEA"
+                    "dna kwota: "
+                        + doRaportu(kwota.tekst) + " ");
+        blad = true;
+    }
+
+    // A name that cleaning leaves empty names nobody.
+    std::string nazwa = pole(NA);
+    nazwa += ' ';
+    pole(NA_CD, m_bufor);
+    nazwa += m_bufor;
+    przytnij(nazwa);
+    wyczysc(nazwa);
+    if (pusta(nazwa)) {
+        dopiszLinie(raport, " - brak nazwy odbiorcy");
         blad = true;
     }
 
     if (blad) {
-        raport.push_back("w linii: " + doRaportu(l));
+        dopiszLinie(raport, "w linii: " + m_strona.naWin(l));
         ++m_bledne;
         return;
     }
 
-    const std::string domTo = Przytnij(m_s.tekst("DOMYSLNA_TO"));
-    const std::string domSo = Przytnij(m_s.tekst("DOMYSLNA_SO_MA"));
-    std::string NA = Przytnij(pole("NA", l) + " " + pole("NA_CD", l));
-    std::string UL = pole("UL", l);
-    std::string PT = pole("PT", l);
-    std::string TO = domTo.empty() ? pole("TO", l) : domTo;
-    std::string SO = domSo.empty() ? pole("SO_MA", l) : domSo;
-    if (SO.empty())
-        SO = "60";
-    ID = WyczyscZnaki(ID, kZnakiSpecjalne);
-    const std::string KO = WyczyscZnaki(kwota.tekst, kZnakiSpecjalne);
-    SO = WyczyscZnaki(SO, kZnakiSpecjalne);
-    NA = WyczyscZnaki(NA, kZnakiSpecjalne);
-    UL = WyczyscZnaki(UL, kZnakiSpecjalne);
-    PT = WyczyscZnaki(PT, kZnakiSpecjalne);
-    TO = WyczyscZnaki(TO, kZnakiSpecjalne);
+    std::string ulica = pole(UL);
+    std::string miasto = pole(PT);
+    std::string tytul = m_domTo.empty() ? pole(TO) : m_domTo;
+    std::string kod = m_domSo.empty() ? pole(SO_MA) : m_domSo;
+    if (kod.empty())
+        kod = "60";
+    wyczysc(id);
+    std::string grosze = kwota.tekst;
+    wyczysc(grosze);
+    wyczysc(kod);
+    wyczysc(ulica);
+    wyczysc(miasto);
+    wyczysc(tytul);
 
     if (m_elixir) {
         ++m_liczba;
         m_suma += kwota.grosze;
-        const std::string rw = naIso(m_rachunekWinien);
-        const std::string id = naIso(czysty(ID));
-        const std::string& naWn = m_s.tekst("NA_WN");
-        const std::string nazwa = czysty(NA);
-        const std::string tytul = czysty(TO);
-        std::string s;
-        s += "110," + m_data + "," + grosze(kwota.grosze) + ",";
-        // The payer's sort code from the account's digits, not as typed.
-        s += KopiujZnaki(TylkoCyfry(m_rachunekWinien, false), 3, 10) + ",0,";
-        s += cytat(rw) + "," + cytat(id) + ",";
-        s += cytat(czesci(wycinek(naWn, 0, 35), wycinek(naWn, 35, 35), wycinek(m_s.tekst("UL_WN"), 0, 35),
-                          wycinek(m_s.tekst("PT_WN"), 0, 35), !m_utf8))
-            + ",";
-        s += cytat(czesci(wycinek(nazwa, 0, 35), wycinek(nazwa, 35, 35), wycinek(czysty(UL), 0, 35),
-                          wycinek(czysty(PT), 0, 35), !m_utf8))
-            + ",0,";
-        s += KopiujZnaki(id, 3, 10) + ",";
-        s += cytat(czesci(wycinek(tytul, 0, 35), wycinek(tytul, 35, 35), wycinek(tytul, 70, 35),
-                          wycinek(tytul, 105, 35), !m_utf8))
-            + ",\"\",\"\",51,";
-        s += cytat(czysty(wycinek(m_s.tekst("RF_WN"), 0, 35)));
-        wyjscie.push_back(std::move(s));
+        dopiszElixir(wyjscie, id, std::to_string(kwota.grosze), nazwa, ulica, miasto, tytul);
         return;
     }
 
     if (m_jedenDoJednego) {
-        std::string wn = "ID" + m_rachunekWinien + ":SO" + m_soWn + ":KO" + KO + ":ELT";
-        znacznik(wn, "NA", czysty(wycinek(m_s.tekst("NA_WN"), 0, 70)));
-        znacznik(wn, "UL", czysty(wycinek(m_s.tekst("UL_WN"), 0, 35)));
-        znacznik(wn, "PT", czysty(wycinek(m_s.tekst("PT_WN"), 0, 35)));
-        if (!m_s.tekst("TO_WN").empty())
-            znacznik(wn, "TO", czysty(wycinek(TO, 0, 140)));
-        znacznik(wn, "RF", czysty(wycinek(m_s.tekst("RF_WN"), 0, 35)));
-        wn += ':';
-        wyjscie.push_back(std::move(wn));
+        wyjscie += "ID";
+        wyjscie += m_rachunekWinien;
+        wyjscie += ":SO";
+        wyjscie += m_soWn;
+        wyjscie += ":KO";
+        wyjscie += grosze;
+        wyjscie += ":ELT";
+        znacznik(wyjscie, "NA", czysty(wycinek(m_naWn, 0, 70)));
+        znacznik(wyjscie, "UL", czysty(wycinek(m_ulWn, 0, 35)));
+        znacznik(wyjscie, "PT", czysty(wycinek(m_ptWn, 0, 35)));
+        if (!m_toWn.empty())
+            znacznik(wyjscie, "TO", czysty(wycinek(tytul, 0, 140)));
+        znacznik(wyjscie, "RF", czysty(wycinek(m_rfWn, 0, 35)));
+        wyjscie += ":\r\n";
         m_liczba += 2;
         m_suma += 2 * kwota.grosze;
     } else {
         ++m_liczba;
         m_suma += kwota.grosze;
     }
-    std::string s = "ID" + ID + ":SO" + SO + ":KO" + KO + ":ELT";
-    znacznik(s, "NA", wycinek(NA, 0, 70));
-    znacznik(s, "UL", wycinek(UL, 0, 35));
-    znacznik(s, "PT", wycinek(PT, 0, 35));
-    znacznik(s, "TO", wycinek(TO, 0, 140));
-    s += ':';
-    wyjscie.push_back(std::move(s));
+    wyjscie += "ID";
+    wyjscie += id;
+    wyjscie += ":SO";
+    wyjscie += kod;
+    wyjscie += ":KO";
+    wyjscie += grosze;
+    wyjscie += ":ELT";
+    znacznik(wyjscie, "NA", wycinek(nazwa, 0, 70));
+    znacznik(wyjscie, "UL", wycinek(ulica, 0, 35));
+    znacznik(wyjscie, "PT", wycinek(miasto, 0, 35));
+    znacznik(wyjscie, "TO", wycinek(tytul, 0, 140));
+    wyjscie += ":\r\n";
+}
+
+void KonwerterSzablonu::dopiszElixir(std::string& s, const std::string& rachunekMa, const std::string& grosze,
+                                     const std::string& nazwaMa, const std::string& ulica, const std::string& miasto,
+                                     const std::string& tytulMa) const
+{
+    // Four 35-character parts of a text, joined by "|"; with no page chosen
+    // the Windows-1250 letters become ISO-8859-2 here.
+    const bool winNaIso = m_strona.bajty();
+    const auto czesci = [&](std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+        std::string w;
+        const std::string_view t[4] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0)
+                w += '|';
+            w += winNaIso ? WinNaIso(czysty(t[i])) : czysty(t[i]);
+        }
+        return w;
+    };
+    const std::string rw = winNaIso ? WinNaIso(m_rachunekWinien) : m_rachunekWinien;
+    const std::string id = winNaIso ? WinNaIso(czysty(rachunekMa)) : czysty(rachunekMa);
+    const std::string nazwa = czysty(nazwaMa);
+    const std::string tytul = czysty(tytulMa);
+    s += "110,";
+    s += m_data;
+    s += ',';
+    s += grosze;
+    s += ',';
+    // The payer's sort code from the account's digits, not as typed.
+    s += KopiujZnaki(TylkoCyfry(m_rachunekWinien, false), 3, 10);
+    s += ",0,";
+    cytat(s, rw);
+    s += ',';
+    cytat(s, id);
+    s += ',';
+    cytat(s, czesci(wycinek(m_naWn, 0, 35), wycinek(m_naWn, 35, 35), wycinek(m_ulWn, 0, 35), wycinek(m_ptWn, 0, 35)));
+    s += ',';
+    const std::string ul = czysty(ulica), pt = czysty(miasto);
+    cytat(s, czesci(wycinek(nazwa, 0, 35), wycinek(nazwa, 35, 35), wycinek(ul, 0, 35), wycinek(pt, 0, 35)));
+    s += ",0,";
+    s += KopiujZnaki(id, 3, 10);
+    s += ',';
+    cytat(s, czesci(wycinek(tytul, 0, 35), wycinek(tytul, 35, 35), wycinek(tytul, 70, 35), wycinek(tytul, 105, 35)));
+    s += ",\"\",\"\",51,";
+    cytat(s, czysty(wycinek(m_rfWn, 0, 35)));
+    s += "\r\n";
 }
 
 std::vector<std::string> KonwerterSzablonu::glowa(const QDateTime& koniec) const
 {
     if (m_elixir)
         return {};
-    std::string kod = Przytnij(m_s.tekst("NAG_NROD"));
+    std::string kod = Przytnij(m_nagNrod);
     if (kod.empty()) {
-        const std::string c = TylkoCyfry(m_s.tekst("RachunekWinien"), false);
-        kod = SprawdzNRB(m_s.tekst("RachunekWinien")) ? KopiujZnaki(c, 3, 10) : KopiujZnaki(c, 1, 8);
+        const std::string c = TylkoCyfry(m_rachunekWinienTyp, false);
+        kod = SprawdzNRB(m_rachunekWinienTyp) ? KopiujZnaki(c, 3, 10) : KopiujZnaki(c, 1, 8);
     }
     std::vector<std::string> out;
     out.push_back(NaglowekQVTX(false, czysty(kod), koniec.date().toString(QStringLiteral("yyyyMMdd")).toStdString(),
                                koniec.time().toString(QStringLiteral("HHmm")).toStdString(), "wirgos.exe"));
     if (!m_jedenDoJednego) {
-        std::string wn = "ID" + m_rachunekWinien + ":SO" + m_soWn + ":KO" + grosze(m_suma) + ":ELT";
-        znacznik(wn, "NA", czysty(m_s.tekst("NA_WN")));
-        znacznik(wn, "UL", czysty(m_s.tekst("UL_WN")));
-        znacznik(wn, "PT", czysty(m_s.tekst("PT_WN")));
-        znacznik(wn, "TO", czysty(m_s.tekst("TO_WN")));
-        znacznik(wn, "RF", czysty(wycinek(m_s.tekst("RF_WN"), 0, 35)));
+        std::string wn = "ID" + m_rachunekWinien + ":SO" + m_soWn + ":KO" + std::to_string(m_suma) + ":ELT";
+        znacznik(wn, "NA", czysty(m_naWn));
+        znacznik(wn, "UL", czysty(m_ulWn));
+        znacznik(wn, "PT", czysty(m_ptWn));
+        znacznik(wn, "TO", czysty(m_toWn));
+        znacznik(wn, "RF", czysty(wycinek(m_rfWn, 0, 35)));
         wn += ':';
         out.push_back(std::move(wn));
     }
@@ -482,8 +650,7 @@ std::vector<std::string> KonwerterSzablonu::koniecRaportu() const
     const std::string gwiazdki(62, '*');
     out.push_back(gwiazdki);
     char buf[128];
-    std::snprintf(buf, sizeof buf, "* Przelewy z rachunku : %-36.36s *",
-                  doRaportu(m_s.tekst("RachunekWinien")).c_str());
+    std::snprintf(buf, sizeof buf, "* Przelewy z rachunku : %-36.36s *", m_rachunekWinienTyp.c_str());
     out.push_back(buf);
     std::snprintf(buf, sizeof buf, "*               ilo\x9C\xE6 : %-21.21lld                *",
                   static_cast<long long>(m_liczba));
@@ -532,7 +699,7 @@ bool CzytajLinie(const QString& sciezka, const std::function<void(std::string_vi
 
 namespace {
 
-// An output file being written: every line with CR LF, hashed as it goes.
+// An output file being written in large pieces, hashed as it goes.
 class Zapis
 {
 public:
@@ -541,27 +708,46 @@ public:
         , m_md5(md5)
     {
     }
+    // One line, with CR LF.
     void operator()(std::string_view l)
     {
         m_bufor += l;
         m_bufor += "\r\n";
-        if (m_md5) {
-            MD5Update(*m_md5, l.data(), l.size());
-            MD5Update(*m_md5, "\r\n", 2);
-        }
-        if (m_bufor.size() >= (1u << 16))
+        if (m_bufor.size() >= kPorcja)
             oproznij();
+    }
+    // Lines already ended by CR LF; `linie` is left empty.
+    void dopisz(std::string& linie)
+    {
+        if (m_bufor.empty() && linie.size() >= kPorcja) {
+            zapisz(linie);
+        } else {
+            m_bufor += linie;
+            if (m_bufor.size() >= kPorcja)
+                oproznij();
+        }
+        linie.clear();
     }
     void oproznij()
     {
-        if (!m_bufor.empty()
-            && m_d.write(m_bufor.data(), static_cast<qint64>(m_bufor.size())) != static_cast<qint64>(m_bufor.size()))
-            m_blad = true;
+        zapisz(m_bufor);
         m_bufor.clear();
     }
     bool blad() const { return m_blad; }
 
 private:
+    static constexpr size_t kPorcja = 1 << 18;
+
+    void zapisz(const std::string& b)
+    {
+        if (b.empty())
+            return;
+        if (m_md5)
+            MD5Update(*m_md5, b.data(), b.size());
+        if (m_d.write(b.data(), static_cast<qint64>(b.size())) != static_cast<qint64>(b.size()))
+            m_blad = true;
+    }
+
     QIODevice& m_d;
     MD5Context* m_md5;
     std::string m_bufor;
@@ -602,9 +788,10 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
         w.blad = bladPliku("Nie mo\xBFna zapisa\xE6 pliku wynikowego ", w.plikWynikowy, wynik.errorString());
         return w;
     }
-    // The order lines wait here until the head (which holds the sum) is known.
+    // QVTX order lines wait here until the head (which holds the sum) is
+    // known; ELIXIR has no head, so its lines go straight to the output.
     QTemporaryFile bufor(QFileInfo(w.plikWynikowy).absolutePath() + QStringLiteral("/.wgs-XXXXXX"));
-    if (!bufor.open()) {
+    if (!k.elixir() && !bufor.open()) {
         w.blad = bladPliku("Nie mo\xBFna zapisa\xE6 pliku wynikowego ", w.plikWynikowy, bufor.errorString());
         return w;
     }
@@ -617,16 +804,22 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
         return w;
     }
     const qint64 rozmiar = plikWejscia.size();
+    MD5Context md5;
+    MD5Init(md5);
     Zapis linieRaportu(raport);
+    Zapis linieWyniku(wynik, &md5);
     Zapis linieBufora(bufor);
-    std::vector<std::string> wy, rap;
+    Zapis& linieZlecen = k.elixir() ? linieWyniku : linieBufora;
+    std::string wy, rap;
     CzytnikLinii czytnik(plikWejscia);
     qint64 zgloszone = -1;
     for (std::string_view l;;) {
         // Asked once per piece read, so a window can paint and stop us.
-        if (postep && czytnik.przeczytane() != zgloszone) {
+        if (czytnik.przeczytane() != zgloszone) {
             zgloszone = czytnik.przeczytane();
-            if (!postep(zgloszone, rozmiar)) {
+            linieZlecen.dopisz(wy);
+            linieRaportu.dopisz(rap);
+            if (postep && !postep(zgloszone, rozmiar)) {
                 w.anulowano = true;
                 raport.cancelWriting();
                 wynik.cancelWriting();
@@ -635,21 +828,17 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
         }
         if (!czytnik.nastepna(l))
             break;
-        wy.clear();
-        rap.clear();
         k.linia(l, wy, rap);
-        for (const auto& x : wy)
-            linieBufora(x);
-        for (const auto& x : rap)
-            linieRaportu(x);
     }
+    linieZlecen.dopisz(wy);
+    linieRaportu.dopisz(rap);
     if (czytnik.blad()) {
         w.blad = bladPliku("Nie mo\xBFna odczyta\xE6 pliku ", wejscie, czytnik.bladTekst());
         raport.cancelWriting();
         wynik.cancelWriting();
         return w;
     }
-    linieBufora.oproznij();
+    linieZlecen.oproznij();
     for (const auto& x : k.koniecRaportu())
         linieRaportu(x);
     linieRaportu.oproznij();
@@ -668,27 +857,27 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
         return w;
     }
 
-    MD5Context md5;
-    MD5Init(md5);
-    Zapis linieWyniku(wynik, &md5);
-    for (const auto& x : k.glowa(clk::now()))
-        linieWyniku(x);
-    linieWyniku.oproznij();
-    bool kopiaOk = bufor.seek(0);
-    std::string kawalek(1 << 16, '\0');
-    while (kopiaOk) {
-        const qint64 n = bufor.read(kawalek.data(), static_cast<qint64>(kawalek.size()));
-        if (n < 0)
-            kopiaOk = false;
-        if (n <= 0)
-            break;
-        MD5Update(md5, kawalek.data(), static_cast<size_t>(n));
-        if (wynik.write(kawalek.data(), n) != n)
-            kopiaOk = false;
+    bool kopiaOk = true;
+    if (!k.elixir()) {
+        for (const auto& x : k.glowa(clk::now()))
+            linieWyniku(x);
+        linieWyniku.oproznij();
+        kopiaOk = bufor.seek(0);
+        std::string kawalek(1 << 18, '\0');
+        while (kopiaOk) {
+            const qint64 n = bufor.read(kawalek.data(), static_cast<qint64>(kawalek.size()));
+            if (n < 0)
+                kopiaOk = false;
+            if (n <= 0)
+                break;
+            MD5Update(md5, kawalek.data(), static_cast<size_t>(n));
+            if (wynik.write(kawalek.data(), n) != n)
+                kopiaOk = false;
+        }
+        for (const auto& x : k.stopka())
+            linieWyniku(x);
+        linieWyniku.oproznij();
     }
-    for (const auto& x : k.stopka())
-        linieWyniku(x);
-    linieWyniku.oproznij();
     // The salt is signed, never written.
     if (!u.md55) {
         const std::string sol = std::string(kSolSzablonu) + "\r\n";

@@ -3,11 +3,13 @@
 // the template describes, checked, and becomes a QVTX or ELIXIR line; bad
 // lines go to the report. The input is read once, in pieces, and the output
 // and report are written through temporary files, so a large input keeps
-// memory flat and a failure leaves no half-written file. Bytes of 8-bit
-// input pass through without code-page conversion; UTF-8 input is read as
-// characters and written in ISO-8859-2, its bank lines and the template's
-// alike. Nothing here throws.
+// memory flat and a failure leaves no half-written file. A line is cut in
+// the page the user chose for the input, and what is cut out is written in
+// ISO-8859-2, the bank's page, as are the template's own texts; with no page
+// chosen, bytes pass through as read. Nothing here throws.
+#include "convert/input_encoding.h"
 #include "convert/line_reader.h"
+#include "convert/template_fields.h"
 #include "convert/template_file.h"
 
 #include <QDateTime>
@@ -23,8 +25,8 @@ struct UstawieniaKonwersji
     bool WymaganyNRB = false;
     bool BlokadaLimituLinii = true;
     bool md55 = true; // clear: the signature covers the salt line too
-    // The input's `KodowanieZnakow` as chosen: 4 reads it as UTF-8, any other
-    // page passes its bytes through. A byte-order mark always means UTF-8.
+    // The input's `KodowanieZnakow` as chosen, 1-4; 0 (none chosen) passes
+    // its bytes through. A byte-order mark always means UTF-8.
     int kodowanie = 0;
 };
 
@@ -52,7 +54,9 @@ public:
     bool sprawdzRachunekWinien(std::string& blad) const;
 
     // One input line (without its end): its output lines (to be written in
-    // order after the head) and its report lines.
+    // order after the head) and its report lines, each appended with CR LF.
+    void linia(std::string_view linia, std::string& wyjscie, std::string& raport);
+    // The same as separate lines.
     void linia(std::string_view linia, std::vector<std::string>& wyjscie, std::vector<std::string>& raport);
 
     // What goes before the lines (QVTX header and collective debit line);
@@ -69,24 +73,84 @@ public:
     int64_t suma() const { return m_suma; }
     int64_t bledne() const { return m_bledne; }
 
+    // The order fields a template cuts out of a line.
+    enum Kod : int {
+        ID,
+        ID_LK,
+        ID_NO,
+        ID_RA,
+        ID_KO,
+        ID_SU,
+        ID_LO,
+        ID_WA,
+        KO,
+        KO_CA,
+        KO_UL,
+        NA,
+        NA_CD,
+        UL,
+        PT,
+        TO,
+        SO_MA,
+        kKodow
+    };
+
 private:
-    std::string pole(std::string_view kod, std::string_view linia) const;
-    bool pomin(std::string_view linia) const;
-    std::string zamien(std::string linia) const;
-    std::string rachunek(std::string_view linia) const;
-    std::string naIso(std::string_view t) const;
-    std::string doRaportu(std::string_view t) const;
+    struct Miejsce
+    {
+        int nr = 0, od = 0, dO = 0;
+    };
+    // A skip or replacement rule with its texts in the input's page.
+    struct Regula
+    {
+        int od = 0, dO = 0, nr = 0;
+        std::string tekst, na;
+    };
+
+    void przygotujLinie(std::string_view l);
+    std::string_view surowe(Kod k);
+    void pole(Kod k, std::string& wynik, char brak = ' ');
+    std::string pole(Kod k, char brak = ' ');
+    size_t kolumna(size_t bajt);
+    size_t bajtKolumny(size_t kolumna);
+    bool pomin(std::string_view linia);
+    std::string_view zamien(std::string_view linia);
+    std::string rachunek();
+    std::string doRaportu(std::string_view iso) const;
+    void dopiszElixir(std::string& wyjscie, const std::string& rachunekMa, const std::string& grosze,
+                      const std::string& nazwaMa, const std::string& ulica, const std::string& miasto,
+                      const std::string& tytulMa) const;
 
     UstawieniaKonwersji m_u;
-    bool m_utf8 = false;
-    Szablon m_wIso; // with UTF-8 input: the template's texts in ISO-8859-2
-    const Szablon& m_s;
+    StronaWejscia m_strona;
     bool m_elixir = false;
     bool m_separator = false;
     bool m_jedenDoJednego = false;
+    bool m_rachW1Polu = false, m_kontoW1Polu = false, m_kwotaW1Polu = false;
     int m_limit = 3000;
     std::string m_data; // yyyymmdd of the ELIXIR lines
-    std::string m_rachunekWinien, m_soWn;
+    // The template's values as written to the bank (ISO-8859-2 with a page
+    // chosen, as typed without one) and as typed, for the report.
+    std::string m_rachunekWinienTyp;
+    std::string m_rachunekWinien, m_soWn, m_naWn, m_ulWn, m_ptWn, m_toWn, m_rfWn, m_nagNrod;
+    std::string m_domNo, m_domKo, m_domTo, m_domSo, m_sepKo, m_miejsc;
+    // Separator and qualifier in the input's page; an empty one never occurs.
+    std::string m_sep, m_kwal;
+    Miejsce m_miejsca[kKodow];
+    size_t m_maksNr = 0; // the highest field number any code or rule reads
+    std::vector<Regula> m_pomin, m_zamien;
+
+    // The line being read, in the input's page, and where its fields and
+    // characters lie.
+    std::string_view m_linia;
+    std::string m_zamieniona;
+    std::vector<PolozeniePola> m_pola;
+    bool m_polaGotowe = false;
+    std::vector<uint32_t> m_znaki;
+    bool m_znakiGotowe = false;
+    bool m_ascii = true;
+    std::string m_bufor;
+
     int64_t m_liczba = 0;
     int64_t m_suma = 0;
     int64_t m_bledne = 0;

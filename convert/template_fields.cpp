@@ -66,6 +66,18 @@ bool PozycjaPola(int n, std::string_view linia, std::string_view separator, std:
     return jest;
 }
 
+void PolozeniaPol(std::string_view linia, std::string_view separator, std::string_view kwalifikator, size_t ile,
+                  std::vector<PolozeniePola>& polozenia)
+{
+    polozenia.clear();
+    if (ile == 0)
+        return;
+    przejdzPola(linia, separator, kwalifikator, [&](size_t s, size_t k) {
+        polozenia.push_back({s, k});
+        return polozenia.size() < ile;
+    });
+}
+
 std::string PobierzPoleZKwalifikatorem(int n, std::string_view linia, std::string_view separator,
                                        std::string_view kwalifikator)
 {

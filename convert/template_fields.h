@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a field's text lies in its line: 0-based [start, koniec).
 struct PolozeniePola
@@ -30,6 +31,11 @@ int LiczbaPol(std::string_view separator, std::string_view linia, std::string_vi
 // line has fewer fields or n < 1.
 bool PozycjaPola(int n, std::string_view linia, std::string_view separator, std::string_view kwalifikator,
                  PolozeniePola& polozenie);
+
+// Where fields 1 to `ile` lie, in one walk of the line; fewer when the line
+// has fewer.
+void PolozeniaPol(std::string_view linia, std::string_view separator, std::string_view kwalifikator, size_t ile,
+                  std::vector<PolozeniePola>& polozenia);
 
 // Columns od..dO (inclusive) of the line, trimmed; empty unless od >= 1 and
 // dO > od, so a one-column range yields nothing.

@@ -2,7 +2,8 @@
 // turned into each code page by iconv (UTF-8 also with a byte-order mark)
 // and DBF tables written by python3-dbf in Windows-1250 and CP852. The bank
 // files are read back by tests/peer/bank_file_fields.py: every order's
-// account, amount, name and title equal the input, letters included.
+// account, amount, name, street, town and title equal the input, letters
+// included, as do the debit lines.
 #include "convert/builtin_convert.h"
 
 #include "core/app_state.h"
@@ -25,10 +26,31 @@ const char* const kAscii = "1;57187000060000000000000001;67105014451000000000000
                            "00-001;12,50;;Zapłata źródło\r\n"
                            "1;57187000060000000000000001;67105014451000000000000003;Ścibor Ąźny;Łódź;;;3,05;;"
                            "Faktura ŚĄŹ śąź\r\n";
+// What the checker prints for them: each order's debit line, then its own
+// (a town with its postcode in front).
 const std::vector<std::string> kZamowienia = {
-    "67105014451000000000000003|1250|Grażyna Łęcka|Zapłata źródło",
-    "67105014451000000000000003|305|Ścibor Ąźny|Faktura ŚĄŹ śąź",
+    "WN|57187000060000000000000001|1250|Firma|||Zapłata źródło|",
+    "67105014451000000000000003|1250|Grażyna Łęcka|Leśna 5|00-001 Kraków|Zapłata źródło",
+    "WN|57187000060000000000000001|305|Firma|||Faktura ŚĄŹ śąź|",
+    "67105014451000000000000003|305|Ścibor Ąźny||Łódź|Faktura ŚĄŹ śąź",
 };
+// A DBF record has no street or town; ELIXIR carries the payer once per
+// line, with the sort code instead of the amount and no title.
+std::vector<std::string> oczekiwaneLinie(int format, bool elixir)
+{
+    std::vector<std::string> l = kZamowienia;
+    for (auto& z : l) {
+        if (format == fDBF && z.rfind("WN|", 0) != 0) {
+            const size_t t = z.rfind('|');
+            size_t n = z.rfind('|', t - 1);
+            n = z.rfind('|', n - 1);
+            z = z.substr(0, n) + "|||" + z.substr(t + 1);
+        }
+        if (elixir && z.rfind("WN|", 0) == 0)
+            z = "WN|57187000060000000000000001|18700006|Firma|||";
+    }
+    return l;
+}
 
 struct PeerCase
 {
@@ -109,7 +131,7 @@ TEST_P(WbudowanyPeer, EveryOrderReadsBackAsTheExportHoldsIt)
     ASSERT_EQ(w.plikWyjsciowy, out);
 
     std::string oczekiwane;
-    for (const auto& z : kZamowienia)
+    for (const auto& z : oczekiwaneLinie(c.format, c.elixir))
         oczekiwane += z + "\n";
     EXPECT_EQ(run(QLatin1String(kPython),
                   {QStringLiteral(WIRGO_SOURCE_DIR "/tests/peer/bank_file_fields.py"),

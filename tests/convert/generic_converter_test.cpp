@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -326,6 +327,122 @@ TEST(Konwersja, Utf8ColumnsCountCharactersAndTextIsIso)
     EXPECT_EQ(p.wyjscie[1], "ID" + std::string(kDobry) + ":SO60:KO1234:ELT:NAno  ab:TO\xA6\xB1\xBC \xA1\xAC:");
 }
 
+// Typographic quotes inside a quoted UTF-8 field are the field's own text:
+// they end nothing, every field stays in its place, and they reach the bank
+// as plain quotes, which cleaning blanks.
+TEST(Konwersja, TypographicQuotesInsideAQuotedFieldKeepTheFieldsInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> pola; // key, field number
+        std::string linia; // UTF-8
+        std::string wynik; // ISO-8859-2
+    };
+    const std::string nazwa = "\"Wydawnictwo \xE2\x80\x9E\xC5\xB9r\xC3\xB3"
+                              "de\xC5\x82ko\xE2\x80\x9D sp. j.\"";
+    const std::string nazwaIso = "Wydawnictwo  \xACr\xF3"
+                                 "de\xB3ko  sp. j.";
+    const Case cases[] = {
+        // Split after the conversion, the amount behind the name was refused.
+        {"AmountBehindTheName",
+         {{"NP_NA", "2"}, {"NP_KO", "3"}, {"NP_TO", "4"}},
+         std::string(kDobry) + ";" + nazwa + ";12,50;\"Faktura 1\"",
+         "ID" + std::string(kDobry) + ":SO60:KO1250:ELT:NA" + nazwaIso + ":TOFaktura 1:"},
+        // ... and with no checked field behind it, street, town, title and
+        // operation code were taken from the wrong fields.
+        {"TextsBehindTheName",
+         {{"NP_KO", "2"}, {"NP_NA", "3"}, {"NP_UL", "4"}, {"NP_PT", "5"}, {"NP_TO", "6"}, {"NP_SO_MA", "7"}},
+         std::string(kDobry) + ";7,00;" + nazwa + ";\"D\xC5\x82uga 1\";\"00-950 Warszawa\";\"Faktura 3\";99",
+         "ID" + std::string(kDobry) + ":SO99:KO700:ELT:NA" + nazwaIso + ":ULD\xB3uga 1:PT00-950 Warszawa:TOFaktura 3:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Szablon s = sredniki();
+        s.ustaw("DOMYSLNA_SO_MA", "");
+        for (const auto& [klucz, nr] : c.pola)
+            s.ustaw(klucz, nr);
+        UstawieniaKonwersji u;
+        u.kodowanie = kUTF8;
+        const auto p = przepusc(s, {c.linia}, u);
+        EXPECT_TRUE(p.raport.empty()) << p.raport.front();
+        EXPECT_EQ(p.wyjscie, std::vector<std::string>{c.wynik});
+    }
+}
+
+// A line whose payee name is empty, or holds nothing cleaning leaves, is a
+// bad line in every layout, as the built-in converters refuse it.
+TEST(Konwersja, LineWithoutPayeeNameIsRefused)
+{
+    struct Uklad
+    {
+        const char* name;
+        std::function<void(Szablon&)> ustaw;
+    };
+    const Uklad uklady[] = {
+        {"Collective", [](Szablon&) {}},
+        {"OneToOne", [](Szablon& s) { s.zaznacz("Zapisz1_1", true); }},
+        {"Elixir", [](Szablon& s) { s.ustawIndeks("TypPliku", 1); }},
+    };
+    const char* const nazwy[] = {"", "\"\"", "   ", "\":|\"", "\" \"\"\""};
+    for (const auto& uklad : uklady) {
+        for (const char* n : nazwy) {
+            SCOPED_TRACE(std::string(uklad.name) + " [" + n + "]");
+            Szablon s = sredniki();
+            uklad.ustaw(s);
+            const std::string linia = std::string(kDobry) + ";1,00;" + n + ";x";
+            const auto p = przepusc(s, {linia});
+            EXPECT_TRUE(p.wyjscie.empty());
+            EXPECT_EQ(p.raport, (std::vector<std::string>{" - brak nazwy odbiorcy", "w linii: " + linia}));
+        }
+    }
+    // Fixed columns, and a name found only in its continuation.
+    Szablon s;
+    NowySzablon(s);
+    s.zaznacz("CzyRachW1Polu", true);
+    s.ustaw("OD_ID", "1");
+    s.ustaw("DO_ID", "26");
+    s.zaznacz("CzyKwotaW1Polu", true);
+    s.ustaw("OD_KO", "27");
+    s.ustaw("DO_KO", "30");
+    s.ustaw("OD_NA", "31");
+    s.ustaw("DO_NA", "36");
+    s.ustaw("OD_TO", "37");
+    s.ustaw("DO_TO", "40");
+    s.ustaw("RachunekWinien", "03187000060000000012345678");
+    const std::string bez = std::string(kDobry) + "1234      Tyt.";
+    auto p = przepusc(s, {bez});
+    EXPECT_TRUE(p.wyjscie.empty());
+    EXPECT_EQ(p.raport, (std::vector<std::string>{" - brak nazwy odbiorcy", "w linii: " + bez}));
+    s.ustaw("OD_NA_CD", "41");
+    s.ustaw("DO_NA_CD", "44");
+    p = przepusc(s, {bez + "Ewa"});
+    EXPECT_TRUE(p.raport.empty());
+    EXPECT_EQ(p.wyjscie, std::vector<std::string>{"ID" + std::string(kDobry) + ":SO60:KO1234:ELT:NAEwa:TOTyt.:"});
+    // Every error of a line is reported, the missing name after the others.
+    p = przepusc(sredniki(), {"1234;0;;x"});
+    ASSERT_EQ(p.raport.size(), 4u);
+    EXPECT_EQ(p.raport[2], " - brak nazwy odbiorcy");
+}
+
+// Blank lines, as exports leave at their end, are no orders and no errors.
+TEST(Konwersja, BlankLinesAreSkippedWithoutAReport)
+{
+    const std::string linie[] = {"", " ", "\t", " \t \x0B\x01 "};
+    for (const int strona : {0, static_cast<int>(kWin1250), static_cast<int>(kUTF8)}) {
+        for (const auto& l : linie) {
+            UstawieniaKonwersji u;
+            u.kodowanie = strona;
+            const auto p = przepusc(sredniki(), {l}, u);
+            EXPECT_TRUE(p.wyjscie.empty());
+            EXPECT_TRUE(p.raport.empty()) << strona << " [" << l << "]: " << p.raport.front();
+        }
+    }
+    // A line holding anything more is read and reported.
+    const auto p = przepusc(sredniki(), {" x "});
+    EXPECT_EQ(p.raport.back(), "w linii:  x ");
+}
+
 TEST(Konwersja, HeadAndTrailerOfNoOrdersHoldADebitOfNothing)
 {
     Szablon s = sredniki();
@@ -367,6 +484,7 @@ struct FileCase
     bool elixir;
     int64_t count, sum, bad;
     int kodowanie = 0; // the page chosen in the dialog
+    const char* wersja = ""; // expected<wersja>.wgs and .rap
 };
 
 class KonwersjaPliku : public ::testing::TestWithParam<FileCase>
@@ -398,21 +516,22 @@ TEST_P(KonwersjaPliku, OutputAndReportAsWorkedOutByHand)
     EXPECT_EQ(r.liczba, c.count);
     EXPECT_EQ(r.suma, c.sum);
     EXPECT_EQ(r.bledne, c.bad);
-    EXPECT_EQ(czytaj(r.plikRaportu), czytaj(dane + QStringLiteral("expected.rap")));
+    const QString oczekiwany = dane + QStringLiteral("expected") + QLatin1String(c.wersja);
+    EXPECT_EQ(czytaj(r.plikRaportu), czytaj(oczekiwany + QStringLiteral(".rap")));
     const std::string wgs = czytaj(r.plikWynikowy);
     // Only the temporary files' absence and the three files remain.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
     if (c.elixir) {
-        EXPECT_EQ(wgs, czytaj(dane + QStringLiteral("expected.wgs")));
-        EXPECT_EQ(r.md5, czytaj(dane + QStringLiteral("expected.md5")));
+        EXPECT_EQ(wgs, czytaj(oczekiwany + QStringLiteral(".wgs")));
+        EXPECT_EQ(r.md5, czytaj(oczekiwany + QStringLiteral(".md5")));
         return;
     }
     if (c.md55) {
-        EXPECT_EQ(wgs, czytaj(dane + QStringLiteral("expected.wgs")));
+        EXPECT_EQ(wgs, czytaj(oczekiwany + QStringLiteral(".wgs")));
     } else {
         // The salt changes the signature line only.
-        const std::string oczekiwane = czytaj(dane + QStringLiteral("expected.wgs"));
+        const std::string oczekiwane = czytaj(oczekiwany + QStringLiteral(".wgs"));
         const size_t bez = oczekiwane.rfind("\r\n", oczekiwane.size() - 3) + 2;
         EXPECT_EQ(wgs.substr(0, bez), oczekiwane.substr(0, bez));
         EXPECT_EQ(wgs.substr(bez), MD5StringHex(oczekiwane.substr(0, bez) + "wendoal\r\n") + "\r\n");
@@ -428,16 +547,25 @@ TEST_P(KonwersjaPliku, OutputAndReportAsWorkedOutByHand)
 const FileCase kFileCases[] = {
     {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, true, false, 2, 1350, 2},
     {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, false, false, 2, 1350, 2},
+    // No page chosen: the bytes pass as read.
     {"columns_cp852_1_1", "kolumny.txt", "Kolumny", false, true, false, 4, 2510, 2},
-    {"separator_iso_elixir", "iso.txt", "Elixir", true, true, true, 1, 10001, 3},
+    // CP852 chosen: every letter in ISO-8859-2, the report's line in Windows-1250.
+    {"columns_cp852_1_1", "kolumny.txt", "Kolumny", false, true, false, 4, 2510, 2, kCP852, "_iso"},
+    // Windows-1250 chosen: typographic quotes inside a quoted field end
+    // nothing, quotes and dashes reach the bank as plain signs (the quotes
+    // then blanked), the euro sign as a blank, the template's texts in
+    // ISO-8859-2 too; the blank lines at the end are no orders.
+    {"separator_cp1250_elixir", "przelewy.txt", "Elixir 1250", false, true, true, 2, 1555, 0, kWin1250},
+    {"separator_iso_elixir", "iso.txt", "Elixir", true, true, true, 1, 10001, 2},
     // The mark alone says UTF-8; bank lines and the template's debit line
     // come out in ISO-8859-2 alike, letters the page lacks as plain ones.
     {"utf8_bom_qvtx", "przelewy.csv", "Utf8", false, true, false, 2, 1555, 1},
     // Columns count characters of a file the user says is UTF-8.
     {"utf8_columns_elixir", "kolumny.txt", "Kolumny UTF-8", false, true, true, 2, 1257, 1, kUTF8},
 };
-INSTANTIATE_TEST_SUITE_P(Pliki, KonwersjaPliku, ::testing::ValuesIn(kFileCases),
-                         [](const auto& row) { return std::string(row.param.name) + (row.param.md55 ? "" : "_salt"); });
+INSTANTIATE_TEST_SUITE_P(Pliki, KonwersjaPliku, ::testing::ValuesIn(kFileCases), [](const auto& row) {
+    return std::string(row.param.name) + (row.param.md55 ? "" : "_salt") + row.param.wersja;
+});
 
 class KonwersjaBledy : public ::testing::Test
 {

@@ -136,4 +136,99 @@ TEST(ZUtf8Iconv, EveryCharacterOfThePageIsItsOwnByte)
     }
 }
 
+// A page's byte is the ISO-8859-2 byte iconv gives for it; a character
+// ISO-8859-2 lacks becomes a plain ASCII letter, sign or blank, never one
+// of the C1 controls 0x80-0x9F, which the bank's page holds no letter in.
+TEST(TablicaStronIconv, EveryByteAsIconvOrAPlainSign)
+{
+    const std::pair<const char*, cp::Page> strony[]
+        = {{"ISO-8859-2", cp::Page::Iso88592}, {"CP1250", cp::Page::Cp1250}, {"CP852", cp::Page::Cp852}};
+    for (const auto& [nazwa, strona] : strony) {
+        SCOPED_TRACE(nazwa);
+        const TablicaBajtow& t = TablicaStron(strona, cp::Page::Iso88592);
+        int jakIconv = 0;
+        for (int b = 0; b < 0x100; ++b) {
+            const std::string bajt(1, static_cast<char>(b));
+            const auto u = static_cast<unsigned char>(t[static_cast<size_t>(b)]);
+            EXPECT_FALSE(u >= 0x80 && u <= 0x9F) << std::hex << b;
+            const auto iso = iconv(nazwa, "ISO-8859-2", bajt);
+            // A non-breaking space is a blank on purpose; C1 controls are no characters.
+            if (iso && *iso != "\xA0"
+                && !(static_cast<unsigned char>((*iso)[0]) >= 0x80 && static_cast<unsigned char>((*iso)[0]) <= 0x9F)) {
+                EXPECT_EQ(std::string(1, static_cast<char>(u)), *iso) << std::hex << b;
+                ++jakIconv;
+            } else {
+                EXPECT_LT(u, 0x80) << std::hex << b;
+            }
+        }
+        EXPECT_GT(jakIconv, 180);
+    }
+}
+
+TEST(TablicaStron, SignsIsoLacksBecomePlainOnes)
+{
+    const TablicaBajtow& w = TablicaStron(cp::Page::Cp1250, cp::Page::Iso88592);
+    const std::pair<int, char> cp1250[] = {
+        {0x84, '"'}, {0x94, '"'}, {0x93, '"'}, {0x91, '\''}, {0x92, '\''},   {0x96, '-'},
+        {0x97, '-'}, {0x80, ' '}, {0x81, ' '}, {0xA0, ' '},  {0x8C, '\xA6'}, {0xB9, '\xB1'},
+    };
+    for (const auto& [b, c] : cp1250)
+        EXPECT_EQ(w[static_cast<size_t>(b)], c) << std::hex << b;
+    // A C1 control in an ISO-8859-2 file is no letter: a blank, or what the caller asks.
+    EXPECT_EQ(TablicaStron(cp::Page::Iso88592, cp::Page::Iso88592)[0x85], ' ');
+    EXPECT_EQ(TablicaStron(cp::Page::Iso88592, cp::Page::Iso88592, '?')[0x85], '?');
+    EXPECT_EQ(TablicaStron(cp::Page::Iso88592, cp::Page::Iso88592)[0xB1], '\xB1');
+}
+
+// Columns of UTF-8 text: a character however many bytes, an accent written
+// apart with its letter, a malformed byte one column, as Utf8NaStrone
+// writes one byte for each.
+TEST(PoczatkiZnakow, OneColumnForEveryByteUtf8NaStroneWrites)
+{
+    struct Case
+    {
+        const char* name;
+        std::string utf8;
+        std::vector<uint32_t> poczatki;
+    };
+    const Case cases[] = {
+        {"Empty", "", {0}},
+        {"Ascii", "ab", {0, 1, 2}},
+        {"PolishLetters", "\xC5\xBB\xC3\xB3x", {0, 2, 4, 5}},
+        {"ThreeAndFourBytes", "\xE2\x80\x9E\xF0\x9F\x98\x80z", {0, 3, 7, 8}},
+        {"AccentWithItsLetter",
+         "o\xCC\x81"
+         "d",
+         {0, 3, 4}},
+        {"AccentWithoutLetter", "\xCC\x81x", {2, 3}},
+        {"MalformedBytes", "a\xC5\xFF", {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> p;
+        PoczatkiZnakow(c.utf8, p);
+        EXPECT_EQ(p, c.poczatki);
+        EXPECT_EQ(Utf8NaStrone(c.utf8, cp::Page::Iso88592).size(), p.size() - 1);
+    }
+}
+
+// A template's text is sought in a line in the line's own page; one the
+// page cannot hold is never found.
+TEST(StronaWejscia, TemplateTextsInTheLinesPage)
+{
+    const std::string tekst = "\xB9\x84;"; // ą „ ;
+    EXPECT_EQ(StronaWejscia(0).zWin(tekst), tekst);
+    EXPECT_EQ(StronaWejscia(kWin1250).zWin(tekst), tekst);
+    EXPECT_EQ(StronaWejscia(kUTF8).zWin(tekst), std::optional<std::string>("\xC4\x85\xE2\x80\x9E;"));
+    EXPECT_EQ(StronaWejscia(kISO88592).zWin(tekst), std::nullopt);
+    EXPECT_EQ(StronaWejscia(kCP852).zWin("\xB9;"), std::optional<std::string>("\xA5;"));
+    EXPECT_EQ(StronaWejscia(kCP852).zWin(tekst), std::nullopt);
+    EXPECT_EQ(StronaWejscia(kCP852).zWin(tekst, false), std::optional<std::string>("\xA5\";"));
+    // What is cut out: ISO-8859-2 for the bank, Windows-1250 for the report.
+    EXPECT_EQ(StronaWejscia(kCP852).naIso("\xA5\x9D"), "\xB1\xA3");
+    EXPECT_EQ(StronaWejscia(kCP852).naWin("\xA5\x9D"), "\xB9\xA3");
+    EXPECT_EQ(StronaWejscia(kUTF8).naIso("\xC4\x85\xE2\x82\xAC", '?'), "\xB1?");
+    EXPECT_EQ(StronaWejscia(0).naIso("\x84\x9C"), "\x84\x9C");
+}
+
 } // namespace

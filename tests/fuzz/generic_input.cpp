@@ -1,6 +1,7 @@
 // The template converter's input: every line of a foreign file goes through
 // the skip and replacement rules, the field cutting, the account and the
-// amount, with a separated and a fixed-column template.
+// amount, with a separated and a fixed-column template, read in every code
+// page the user may choose (columns of UTF-8 count characters).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,8 +28,8 @@ Szablon szablon(bool separator)
         s.ustaw("NP_KO", "2");
         s.ustaw("NP_NA", "3");
         s.ustaw("NP_TO", "4");
-        s.PomijajLinie = {{"", "", "5", "x"}, {"2", "9", "", "#"}};
-        s.ZamianaZnakow = {{"", "", "3", "  ", " "}, {"", "", "", "a", "aa"}};
+        s.PomijajLinie = {{"", "", "5", "x"}, {"2", "9", "", "#"}, {"3", "40", "", "\xB9"}};
+        s.ZamianaZnakow = {{"", "", "3", "  ", " "}, {"", "", "", "a", "aa"}, {"", "", "4", "\x84", "\x9C"}};
     } else {
         s.ustaw("OD_ID_LK", "1");
         s.ustaw("DO_ID_LK", "2");
@@ -43,7 +44,7 @@ Szablon szablon(bool separator)
         s.ustaw("OD_NA", "39");
         s.ustaw("DO_NA", "200");
         s.ustaw("Zapisz1_1", "True");
-        s.ZamianaZnakow = {{"5", "30", "", "0", ""}, {"1", "1", "", "\t", "    "}};
+        s.ZamianaZnakow = {{"5", "30", "", "0", ""}, {"1", "1", "", "\t", "    "}, {"39", "60", "", "\xA3", "L"}};
     }
     return s;
 }
@@ -56,10 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const Szablon separowany = szablon(true);
     static const Szablon kolumny = szablon(false);
     for (const Szablon* s : {&separowany, &kolumny}) {
-        for (const bool elixir : {false, true}) {
+        for (const int strona : {0, 1, 2, 3, 4}) {
+            const bool elixir = strona % 2 == 1;
             Szablon t = *s;
             t.ustawIndeks("TypPliku", elixir ? 1 : 0);
-            KonwerterSzablonu k(t, {}, QDate(2026, 3, 5));
+            UstawieniaKonwersji u;
+            u.kodowanie = strona;
+            KonwerterSzablonu k(t, u, QDate(2026, 3, 5));
             std::vector<std::string> w, r;
             size_t start = 0;
             while (start <= bytes.size()) {

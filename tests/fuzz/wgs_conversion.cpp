@@ -1,8 +1,8 @@
 // A whole conversion driven by a foreign template file: the input's bytes up
 // to the first form feed are WGS.cfg, the rest is the file to convert. Every
-// template the file holds converts it (user templates read as 8-bit and as
-// UTF-8, built-in entries through their own converter), writing only into a
-// temporary folder.
+// template the file holds converts it (user templates read in every code
+// page the user may choose and with none, built-in entries through their own
+// converter), writing only into a temporary folder.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)KonwertujPlikWbudowany(plik, dir.filePath(QStringLiteral("wynik")), u);
             continue;
         }
-        for (const int kodowanie : {0, static_cast<int>(kUTF8)}) {
+        for (const int kodowanie : {0, 1, 2, 3, 4}) {
             UstawieniaKonwersji u;
             u.kodowanie = kodowanie;
             u.WymaganyNRB = kodowanie != 0;
