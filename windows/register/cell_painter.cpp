@@ -97,6 +97,46 @@ void TRysujKomorkeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     RysujKomorke(m_grid, painter, option, index, index.row() + 1, this);
 }
 
+QWidget* TRysujKomorkeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const auto* m = qobject_cast<const db::TableModel*>(index.model());
+    if (!editor || !m)
+        return editor;
+    auto* self = const_cast<TRysujKomorkeDelegate*>(this);
+    m_editor = editor;
+    // A button that takes no focus (Akceptuj, Zapisz) or a move to another
+    // row stores the row while the editor is still open: its text belongs to
+    // the row, and it must not be written later, into a stored row, when a
+    // box of the post takes the focus away from it.
+    m_updateSub = m->table().onUpdateRecord([self] { self->closeOpenEditor(true); });
+    // A cancelled row leaves no editor behind to write into the next one.
+    m_stateSub = m->table().onStateChanged([self](db::State s) {
+        if (s != db::State::Edit && s != db::State::Insert)
+            self->closeOpenEditor(false);
+    });
+    connect(editor, &QObject::destroyed, self, [self, editor] {
+        if (!self->m_editor || self->m_editor.data() == editor) {
+            self->m_updateSub.reset();
+            self->m_stateSub.reset();
+        }
+    });
+    return editor;
+}
+
+void TRysujKomorkeDelegate::closeOpenEditor(bool keepText)
+{
+    // A closed editor is hidden at once and deleted later.
+    if (!m_editor || m_editor->isHidden())
+        return;
+    QWidget* editor = m_editor;
+    m_editor = nullptr;
+    if (keepText)
+        emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TRysujKomorkeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     // Checked before the model takes it: the layer's exception would unwind

@@ -1,7 +1,10 @@
 #pragma once
 // The shared cell painter of the order, own-account and counterparty grids:
 // alternating grey and white rows by record number, selected rows in red.
+#include "platform/db/table.h"
+
 #include <QColor>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -50,18 +53,30 @@ void OznaczZnaleziona(QAbstractItemView* grid);
 int SzerokoscKolumny(const QAbstractItemView* grid, int width, const QString& title, const QString& sample = {});
 
 // A delegate that paints every cell with RysujKomorke (record number = row + 1).
+// Over a db::TableModel its open cell editor follows the table: whatever
+// stores the row (a button that takes no focus, a move to another row) stores
+// the text still in the editor with it, and a cancelled row drops it.
 class TRysujKomorkeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit TRysujKomorkeDelegate(QAbstractItemView* grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A typed value its field cannot take is refused with a Polish message.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // The open cell editor's text into the row (`keepText`) or dropped; the
+    // editor closes. Nothing when no editor is open.
+    void closeOpenEditor(bool keepText);
 
 protected:
     QAbstractItemView* grid() const { return m_grid; }
 
 private:
     QAbstractItemView* m_grid;
+    // The editor made last, while the view shows it, and the table it writes to.
+    mutable QPointer<QWidget> m_editor;
+    mutable db::Subscription m_updateSub;
+    mutable db::Subscription m_stateSub;
 };

@@ -54,8 +54,6 @@ TCheckDBGrid::~TCheckDBGrid()
 
 void TCheckDBGrid::setTable(db::Table* table)
 {
-    m_updateSub.reset();
-    m_stateSub.reset();
     if (m_model) {
         setModel(nullptr);
         m_model.reset();
@@ -77,26 +75,6 @@ void TCheckDBGrid::setTable(db::Table* table)
     connect(m_model.get(), &db::TableModel::currentRowChanged, this, &TCheckDBGrid::followCursor);
     followCursor(m_model->currentRow());
     showFirstColumn();
-    // A button that takes no focus (Akceptuj, Zapisz) posts while the editor
-    // is still open: its text belongs to the row, and it must not be written
-    // later, when a box of the post takes the focus away from it.
-    m_updateSub = table->onUpdateRecord([this] { closeOpenEditor(true); });
-    // Cancelled rows leave no editor behind to write into the next one.
-    m_stateSub = table->onStateChanged([this](db::State s) {
-        if (s != db::State::Edit && s != db::State::Insert)
-            closeOpenEditor(false);
-    });
-}
-
-void TCheckDBGrid::closeOpenEditor(bool keepText)
-{
-    if (state() != QAbstractItemView::EditingState || !m_editor)
-        return;
-    QWidget* editor = m_editor;
-    m_editor = nullptr;
-    if (keepText)
-        commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TCheckDBGrid::setColumns(std::vector<TCheckColumn> columns)
@@ -410,14 +388,6 @@ void TCheckDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     box.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
     box.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
     m_checkGrid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_checkGrid);
-}
-
-QWidget* TCheckDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                            const QModelIndex& index) const
-{
-    QWidget* editor = TRysujKomorkeDelegate::createEditor(parent, option, index);
-    m_checkGrid->editorOpened(editor);
-    return editor;
 }
 
 bool TCheckDBGridDelegate::editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&)

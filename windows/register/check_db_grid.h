@@ -7,7 +7,6 @@
 #include "platform/db/table_model.h"
 #include "windows/register/cell_painter.h"
 
-#include <QPointer>
 #include <QTableView>
 #include <memory>
 #include <string>
@@ -94,9 +93,6 @@ public:
     // Scrolls back to the mark column.
     void showFirstColumn();
 
-    // The cell editor the delegate has just made.
-    void editorOpened(QWidget* editor) { m_editor = editor; }
-
 signals:
     // A click or Space in a check column while toggleOnInput() is off.
     void checkToggleRequested();
@@ -117,8 +113,6 @@ private:
     void restoreSelection();
     void followCursor(int row);
     void applyColumns();
-    // The open cell editor's text into the row, or dropped; the editor closes.
-    void closeOpenEditor(bool keepText);
 
     db::Table* m_table = nullptr;
     std::unique_ptr<db::TableModel> m_model;
@@ -127,9 +121,6 @@ private:
     bool m_toggleOnInput = true;
     bool m_restoring = false;
     bool m_following = false;
-    QPointer<QWidget> m_editor;
-    db::Subscription m_updateSub;
-    db::Subscription m_stateSub;
 };
 
 // Paints the cells of a TCheckDBGrid: RysujKomorke, then the check boxes.
@@ -142,7 +133,6 @@ public:
     // The grid toggles by itself; the default check-box click handling is off.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     TCheckDBGrid* m_checkGrid;

@@ -167,7 +167,8 @@ void TForm21::zbudujOkno()
     m_model->setEditable(true);
     m_model->setColumns(kontr::KolumnyKontrahentow(true));
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new EdytorKontrahenta(DBGrid1, m_k, *m_model));
+    m_edytor = new EdytorKontrahenta(DBGrid1, m_k, *m_model);
+    DBGrid1->setItemDelegate(m_edytor);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Double clicks choose; a cell is edited by typing, F2 or "Modyfikuj".
@@ -260,7 +261,7 @@ void TForm21::zbudujOkno()
     // Keyboard selections count as much as clicks for "Wybierz".
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm21::ustawOK);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& c) { zGrida(c.row()); });
+            [this](const QModelIndex& c) { zGrida(c); });
     connect(m_model, &db::TableModel::currentRowChanged, this, &TForm21::doGrida);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TForm21::doGrida);
 
@@ -329,9 +330,10 @@ void TForm21::UstawStan(db::State stan)
 
 void TForm21::done(int r)
 {
-    // What was typed into the grid is kept.
+    // What was typed into the grid is kept, the text still in its editor too.
     try {
         if (m_k.isOpen() && (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)) {
+            m_edytor->closeOpenEditor(true);
             if (m_k.modified())
                 m_k.post();
             else
@@ -350,8 +352,9 @@ void TForm21::ustawOK()
 }
 
 // The grid's current row moved: the table follows.
-void TForm21::zGrida(int wiersz)
+void TForm21::zGrida(const QModelIndex& komorka)
 {
+    const int wiersz = komorka.row();
     if (m_synchronizacja || wiersz < 0 || wiersz == m_model->currentRow())
         return;
     m_synchronizacja = true;
@@ -360,6 +363,12 @@ void TForm21::zGrida(int wiersz)
     } catch (const db::Error& e) {
         blad(e);
     }
+    // Storing the row left rebuilds the view under the grid, which then has
+    // no current cell: it goes back to the row reached, in the column chosen.
+    const int teraz = m_model->currentRow();
+    if (teraz >= 0 && DBGrid1->currentIndex().row() != teraz)
+        DBGrid1->selectionModel()->setCurrentIndex(m_model->index(teraz, std::max(0, komorka.column())),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_synchronizacja = false;
 }
 

@@ -15,10 +15,12 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
 class QWidget;
+class TRysujKomorkeDelegate;
 class TToolbarButton;
 struct Tabele;
 
@@ -71,7 +73,7 @@ private:
     void zbudujOkno();
     void idz(void (db::Table::*ruch)());
     void ustawOK();
-    void zGrida(int wiersz);
+    void zGrida(const QModelIndex& komorka);
     void doGrida();
     void wybierzKolumne(int pole);
     void odswiezHistorie();
@@ -81,6 +83,7 @@ private:
     Tabele& m_t;
     db::Table& m_k;
     db::TableModel* m_model = nullptr;
+    TRysujKomorkeDelegate* m_edytor = nullptr;
     db::Subscription m_stanSub;
     QPointer<QProgressBar> m_pasek;
     std::vector<std::string> m_historia;

@@ -7,6 +7,7 @@
 #include "windows/register/yes_no_window.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
@@ -220,6 +221,152 @@ TEST_F(CounterpartiesWindow, EditLeftOpenIsKeptWhenTheWindowCloses)
     m_t->kontrah.first();
     EXPECT_EQ(biezacy(), QStringLiteral("Adamczyk"));
 }
+
+// A counterparty typed cell by cell with Tab, its default title still in the
+// open cell editor when the user acts: what is stored, or dropped.
+enum class Czyn {
+    Akceptuj,
+    Nastepny,
+    KlikInnegoWiersza,
+    StrzalkaWGore,
+    Zamknij,
+    Porzuc,
+};
+
+struct OtwartyEdytorPrzypadek
+{
+    const char* nazwa;
+    bool nowy; // "Dodaj", else "Modyfikuj" on KOWALSKI JAN
+    Czyn czyn;
+    bool zapisany;
+    const char* kursor; // where a move leaves the cursor, Windows-1250
+};
+
+void PrintTo(const OtwartyEdytorPrzypadek& p, std::ostream* os)
+{
+    *os << p.nazwa;
+}
+
+class CounterpartiesOpenEditor : public CounterpartiesWindow,
+                                 public ::testing::WithParamInterface<OtwartyEdytorPrzypadek>
+{
+protected:
+    // Keys go where the keyboard sends them: to the focused control.
+    static void naKlawiaturze(const QString& tekst)
+    {
+        for (const QChar ch : tekst)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+    }
+    static void komorka(const QString& tekst)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        naKlawiaturze(tekst);
+    }
+    static void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+};
+
+constexpr const char* kTytul = "Zap\xB3"
+                               "ata za faktur\xEA";
+constexpr const char* kRachunekKontrahenta = "10 1020 1026 0000 0422 7020 1111";
+
+TEST_P(CounterpartiesOpenEditor, ValueStillInTheEditor)
+{
+    const auto& p = GetParam();
+    pokaz();
+    if (p.nowy) {
+        klik("Dodaj");
+        // The first letter typed into the grid opens the editor.
+        naKlawiaturze(QStringLiteral("Borowski"));
+    } else {
+        klikWiersz(1);
+        klik("Modyfikuj");
+        komorka(QStringLiteral("Borowski"));
+    }
+    tab();
+    komorka(QLatin1String(kRachunekKontrahenta));
+    tab();
+    komorka(QStringLiteral("Długa 7"));
+    tab();
+    komorka(QStringLiteral("31-147 Kraków"));
+    tab();
+    komorka(cp::q(kTytul));
+    QPointer<QLineEdit> edytor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(edytor);
+    ASSERT_EQ(edytor->parentWidget(), grid()->viewport());
+    ASSERT_EQ(edytor->text(), cp::q(kTytul));
+    ASSERT_EQ(grid()->model()->headerData(grid()->currentIndex().column(), Qt::Horizontal).toString(),
+              QStringLiteral("Domyślny tytuł operacji"));
+
+    switch (p.czyn) {
+    case Czyn::Akceptuj:
+        klik("Akceptuj");
+        break;
+    case Czyn::Nastepny:
+        klik("Nastepny");
+        break;
+    case Czyn::KlikInnegoWiersza:
+        klikWiersz(0);
+        break;
+    case Czyn::StrzalkaWGore:
+        QTest::keyClick(edytor, Qt::Key_Up);
+        break;
+    case Czyn::Zamknij:
+        klik("OK");
+        EXPECT_FALSE(m_kontr->isVisible());
+        break;
+    case Czyn::Porzuc:
+        klik("Porzuc");
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    EXPECT_TRUE(!edytor || !edytor->isVisible());
+    EXPECT_TRUE(msg::shownForTests().empty());
+    if (p.kursor) {
+        EXPECT_EQ(biezacy(), cp::q(p.kursor));
+        EXPECT_EQ(grid()->currentIndex().row(), m_t->kontrah.recNo() - 1);
+    }
+    // Focus back in the grid writes nothing more into any row.
+    if (m_kontr->isVisible()) {
+        k<QLineEdit>("SzukajNazwy")->setFocus();
+        grid()->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    }
+
+    const bool borowski = m_t->kontrah.locate("NA", {db::Value(std::string("Borowski"))});
+    EXPECT_EQ(borowski, p.zapisany);
+    if (p.zapisany) {
+        EXPECT_EQ(m_t->kontrah.field("TO").asString(), kTytul);
+        EXPECT_EQ(m_t->kontrah.field("ID").asString(), kRachunekKontrahenta);
+        EXPECT_EQ(m_t->kontrah.field("UL").asString(), "D\xB3uga 7");
+        EXPECT_EQ(m_t->kontrah.field("PT").asString(), "31-147 Krak\xF3w");
+    }
+    EXPECT_EQ(m_t->kontrah.recordCount(), p.nowy && p.zapisany ? 5 : 4);
+    EXPECT_EQ(m_t->kontrah.locate("NA", {db::Value(std::string("KOWALSKI JAN"))}), p.nowy || !p.zapisany);
+    if (!p.zapisany && !p.nowy) {
+        EXPECT_EQ(m_t->kontrah.field("UL").asString(), "Lipowa 2");
+        EXPECT_TRUE(m_t->kontrah.field("TO").asString().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Czyny, CounterpartiesOpenEditor,
+    ::testing::Values(OtwartyEdytorPrzypadek{"DodajAkceptuj", true, Czyn::Akceptuj, true, nullptr},
+                      OtwartyEdytorPrzypadek{"DodajNastepny", true, Czyn::Nastepny, true, nullptr},
+                      OtwartyEdytorPrzypadek{"DodajKlikInnegoWiersza", true, Czyn::KlikInnegoWiersza, true, "Adamski"},
+                      OtwartyEdytorPrzypadek{"DodajStrzalkaWGore", true, Czyn::StrzalkaWGore, true, "Zieli\xF1ski"},
+                      OtwartyEdytorPrzypadek{"DodajZamknij", true, Czyn::Zamknij, true, nullptr},
+                      OtwartyEdytorPrzypadek{"DodajPorzuc", true, Czyn::Porzuc, false, nullptr},
+                      OtwartyEdytorPrzypadek{"ModyfikujAkceptuj", false, Czyn::Akceptuj, true, nullptr},
+                      OtwartyEdytorPrzypadek{"ModyfikujNastepny", false, Czyn::Nastepny, true, nullptr},
+                      OtwartyEdytorPrzypadek{"ModyfikujKlikInnegoWiersza", false, Czyn::KlikInnegoWiersza, true,
+                                             "Adamski"},
+                      OtwartyEdytorPrzypadek{"ModyfikujStrzalkaWGore", false, Czyn::StrzalkaWGore, true, "Adamski"},
+                      OtwartyEdytorPrzypadek{"ModyfikujZamknij", false, Czyn::Zamknij, true, nullptr},
+                      OtwartyEdytorPrzypadek{"ModyfikujPorzuc", false, Czyn::Porzuc, false, nullptr}),
+    [](const auto& param) { return std::string(param.param.nazwa); });
 
 TEST_F(CounterpartiesWindow, SearchFindsInAnyFieldAndNeverWraps)
 {

@@ -552,7 +552,7 @@ void PrintTo(const OpenEditorCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SettingsOpenEditor : public SettingsWindow, public ::testing::WithParamInterface<OpenEditorCase>
+class OpenEditorBase : public SettingsWindow
 {
 protected:
     // Click, F2, type; no Enter, so the text is still the editor's.
@@ -569,6 +569,10 @@ protected:
         }
         return editor;
     }
+};
+
+class SettingsOpenEditor : public OpenEditorBase, public ::testing::WithParamInterface<OpenEditorCase>
+{
 };
 
 TEST_P(SettingsOpenEditor, AkceptujStoresTheNumberStillInTheEditor)
@@ -641,19 +645,69 @@ TEST_F(SettingsOpenEditor, ZapiszStoresTheNumberStillInTheEditor)
     EXPECT_EQ(rach().field("Nr_rach").asString(), kDrugiRachunek);
 }
 
-TEST_F(SettingsOpenEditor, MovingToAnotherAccountStoresTheNumberStillInTheEditor)
+// The ways a user leaves the account being typed for the one above it, and
+// the account the cursor then stands on: the new one, stored without a
+// description, sorts first.
+enum class Move {
+    FirstButton,
+    ClickOnTheRow,
+    ArrowUp,
+};
+
+struct MoveCase
 {
+    const char* name;
+    Move move;
+    const char* opis;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsOpenEditorMove : public OpenEditorBase, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(SettingsOpenEditorMove, MovingToAnotherAccountStoresTheNumberStillInTheEditor)
+{
+    const auto& c = GetParam();
     addAccount("Konto", kNaszRachunek);
     showForm();
     click(form->Dodaj);
-    ASSERT_TRUE(startTyping("Nr_rach", QString::fromLatin1(kDrugiRachunek)));
-    click(form->Pierwszy);
+    QPointer<QLineEdit> editor = startTyping("Nr_rach", QString::fromLatin1(kDrugiRachunek));
+    ASSERT_TRUE(editor);
+    TCheckDBGrid* g = form->DBGrid1;
+    ASSERT_EQ(currentGridRow(), 1);
+    switch (c.move) {
+    case Move::FirstButton:
+        click(form->Pierwszy);
+        break;
+    case Move::ClickOnTheRow:
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(0, g->columnOfField("Opis"))).center());
+        break;
+    case Move::ArrowUp:
+        QTest::keyClick(editor, Qt::Key_Up);
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!editor || !editor->isVisible());
     EXPECT_EQ(rach().state(), db::State::Browse);
     EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(rach().field("Opis").asString(), c.opis);
+    EXPECT_EQ(g->currentIndex().row(), currentGridRow());
     ASSERT_EQ(rach().recordCount(), 2);
     EXPECT_TRUE(rach().locate("Nr_rach", {db::Value(std::string(kDrugiRachunek))}));
     EXPECT_EQ(rach().field("Zapis").asString(), "T");
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, SettingsOpenEditorMove,
+                         ::testing::Values(MoveCase{"FirstButton", Move::FirstButton, "brak opisu"},
+                                           MoveCase{"ClickOnTheRow", Move::ClickOnTheRow, "Konto"},
+                                           MoveCase{"ArrowUp", Move::ArrowUp, "Konto"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SettingsOpenEditor, PorzucDropsTheTextStillInTheEditor)
 {
