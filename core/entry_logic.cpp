@@ -366,7 +366,7 @@ std::string KodOkresu(std::string_view rok, std::string_view typ, std::string_vi
     return s;
 }
 
-bool PoleWymagane(std::string_view k, int typ, std::string_view typWplaty)
+bool PoleWymagane(std::string_view k, int typ, std::string_view typWplaty, std::string_view typDokumentu)
 {
     const bool zus = typ == kZUS;
     const bool us = typ == kUS;
@@ -376,12 +376,25 @@ bool PoleWymagane(std::string_view k, int typ, std::string_view typWplaty)
         return zus;
     if (k == "TytPlatn" || k == "TypWpl")
         return zus || us;
-    if (k == "TypDokum" || k == "NrDokum" || k == "SYmbol")
+    if (k == "TypDokum" || k == "SYmbol")
         return us;
-    if (k == "Deklaracja" || k == "Deklaracja1")
+    // A contribution checks the number of a PESEL or a REGON only.
+    if (k == "NrDokum") {
+        const char d = pierwszy(typDokumentu);
+        return us || (zus && (d == 'P' || d == 'R'));
+    }
+    // The period of an additional fee (D, E) may stay empty.
+    if (k == "Deklaracja") {
+        const char w = pierwszy(typWplaty);
+        return !(zus && (w == 'D' || w == 'E'));
+    }
+    if (k == "Deklaracja1")
         return true;
     if (k == "DBEdit2")
         return !TypSM(typWplaty);
+    // The four parts of the tax period; a part the period's type does not use is hidden.
+    if (k == "OKRok" || k == "OKTyp" || k == "OKre1" || k == "OKre2")
+        return us;
     return false;
 }
 

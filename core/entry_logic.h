@@ -83,8 +83,10 @@ PodzialOkresu PodzialDlaTypu(std::string_view litera);
 std::vector<std::string> DwucyfroweDo(int n); // "01".."nn"
 std::string KodOkresu(std::string_view rok, std::string_view typ, std::string_view nr, std::string_view miesiac);
 
-// A control (by objectName) the type requires: coloured light red.
-bool PoleWymagane(std::string_view kontrolka, int typ, std::string_view typWplaty);
+// A control (by objectName) the type requires, coloured light red: one whose
+// empty value the order's checks refuse. `typWplaty` and `typDokumentu` are
+// the selected payment-type and identifier-type items, empty when none.
+bool PoleWymagane(std::string_view kontrolka, int typ, std::string_view typWplaty, std::string_view typDokumentu = {});
 
 // Key filters. `tekst` is the edit's text, `kursor` the caret, `zaznOd` and
 // `zaznDl` the selection; `znak` the typed byte (codes below 32 are editing

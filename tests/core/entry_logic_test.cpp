@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         KolorCase{"NipTax", "NIP", 3, "", false}, KolorCase{"DocTax", "NrDokum", 3, "", true},
         KolorCase{"DocZus", "TypDokum", 2, "", false}, KolorCase{"PeriodTransfer", "Deklaracja", 0, "", true},
         KolorCase{"NumberAlways", "Deklaracja1", 2, "", true}, KolorCase{"SymbolTax", "SYmbol", 3, "", true},
-        KolorCase{"SymbolZus", "SYmbol", 2, "", false}, KolorCase{"TaxYear", "OKRok", 3, "", false},
+        KolorCase{"SymbolZus", "SYmbol", 2, "", false}, KolorCase{"TaxYear", "OKRok", 3, "", true},
         KolorCase{"TypeCombo", "TypPrzelewu", 2, "", false}, KolorCase{"DecisionS", "DBEdit2", 2, "S - wp", false},
         KolorCase{"DecisionM", "DBEdit2", 2, "M - wp", false}, KolorCase{"DecisionA", "DBEdit2", 2, "A - dod", true},
         KolorCase{"DecisionNone", "DBEdit2", 2, "", true}),

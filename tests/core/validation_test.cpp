@@ -1,4 +1,5 @@
 #include "core/app_state.h"
+#include "core/entry_logic.h"
 #include "core/validation.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -776,6 +777,170 @@ INSTANTIATE_TEST_SUITE_P(
                   Box::None,
                   true,
                   [](const TPrzelew& r) { EXPECT_EQ(r.ND, "ABC123456"); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The entry window draws a control light red exactly when the checks refuse
+// a complete order whose value in that control is left empty: one row per
+// control the window shows for the kind, payment type and identifier type.
+struct ColourCase
+{
+    const char* name;
+    Baza baza;
+    const char* kontrolka;
+    std::function<void(Zlecenie&)> przygotuj; // the complete order of this row
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColourAgreesWithTheChecks : public Validation, public ::testing::WithParamInterface<ColourCase>
+{
+};
+
+// Empties what the control shows, as a user leaves it blank or unchosen.
+void oproznij(Zlecenie& z, std::string_view k)
+{
+    if (k == "DBEdit1")
+        z.row.NA.clear();
+    else if (k == "DBEdit7")
+        z.row.UL.clear();
+    else if (k == "DBEdit3")
+        z.row.PT.clear();
+    else if (k == "DBEdit4")
+        z.row.ID.clear();
+    else if (k == "DBEdit6")
+        z.row.KO.reset();
+    else if (k == "DBEdit5")
+        z.row.TO.clear();
+    else if (k == "DBLookupComboBox1") {
+        z.row.Nr_r.reset();
+        z.ctx.Nr_r.reset();
+    } else if (k == "TytPlatn")
+        z.ctx.TytPlatn = -1;
+    else if (k == "NIP")
+        z.ctx.NIP.clear();
+    else if (k == "TypDokum")
+        z.ctx.TypDokum.reset();
+    else if (k == "NrDokum") {
+        z.ctx.NrDokum.clear();
+        z.row.ND.clear();
+    } else if (k == "TypWpl")
+        z.ctx.TypWpl.reset();
+    else if (k == "Deklaracja")
+        z.row.D1.clear();
+    else if (k == "Deklaracja1")
+        z.row.D2.clear();
+    else if (k == "DBEdit2")
+        z.row.D3.clear();
+    else if (k == "SYmbol")
+        z.row.SY.clear();
+    else if (k == "OKRok")
+        z.ctx.OKRok.clear();
+    else if (k == "OKTyp")
+        z.ctx.OKTyp.clear();
+    else if (k == "OKre1")
+        z.ctx.OKre1.clear();
+    else if (k == "OKre2")
+        z.ctx.OKre2.clear();
+    else
+        ADD_FAILURE() << "no such control " << k;
+}
+
+TEST_P(ColourAgreesWithTheChecks, RequiredExactlyWhenAnEmptyValueIsRefused)
+{
+    const auto& c = GetParam();
+    Zlecenie z = zbuduj(c.baza);
+    if (c.przygotuj)
+        c.przygotuj(z);
+    {
+        Zlecenie pelne = z;
+        const OrderValidation r = BazadBeforePost(pelne.row, &pelne.ctx);
+        ASSERT_FALSE(r.error) << "the complete order passes";
+    }
+    const std::string tw = z.ctx.TypWpl.value_or("");
+    const std::string td = z.ctx.TypDokum.value_or("");
+    oproznij(z, c.kontrolka);
+    const OrderValidation r = BazadBeforePost(z.row, &z.ctx);
+    EXPECT_EQ(wpis::PoleWymagane(c.kontrolka, z.ctx.TypPrzelewu, tw, td), r.error);
+}
+
+void typA(Zlecenie& z)
+{
+    typWplaty(z, "A - dodatkowa opłata za błedy płatnika", "022015", "01", "12/2015");
+}
+
+void typD(Zlecenie& z)
+{
+    typWplaty(z, "D - płatnik wpłaca opłatę dodatkową wymierzoną przez ZUS", "022015", "01", "7/2015");
+}
+
+void dowod(Zlecenie& z)
+{
+    z.ctx.TypDokum = W("1 - Dowód osobisty");
+    z.ctx.NrDokum = "ABC123456";
+}
+
+void regon(Zlecenie& z)
+{
+    z.ctx.TypDokum = "R - REGON";
+    z.ctx.NrDokum = kRegon;
+}
+
+void wynagrodzenie(Zlecenie& z)
+{
+    z.ctx.TypPrzelewu = 1;
+}
+
+void miesiac(Zlecenie& z)
+{
+    z.ctx.OKTyp = "M";
+    z.ctx.OKre1 = "03";
+}
+
+void dekada(Zlecenie& z)
+{
+    z.ctx.OKTyp = "D";
+    z.ctx.OKre1 = "02";
+    z.ctx.OKre2 = "05";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryWindow, ColourAgreesWithTheChecks,
+    ::testing::Values(
+        // An ordinary transfer and a salary.
+        ColourCase{"transferName", Baza::Zwykly, "DBEdit1", {}},
+        ColourCase{"transferStreet", Baza::Zwykly, "DBEdit7", {}},
+        ColourCase{"transferTown", Baza::Zwykly, "DBEdit3", {}},
+        ColourCase{"transferAccount", Baza::Zwykly, "DBEdit4", {}},
+        ColourCase{"transferAmount", Baza::Zwykly, "DBEdit6", {}},
+        ColourCase{"transferTitle", Baza::Zwykly, "DBEdit5", {}},
+        ColourCase{"transferOwnAccount", Baza::Zwykly, "DBLookupComboBox1", {}},
+        ColourCase{"salaryTitle", Baza::Zwykly, "DBEdit5", wynagrodzenie},
+        ColourCase{"salaryTown", Baza::Zwykly, "DBEdit3", wynagrodzenie},
+        // A social-insurance contribution.
+        ColourCase{"zusName", Baza::ZUS, "DBEdit1", {}}, ColourCase{"zusAmount", Baza::ZUS, "DBEdit6", {}},
+        ColourCase{"zusOwnAccount", Baza::ZUS, "DBLookupComboBox1", {}},
+        ColourCase{"zusTitle", Baza::ZUS, "TytPlatn", {}}, ColourCase{"zusNip", Baza::ZUS, "NIP", {}},
+        ColourCase{"zusIdentifierType", Baza::ZUS, "TypDokum", {}}, ColourCase{"zusPesel", Baza::ZUS, "NrDokum", {}},
+        ColourCase{"zusRegon", Baza::ZUS, "NrDokum", regon}, ColourCase{"zusIdentityCard", Baza::ZUS, "NrDokum", dowod},
+        ColourCase{"zusPaymentType", Baza::ZUS, "TypWpl", {}}, ColourCase{"zusPeriodS", Baza::ZUS, "Deklaracja", {}},
+        ColourCase{"zusPeriodA", Baza::ZUS, "Deklaracja", typA},
+        ColourCase{"zusPeriodD", Baza::ZUS, "Deklaracja", typD}, ColourCase{"zusNumberS", Baza::ZUS, "Deklaracja1", {}},
+        ColourCase{"zusNumberD", Baza::ZUS, "Deklaracja1", typD}, ColourCase{"zusDecisionS", Baza::ZUS, "DBEdit2", {}},
+        ColourCase{"zusDecisionA", Baza::ZUS, "DBEdit2", typA},
+        // A tax-office payment.
+        ColourCase{"taxName", Baza::US, "DBEdit1", {}}, ColourCase{"taxStreet", Baza::US, "DBEdit7", {}},
+        ColourCase{"taxTown", Baza::US, "DBEdit3", {}}, ColourCase{"taxAccount", Baza::US, "DBEdit4", {}},
+        ColourCase{"taxAmount", Baza::US, "DBEdit6", {}}, ColourCase{"taxTitle", Baza::US, "DBEdit5", {}},
+        ColourCase{"taxOwnAccount", Baza::US, "DBLookupComboBox1", {}},
+        ColourCase{"taxIdentifierType", Baza::US, "TypDokum", {}}, ColourCase{"taxIdentifier", Baza::US, "NrDokum", {}},
+        ColourCase{"taxIdentityCard", Baza::US, "NrDokum", dowod}, ColourCase{"taxSymbol", Baza::US, "SYmbol", {}},
+        ColourCase{"taxYear", Baza::US, "OKRok", {}}, ColourCase{"taxPeriodType", Baza::US, "OKTyp", {}},
+        ColourCase{"taxMonthNumber", Baza::US, "OKre1", miesiac},
+        ColourCase{"taxDecadeNumber", Baza::US, "OKre1", dekada},
+        ColourCase{"taxDecadeMonth", Baza::US, "OKre2", dekada}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Validation, StoresDateTimeAndWindowValues)

@@ -702,6 +702,7 @@ void TForm2::uklad()
     DBEdit2->setReadOnly(wpis::TypSM(typWplaty()));
 
     const std::string tw = typWplaty();
+    const std::string td = TypDokum->currentIndex() < 0 ? std::string() : tekst(TypDokum);
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit6,     DBLookupComboBox1,
                                                       DBEdit4, DBEdit5,     DBEdit7,
                                                       DBEdit3, TypPrzelewu, TytPlatn,
@@ -709,7 +710,7 @@ void TForm2::uklad()
                                                       NrDokum, Deklaracja,  Deklaracja1,
                                                       DBEdit2, SYmbol,      OKRok,
                                                       OKTyp,   OKre1,       OKre2})
-        kolor(w, wpis::PoleWymagane(cp::w(w->objectName()), t, tw));
+        kolor(w, wpis::PoleWymagane(cp::w(w->objectName()), t, tw, td));
 
     if (us)
         OKTypChange();
@@ -1147,8 +1148,10 @@ void TForm2::wyjscie(QObject* o)
             if (const auto b = wpis::BladRachunku(tekst(DBEdit4), app().WymaganyNRB))
                 blad(*b);
     } else if (o == Deklaracja) {
-        for (const auto& b : wpis::BledyDeklaracji(tekst(Deklaracja)))
-            blad(b);
+        // Checked while it is drawn as required: an additional fee's period may stay empty.
+        if (wpis::PoleWymagane("Deklaracja", typ(), typWplaty()))
+            for (const auto& b : wpis::BledyDeklaracji(tekst(Deklaracja)))
+                blad(b);
     } else if (o == Deklaracja1) {
         if (TypWpl->currentIndex() >= 0)
             if (const auto b = wpis::BladNumeruDeklaracji(tekst(Deklaracja1), wpis::TypSM(typWplaty())))

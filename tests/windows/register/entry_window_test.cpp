@@ -291,8 +291,94 @@ TEST_F(EntryWindow, RequiredFieldsColouredByType)
     EXPECT_FALSE(wymagane(e("DBEdit3")));
     EXPECT_FALSE(wymagane(e("NIP")));
     EXPECT_TRUE(wymagane(e("NrDokum")));
-    EXPECT_FALSE(wymagane(c("OKRok")));
+    EXPECT_TRUE(wymagane(c("OKRok")));
     EXPECT_TRUE(e("DBEdit7")->isVisibleTo(m_okno.get()));
+}
+
+// Choices in the window redraw the fields the checks then require: a row per
+// control and the choices made before it is looked at.
+struct WyborKoloru
+{
+    const char* nazwa;
+    int typ;
+    const char* typWpl; // start of the payment-type item, Windows-1250
+    const char* typDokum; // identifier-type item, Windows-1250
+    const char* okTyp; // tax-period type
+    const char* kontrolka;
+    bool wymagane;
+};
+
+void PrintTo(const WyborKoloru& w, std::ostream* os)
+{
+    *os << w.nazwa;
+}
+
+class EntryWindowColours : public EntryFixture, public ::testing::WithParamInterface<WyborKoloru>
+{
+protected:
+    void wybierzPoczatek(QComboBox* combo, const char* poczatek)
+    {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i).startsWith(cp::q(poczatek))) {
+                wybierz(combo, i);
+                return;
+            }
+        ADD_FAILURE() << poczatek;
+    }
+};
+
+TEST_P(EntryWindowColours, RequiredAsTheChecksAfterTheChoices)
+{
+    const auto& p = GetParam();
+    ustawienia(0);
+    nowy();
+    wybierz(c("TypPrzelewu"), p.typ);
+    if (p.typWpl)
+        wybierzPoczatek(c("TypWpl"), p.typWpl);
+    if (p.typDokum)
+        wybierzPoczatek(c("TypDokum"), p.typDokum);
+    if (p.okTyp) {
+        wybierzTekst(c("OKRok"), QStringLiteral("15"));
+        wybierzTekst(c("OKTyp"), QLatin1String(p.okTyp));
+    }
+    auto* k = w<QWidget>(p.kontrolka);
+    ASSERT_TRUE(k->isVisibleTo(m_okno.get()));
+    EXPECT_EQ(wymagane(k), p.wymagane);
+    EXPECT_EQ(k->palette().color(QPalette::Base), p.wymagane ? QColor(255, 221, 221) : QColor(Qt::white));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wybory, EntryWindowColours,
+    ::testing::Values(WyborKoloru{"taxYear", 3, nullptr, nullptr, nullptr, "OKRok", true},
+                      WyborKoloru{"taxPeriodType", 3, nullptr, nullptr, nullptr, "OKTyp", true},
+                      WyborKoloru{"taxMonthNumber", 3, nullptr, nullptr, "M", "OKre1", true},
+                      WyborKoloru{"taxDecadeNumber", 3, nullptr, nullptr, "D", "OKre1", true},
+                      WyborKoloru{"taxDecadeMonth", 3, nullptr, nullptr, "D", "OKre2", true},
+                      WyborKoloru{"taxIdentityCard", 3, nullptr, "1 - Dow\xF3", nullptr, "NrDokum", true},
+                      WyborKoloru{"zusNoIdentifier", 2, nullptr, nullptr, nullptr, "NrDokum", false},
+                      WyborKoloru{"zusPesel", 2, nullptr, "P - PESEL", nullptr, "NrDokum", true},
+                      WyborKoloru{"zusRegon", 2, nullptr, "R - REGON", nullptr, "NrDokum", true},
+                      WyborKoloru{"zusIdentityCard", 2, nullptr, "1 - Dow\xF3", nullptr, "NrDokum", false},
+                      WyborKoloru{"zusPeriodS", 2, "S - ", nullptr, nullptr, "Deklaracja", true},
+                      WyborKoloru{"zusPeriodD", 2, "D - ", nullptr, nullptr, "Deklaracja", false},
+                      WyborKoloru{"zusPeriodE", 2, "E - ", nullptr, nullptr, "Deklaracja", false},
+                      WyborKoloru{"zusNumberD", 2, "D - ", nullptr, nullptr, "Deklaracja1", true}),
+    [](const auto& i) { return std::string(i.param.nazwa); });
+
+// An additional fee's period may stay empty: leaving it empty says nothing.
+TEST_F(EntryWindow, EmptyPeriodOfAnAdditionalFeeIsNotChecked)
+{
+    ustawienia(2);
+    nowy();
+    wybierzTekst(c("TypWpl"),
+                 cp::q("D - p\xB3"
+                       "atnik wp\xB3"
+                       "aca op\xB3"
+                       "at\xEA dodatkow\xB9 wymierzon\xB9 przez ZUS"));
+    e("Deklaracja")->clear();
+    wpisz(e("Deklaracja"), QString());
+    przejdz(e("DBEdit6"));
+    EXPECT_TRUE(komunikaty().empty());
 }
 
 TEST_F(EntryWindow, TypingZusAccountSwitchesTypeWithoutOverwritingPayee)
