@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -101,6 +102,19 @@ void FolderChooser::showPlace()
         if (inside && p.size() > length) {
             best = i;
             length = p.size();
+        }
+    }
+    // A folder outside every place shows the mount it lies on, as the drive
+    // list showed any folder's drive.
+    if (best < 0 && !m_folder.isEmpty()) {
+        const QStorageInfo naped(m_folder);
+        if (naped.isValid()) {
+            const QString p = czysta(naped.rootPath());
+            best = DriveComboBox1->findData(p);
+            if (best < 0) {
+                DriveComboBox1->addItem(QDir::toNativeSeparators(p), p);
+                best = DriveComboBox1->count() - 1;
+            }
         }
     }
     DriveComboBox1->setCurrentIndex(best);

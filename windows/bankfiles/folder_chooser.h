@@ -1,8 +1,9 @@
 #pragma once
 // A folder chooser in place of the old drive and folder lists: a list of
 // places (the home folder, mounted media under /media and /mnt, the
-// remembered folder) over a tree of folders. The chosen folder is the
-// tree's current folder; it is always a folder that existed when chosen.
+// remembered folder, the mount of a folder chosen outside them) over a tree
+// of folders. The chosen folder is the tree's current folder; it is always a
+// folder that existed when chosen.
 #include <QString>
 #include <QWidget>
 

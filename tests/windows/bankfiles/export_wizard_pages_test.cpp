@@ -302,6 +302,36 @@ TEST_F(WizardTest, PlacesOfferHomeAndTheRememberedFolder)
     EXPECT_EQ(text("DirLabel1"), remembered);
 }
 
+// The mount point df names for `folder`: the drive the box shows for it.
+QString punktMontowania(const QString& folder)
+{
+    QProcess df;
+    df.start(QStringLiteral("df"), {QStringLiteral("--output=target"), folder});
+    if (!df.waitForFinished(60000) || df.exitCode() != 0)
+        return QStringLiteral("<df failed>");
+    const QStringList linie = QString::fromLocal8Bit(df.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    return linie.last().trimmed();
+}
+
+// A folder chosen in the tree shows its drive in the box: home for a folder
+// in it, else the mount the folder lies on.
+TEST_F(WizardTest, DriveBoxShowsTheMountOfAFolderChosenInTheTree)
+{
+    addAccount(efx::rachunek());
+    addOrder(efx::przelew());
+    open();
+    build(0);
+    toFolderPage();
+    auto* places = w<QComboBox>("DriveComboBox1");
+    const QString home = QDir::homePath();
+    for (const QString& folder : {QStringLiteral("/usr"), QStringLiteral("/usr/share"), target.path()}) {
+        const QString canon = QFileInfo(folder).canonicalFilePath();
+        chooseFolder(canon);
+        const QString drive = canon.startsWith(home + QLatin1Char('/')) ? home : punktMontowania(canon);
+        EXPECT_EQ(places->currentText().toStdString(), drive.toStdString()) << canon.toStdString();
+    }
+}
+
 TEST_F(WizardTest, ChosenFolderIsRememberedOnlyWithTheBox)
 {
     addAccount(efx::rachunek());
