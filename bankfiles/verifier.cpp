@@ -56,7 +56,8 @@ std::string liczba(__int128 v)
     return std::string(digits.rbegin(), digits.rend());
 }
 
-// Delphi's Insert: a position past the end appends.
+// Puts `c` in front of the character at 1-based position `przed`; past the
+// end of a short text it is appended.
 void wstaw(std::string& s, char c, size_t przed)
 {
     s.insert(std::min(przed - 1, s.size()), 1, c);

@@ -51,7 +51,8 @@ public:
     void SetLogOptions(TLogOptions o);
     void SetOnNetLogEvent(LogEventFn fn);
 
-    // Delphi-style pattern: hh, nn (minutes), ss, zzz, yyyy, mm, dd.
+    // Letters of the stamp, any case: hh hour, nn minutes, ss seconds, zzz
+    // milliseconds, yyyy (or yy) year, mm month, dd day; other characters as they stand.
     std::string TimeStampFormatString = "hh:nn:ss:zzz";
     std::string TimeStampSeparator = " ";
 
@@ -68,7 +69,7 @@ private:
     bool FDestroying = false;
 };
 
-// The stamp text of a time for a Delphi-style pattern.
+// The stamp text of a time for a pattern of the letters above.
 class QTime;
 class QDate;
 std::string NetFormatStamp(const std::string& pattern, const QDate& date, const QTime& time);
