@@ -43,6 +43,8 @@ TPostepKonwersji::TPostepKonwersji(QWidget* rodzic, const QString& plik)
     Label2->setObjectName(QStringLiteral("Label2"));
     BitBtn1 = PrzyciskDialogu(this, "BitBtn1", QStringLiteral("Anuluj  "), KolorPrzycisku::Czerwony);
     DopasujSzerokosc(BitBtn1);
+    // The window's keys leave Escape to a cancel button only.
+    BitBtn1->setCancel(true);
     connect(BitBtn1, &TToolbarButton::clicked, this, &TPostepKonwersji::reject);
 
     auto* przyciski = new QHBoxLayout;

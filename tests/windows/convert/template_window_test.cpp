@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -527,9 +529,20 @@ TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
     EXPECT_EQ(BiezaceUstawienia().DomyslnySzablon, "Sredniki");
 }
 
-// The progress window's "Anuluj" stops the conversion: no output, no report,
-// no result window, and the cursor is the user's again.
-TEST_F(OknoSzablonow, AnulujInTheProgressWindowWritesNothing)
+// What the user does to the progress window to stop the conversion.
+struct Przerwanie
+{
+    const char* nazwa;
+    std::function<void(QWidget* okno, TToolbarButton* anuluj)> krok;
+};
+
+class PostepPrzerwany : public OknoSzablonow, public ::testing::WithParamInterface<Przerwanie>
+{
+};
+
+// "Anuluj", Escape and the close box stop the conversion: no output, no
+// report, no result window, and the cursor is the user's again.
+TEST_P(PostepPrzerwany, WritesNothing)
 {
     const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
     ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
@@ -550,7 +563,7 @@ TEST_F(OknoSzablonow, AnulujInTheProgressWindowWritesNothing)
                 continue;
             tytul = t->windowTitle();
             podpis = przycisk->text();
-            QTest::mouseClick(przycisk, Qt::LeftButton);
+            GetParam().krok(t, przycisk);
         }
     });
     anuluj.start();
@@ -568,7 +581,23 @@ TEST_F(OknoSzablonow, AnulujInTheProgressWindowWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".wgs-*")}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(komunikaty().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(okno->isVisible()) << "Escape reached the template window";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sposoby, PostepPrzerwany,
+    ::testing::Values(Przerwanie{"Anuluj", [](QWidget*, TToolbarButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+                      Przerwanie{"Escape",
+                                 [](QWidget* postep, TToolbarButton*) {
+                                     QWidget* fokus = postep->focusWidget() ? postep->focusWidget() : postep;
+                                     QTest::keyClick(fokus, Qt::Key_Escape);
+                                 }},
+                      Przerwanie{"CloseBox",
+                                 [](QWidget* postep, TToolbarButton*) {
+                                     QCloseEvent e;
+                                     QApplication::sendEvent(postep, &e);
+                                 }}),
+    [](const auto& i) { return std::string(i.param.nazwa); });
 
 TEST_F(OknoSzablonow, CancelledChooserConvertsNothing)
 {
