@@ -286,13 +286,22 @@ void TForm14::zbuduj()
 
     // Separated input.
     auto* sep = new QWidget(Panel1);
-    auto* sl = new QHBoxLayout(sep);
+    auto* sl = new QVBoxLayout(sep);
     sl->setContentsMargins(0, 0, 0, 0);
     CzySeparator = pole("CzySeparator", QStringLiteral("Plik z separatorami:"), sep);
     CzySeparator->setToolTip(QStringLiteral("Zaznacz, gdy pola w pliku wejściowym są rozdzielone separatorami"));
     Separator = edycja("Separator", 3, sep);
     Separator->setToolTip(QStringLiteral("Separator pól, najczęściej dwukropek, średnik, przecinek lub spacja"));
     Separator->setMaximumWidth(60);
+    SeparatorTab = new QCheckBox(QStringLiteral("tabulator"), sep);
+    SeparatorTab->setObjectName(QStringLiteral("SeparatorTab"));
+    SeparatorTab->setToolTip(QStringLiteral("Zaznacz, gdy pola w pliku wejściowym są rozdzielone znakiem tabulacji"));
+    connect(SeparatorTab, &QCheckBox::clicked, this, [this](bool tab) {
+        Separator->setText(tab ? QStringLiteral("\t") : QString());
+        if (!tab)
+            Separator->setFocus(Qt::OtherFocusReason);
+    });
+    connect(Separator, &QLineEdit::textChanged, this, &TForm14::odswiezSeparator);
     auto* cudzyslow = new QWidget(sep);
     m_panele["Cudzyslow"] = cudzyslow;
     auto* cl = new QHBoxLayout(cudzyslow);
@@ -302,10 +311,16 @@ void TForm14::zbuduj()
     Cudzyslow->setMaximumWidth(60);
     cl->addWidget(new QLabel(QStringLiteral("Ogranicznik pól tekstowych (np. cudzysłów \")"), cudzyslow));
     cl->addWidget(Cudzyslow);
-    sl->addWidget(CzySeparator);
-    sl->addWidget(Separator);
+    cl->addStretch();
+    // The qualifier on a line of its own: with the tab's box, one line
+    // would be wider than the window.
+    auto* separator = new QHBoxLayout;
+    separator->addWidget(CzySeparator);
+    separator->addWidget(Separator);
+    separator->addWidget(SeparatorTab);
+    separator->addStretch();
+    sl->addLayout(separator);
     sl->addWidget(cudzyslow);
-    sl->addStretch();
     panel->addWidget(sep);
 
     panel->addWidget(zbudujDefinicje());
@@ -621,8 +636,19 @@ void TForm14::PokazDefinicjePol(bool blokada, int indeks)
         CzySeparator->setVisible(!blokada);
         Separator->setVisible(!blokada);
         CzySeparator->setEnabled(!blokada);
-        Separator->setEnabled(!blokada);
+        m_separatorDostepny = !blokada;
     }
+    odswiezSeparator();
+}
+
+void TForm14::odswiezSeparator()
+{
+    const bool tab = Separator->text() == QLatin1String("\t");
+    SeparatorTab->setChecked(tab);
+    SeparatorTab->setVisible(!Separator->isHidden());
+    SeparatorTab->setEnabled(m_separatorDostepny);
+    // The tab shows in the box, not as blank space in the field.
+    Separator->setEnabled(m_separatorDostepny && !tab);
 }
 
 void TForm14::showEvent(QShowEvent* event)

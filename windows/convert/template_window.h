@@ -62,6 +62,9 @@ public:
     QLineEdit* DOMYSLNA_ID_NO = nullptr;
     QCheckBox* CzySeparator = nullptr;
     QLineEdit* Separator = nullptr;
+    // Tab moves the focus, so it cannot be typed into `Separator`: ticked,
+    // the field holds a tab. Not a setting of its own.
+    QCheckBox* SeparatorTab = nullptr;
     QLineEdit* Cudzyslow = nullptr;
     QTableWidget* PomijajLinie = nullptr;
     QTableWidget* ZamianaZnakow = nullptr;
@@ -110,12 +113,14 @@ private:
     void RachunekWinienExit();
     void NumerBankuExit(QLineEdit* e);
     void TypPlikuChange();
+    void odswiezSeparator();
 
     QWidget* m_grupaPliku = nullptr; // "Plik wynikowy"
     std::map<std::string, QWidget*> m_kontrolki; // by key
     std::map<std::string, QWidget*> m_panele; // definition panels by name
     ListaLinii m_lista;
     bool m_sortuj = false;
+    bool m_separatorDostepny = true; // as the template's definitions allow
     int m_tag7 = 0;
 };
 

@@ -276,6 +276,50 @@ TEST_F(OknoSzablonow, TemplateReloadedAfterARestartHasTheSameSettings)
     EXPECT_EQ(czytaj(wgs()), oczekiwany);
 }
 
+// Tab moves the focus, so a tab separator is chosen in the box beside the
+// field, by keyboard or mouse; it is saved as the tab byte, and a stored tab
+// ticks the box again.
+TEST_F(OknoSzablonow, TabSeparatorIsChosenInItsBoxAndSavedAsTheTabByte)
+{
+    okno->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(okno.get()));
+    wpisz("SNazwa", QStringLiteral("Test"));
+    zaznacz("CzySeparator");
+    wpisz("Separator", QStringLiteral(";"));
+    QTest::keyClick(c<QLineEdit>("Separator"), Qt::Key_Tab);
+    auto* tab = c<QCheckBox>("SeparatorTab");
+    ASSERT_EQ(QApplication::focusWidget(), tab);
+    QTest::keyClick(tab, Qt::Key_Space);
+    EXPECT_TRUE(tab->isChecked());
+    EXPECT_FALSE(c<QLineEdit>("Separator")->isEnabled());
+    klik("BitBtn2");
+    std::string oczekiwany = wgsfix::kSekcjaTest;
+    const std::string przed = "CzySeparator=False\r\nCudzyslow=\r\nSeparator=\r\n";
+    ASSERT_NE(oczekiwany.find(przed), std::string::npos);
+    oczekiwany.replace(oczekiwany.find(przed), przed.size(), "CzySeparator=True\r\nCudzyslow=\r\nSeparator=\t\r\n");
+    EXPECT_EQ(czytaj(wgs()), oczekiwany);
+
+    otworz();
+    EXPECT_FALSE(c<QCheckBox>("SeparatorTab")->isChecked());
+    wybierz(QStringLiteral("Test"));
+    EXPECT_TRUE(c<QCheckBox>("SeparatorTab")->isChecked());
+    EXPECT_FALSE(c<QLineEdit>("Separator")->isEnabled());
+    // Cleared by mouse, the field takes typing again.
+    zaznacz("SeparatorTab");
+    EXPECT_FALSE(c<QCheckBox>("SeparatorTab")->isChecked());
+    ASSERT_TRUE(c<QLineEdit>("Separator")->isEnabled());
+    EXPECT_EQ(c<QLineEdit>("Separator")->text(), QString());
+    drv::wpisz(c<QLineEdit>("Separator"), QStringLiteral(","));
+    klik("BitBtn2");
+    EXPECT_NE(czytaj(wgs()).find("\r\nSeparator=,\r\n"), std::string::npos);
+    // "Nowy" leaves no tab behind.
+    zaznacz("SeparatorTab");
+    klik("BitBtn1");
+    EXPECT_FALSE(c<QCheckBox>("SeparatorTab")->isChecked());
+    EXPECT_TRUE(c<QLineEdit>("Separator")->isEnabled());
+    EXPECT_TRUE(komunikaty().empty());
+}
+
 TEST_F(OknoSzablonow, RenamingSavesUnderTheNewNameAndTheOldOneIsDeleted)
 {
     wpisz("SNazwa", QStringLiteral("Stara"));
