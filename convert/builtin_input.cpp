@@ -1,6 +1,7 @@
 #include "convert/builtin_input.h"
 
 #include "convert/dbf.h"
+#include "platform/codepage.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -32,6 +33,25 @@ void dopiszWartosc(std::string& linia, std::string wartosc, bool pierwsza)
 
 } // namespace
 
+namespace {
+
+QString nieWczytany()
+{
+    return QStringLiteral(" Plik nie jest wczytywany, bo polskie litery zostałyby zniekształcone.");
+}
+
+} // namespace
+
+std::string OpisBleduXML(const xmldom::XmlError& e)
+{
+    if (e.rodzaj() != xmldom::BladXml::SprzeczneKodowanie || e.kodowanieDeklaracji().empty())
+        return OpisBleduXML(e.rodzaj());
+    return cp::w(QStringLiteral("Początek pliku XML wskazuje kodowanie ")
+                 + QString::fromStdString(e.kodowaniePoczatku())
+                 + QStringLiteral(", a deklaracja pliku podaje kodowanie ")
+                 + QString::fromStdString(e.kodowanieDeklaracji()) + QStringLiteral(".") + nieWczytany());
+}
+
 std::string OpisBleduXML(xmldom::BladXml rodzaj)
 {
     using xmldom::BladXml;
@@ -47,14 +67,17 @@ std::string OpisBleduXML(xmldom::BladXml rodzaj)
         return "Plik XML jest niekompletny: element nie zosta\xB3 zamkni\xEAty albo zamkni\xEAto inny "
                "(plik m\xF3g\xB3 zosta\xE6 obci\xEAty).";
     case BladXml::EncjaZewnetrzna:
-        return "Plik XML odwo\xB3uje si\xEA do zewn\xEAtrznego pliku lub adresu (encja zewn\xEAtrzna); "
-               "program nie pobiera takich tre\x9C"
-               "ci.";
+        return cp::w(QStringLiteral("Plik XML odwołuje się do encji zewnętrznej (innego pliku lub adresu), "
+                                    "której program nie odczytuje."));
     case BladXml::Odwolanie:
         return "Warto\x9C\xE6 w pliku XML zawiera odwo\xB3"
                "anie do encji, kt\xF3rego program nie rozwija.";
     case BladXml::NadmiarTresci:
         return "Element pliku XML zawiera zamiast samego tekstu inne elementy lub komentarze.";
+    case BladXml::SprzeczneKodowanie:
+        return cp::w(QStringLiteral("Początek pliku XML (znacznik BOM albo zapis UTF-16) wskazuje inne kodowanie "
+                                    "znaków niż deklaracja pliku.")
+                     + nieWczytany());
     case BladXml::Inny:
         break;
     }
@@ -193,7 +216,7 @@ WynikWczytaniaPliku WczytajPlikXML(const QString& plik, const OdbiorRekordu& odb
     } catch (const xmldom::XmlError& e) {
         w.ok = false;
         // The Polish sentence first; the parser's English text is a detail.
-        w.blad = std::string(kBladXML) + OpisBleduXML(e.rodzaj());
+        w.blad = std::string(kBladXML) + OpisBleduXML(e);
         if (e.wiersz() > 0)
             w.blad += " (wiersz " + std::to_string(e.wiersz()) + ")";
         w.blad += std::string("\n\nOryginalny komunikat:\n") + e.what();

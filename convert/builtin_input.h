@@ -56,3 +56,5 @@ extern const char* const kBladXML; // "Błąd podczas wczytywania pliku XML\n\n"
 // The Polish sentence for an XML reader's error (Windows-1250); the box
 // shows it after kBladXML, then the parser's own text.
 std::string OpisBleduXML(xmldom::BladXml rodzaj);
+// The same for one error, naming what it found where it can.
+std::string OpisBleduXML(const xmldom::XmlError& e);

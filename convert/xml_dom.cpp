@@ -3,6 +3,8 @@
 #include "platform/codepage.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cctype>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -66,7 +68,122 @@ std::string trimmedMessage(const char* m)
     return s;
 }
 
+constexpr size_t kPoczatek = 4096;
+
+// The encoding's name in the declaration at the start of `tekst` (ASCII
+// already), or "" when there is none.
+std::string zadeklarowane(std::string_view tekst, bool calyPoczatek)
+{
+    if (tekst.substr(0, 5) != "<?xml" || tekst.size() < 6 || !isspace(static_cast<unsigned char>(tekst[5])))
+        return {};
+    const size_t koniec = tekst.find("?>");
+    if (koniec == std::string_view::npos) {
+        // Not one real file has a declaration this long; unchecked, it could
+        // still name another encoding.
+        if (calyPoczatek)
+            throw XmlError("The XML declaration does not end within the file's first " + std::to_string(kPoczatek)
+                               + " bytes",
+                           BladXml::Kodowanie);
+        return {};
+    }
+    const std::string_view deklaracja = tekst.substr(0, koniec);
+    size_t p = deklaracja.find("encoding");
+    if (p == std::string_view::npos)
+        return {};
+    p += 8;
+    auto odstep = [&] {
+        while (p < deklaracja.size() && isspace(static_cast<unsigned char>(deklaracja[p])))
+            ++p;
+    };
+    odstep();
+    if (p >= deklaracja.size() || deklaracja[p] != '=')
+        return {};
+    ++p;
+    odstep();
+    if (p >= deklaracja.size() || (deklaracja[p] != '"' && deklaracja[p] != '\''))
+        return {};
+    const char cudzyslow = deklaracja[p++];
+    const size_t zamkniecie = deklaracja.find(cudzyslow, p);
+    if (zamkniecie == std::string_view::npos)
+        return {};
+    const std::string_view nazwa = deklaracja.substr(p, zamkniecie - p);
+    // Not a name at all: the parser refuses it.
+    if (nazwa.empty() || nazwa.size() > 40 || std::any_of(nazwa.begin(), nazwa.end(), [](char z) {
+            return !isalnum(static_cast<unsigned char>(z)) && z != '.' && z != '_' && z != '-';
+        }))
+        return {};
+    return std::string(nazwa);
+}
+
+std::string wielkie(std::string s)
+{
+    for (char& z : s)
+        z = static_cast<char>(toupper(static_cast<unsigned char>(z)));
+    return s;
+}
+
 } // namespace
+
+void SprawdzKodowaniePoczatku(std::string_view b)
+{
+    // What the first bytes show: a mark, or "<?" in UTF-16 without one.
+    std::string poczatek;
+    size_t od = 0;
+    int utf16 = 0; // 1 little-endian, 2 big-endian
+    if (b.substr(0, 3) == "\xEF\xBB\xBF") {
+        poczatek = "UTF-8 (BOM)";
+        od = 3;
+    } else if (b.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)
+               || b.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) {
+        return; // UTF-32: the parser's own affair
+    } else if (b.substr(0, 2) == "\xFF\xFE") {
+        poczatek = "UTF-16LE (BOM)";
+        od = 2;
+        utf16 = 1;
+    } else if (b.substr(0, 2) == "\xFE\xFF") {
+        poczatek = "UTF-16BE (BOM)";
+        od = 2;
+        utf16 = 2;
+    } else if (b.substr(0, 4) == std::string_view("<\0?\0", 4)) {
+        poczatek = "UTF-16LE";
+        utf16 = 1;
+    } else if (b.substr(0, 4) == std::string_view("\0<\0?", 4)) {
+        poczatek = "UTF-16BE";
+        utf16 = 2;
+    } else {
+        return; // 8-bit or UTF-8 as declared
+    }
+    // The declaration is ASCII whatever the encoding.
+    std::string tekst;
+    bool caly = true; // the head read holds only declaration characters
+    for (size_t i = od; i < b.size();) {
+        unsigned kod;
+        if (utf16) {
+            if (i + 1 >= b.size())
+                break;
+            const auto lo = static_cast<unsigned char>(b[utf16 == 1 ? i : i + 1]);
+            const auto hi = static_cast<unsigned char>(b[utf16 == 1 ? i + 1 : i]);
+            kod = hi << 8 | lo;
+            i += 2;
+        } else {
+            kod = static_cast<unsigned char>(b[i++]);
+        }
+        if (kod == 0 || kod > 0x7E) {
+            caly = false;
+            break;
+        }
+        tekst += static_cast<char>(kod);
+    }
+    const std::string nazwa = zadeklarowane(tekst, caly && b.size() >= kPoczatek);
+    if (nazwa.empty())
+        return; // no declaration of an encoding: the mark decides
+    const std::string n = wielkie(nazwa);
+    const bool zgodne = utf16 == 0 ? n == "UTF-8" || n == "UTF8"
+                                   : n == "UTF-16" || n == "UTF16" || n == (utf16 == 1 ? "UTF-16LE" : "UTF-16BE");
+    if (!zgodne)
+        throw XmlError("The file begins as " + poczatek + " but its declaration names the encoding \"" + nazwa + "\"",
+                       poczatek, nazwa);
+}
 
 bool Node::isElement() const
 {
@@ -104,21 +221,59 @@ Node Node::childElement(std::string_view want) const
     return Node();
 }
 
+namespace {
+
+const xmlEntity* encja(const _xmlNode* ref)
+{
+    return ref->doc ? xmlGetDocEntity(ref->doc, ref->name) : nullptr;
+}
+
+bool zewnetrzna(const xmlEntity* e)
+{
+    return e && (e->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY);
+}
+
+// The first reference among the nodes to an external entity, also through
+// the entities they refer to (the parser has refused loops).
+const _xmlNode* odwolanieZewnetrzne(const _xmlNode* n, int glebokosc)
+{
+    if (glebokosc > 40)
+        return nullptr;
+    for (; n; n = n->next) {
+        if (n->type != XML_ENTITY_REF_NODE)
+            continue;
+        const xmlEntity* e = encja(n);
+        if (zewnetrzna(e))
+            return n;
+        if (e && odwolanieZewnetrzne(e->children, glebokosc + 1))
+            return n;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::string Node::text() const
 {
     if (!m_n || !m_n->children)
         return {};
     const _xmlNode* c = m_n->children;
     const int wiersz = static_cast<int>(xmlGetLineNo(m_n));
-    if (!c->next && c->type == XML_ENTITY_REF_NODE) {
-        const std::string encja = c->name ? reinterpret_cast<const char*>(c->name) : "";
-        const xmlEntity* e = m_n->doc ? xmlGetDocEntity(m_n->doc, c->name) : nullptr;
-        if (e && (e->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY))
-            throw XmlError("Element \"" + name() + "\" refers to the external entity \"" + encja + "\" ("
-                               + (e->SystemID ? reinterpret_cast<const char*>(e->SystemID) : "") + "), not fetched",
-                           BladXml::EncjaZewnetrzna, wiersz);
-        throw XmlError("Element \"" + name() + "\" refers to the entity \"" + encja + "\"", BladXml::Odwolanie, wiersz);
+    // An entity the reader does not expand says so, beside text or alone.
+    if (const _xmlNode* ref = odwolanieZewnetrzne(c, 0)) {
+        const std::string nazwa = ref->name ? reinterpret_cast<const char*>(ref->name) : "";
+        const xmlEntity* e = encja(ref);
+        const char* adres = e && e->SystemID ? reinterpret_cast<const char*>(e->SystemID) : "";
+        throw XmlError("Element \"" + name() + "\" refers to the external entity \"" + nazwa + "\""
+                           + (*adres ? " (" + std::string(adres) + ")" : std::string()) + ", not read",
+                       BladXml::EncjaZewnetrzna, wiersz);
     }
+    for (const _xmlNode* n = c; n; n = n->next)
+        if (n->type == XML_ENTITY_REF_NODE) {
+            const std::string nazwa = n->name ? reinterpret_cast<const char*>(n->name) : "";
+            throw XmlError("Element \"" + name() + "\" refers to the entity \"" + nazwa + "\"", BladXml::Odwolanie,
+                           wiersz);
+        }
     if (c->next || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE))
         throw XmlError("Element \"" + name() + "\" holds more than a single piece of text", BladXml::NadmiarTresci,
                        wiersz);
@@ -157,6 +312,7 @@ void Document::load(const QString& path)
 void Document::loadBytes(std::string_view bytes)
 {
     release();
+    SprawdzKodowaniePoczatku(bytes.substr(0, kPoczatek));
     xmlInitParser();
     xmlSetGenericErrorFunc(nullptr, quietGeneric);
     xmlSetStructuredErrorFunc(nullptr, quietStructured);
@@ -277,6 +433,8 @@ void forEachChild(const QString& path, std::string_view root, std::string_view c
     if (!in.file.open(QIODevice::ReadOnly))
         throw XmlError(cp::w(in.file.errorString()), BladXml::Odczyt);
     const qint64 size = in.file.size();
+    const QByteArray poczatek = in.file.peek(static_cast<qint64>(kPoczatek));
+    SprawdzKodowaniePoczatku(std::string_view(poczatek.constData(), size_t(poczatek.size())));
     xmlInitParser();
     xmlSetGenericErrorFunc(nullptr, quietGeneric);
     xmlSetStructuredErrorFunc(nullptr, quietStructured);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct _xmlNode;
@@ -27,6 +28,7 @@ enum class BladXml {
     EncjaZewnetrzna, // a reference to an external entity (never fetched)
     Odwolanie, // a reference to an entity the reader does not expand
     NadmiarTresci, // elements or comments where text should be
+    SprzeczneKodowanie, // a byte order mark (or UTF-16) and a declaration of another encoding
 };
 
 // The parser's English text, its kind and the line it names (0: none).
@@ -39,13 +41,33 @@ public:
         , m_wiersz(wiersz)
     {
     }
+    // The encoding the file's first bytes show and the one its declaration
+    // names, when they disagree.
+    XmlError(const std::string& message, std::string poczatek, std::string deklaracja)
+        : std::runtime_error(message)
+        , m_rodzaj(BladXml::SprzeczneKodowanie)
+        , m_wiersz(0)
+        , m_poczatek(std::move(poczatek))
+        , m_deklaracja(std::move(deklaracja))
+    {
+    }
     BladXml rodzaj() const { return m_rodzaj; }
     int wiersz() const { return m_wiersz; }
+    const std::string& kodowaniePoczatku() const { return m_poczatek; }
+    const std::string& kodowanieDeklaracji() const { return m_deklaracja; }
 
 private:
     BladXml m_rodzaj;
     int m_wiersz;
+    std::string m_poczatek;
+    std::string m_deklaracja;
 };
+
+// Refuses a file whose byte order mark, or UTF-16 without one, disagrees
+// with the encoding its declaration names ("UTF-8" mark, "ISO-8859-2"
+// declared): the parser would take the declaration and read every letter
+// wrong. `poczatek` is the file's first 4096 bytes, or all of a shorter one.
+void SprawdzKodowaniePoczatku(std::string_view poczatek);
 
 class Node
 {

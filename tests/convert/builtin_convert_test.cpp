@@ -588,6 +588,15 @@ TEST_F(WbudowanyPrzebieg, ReaderErrorWritesNothing)
         {fXML, "<Przelewy/>",
          "B\xB3\xB9"
          "d - brak operacji w pliku XML albo niepoprawna struktura pliku"},
+        // UTF-8 with its mark, declared ISO-8859-2: read by the declaration
+        // it would be signed with every Polish letter garbled.
+        {fXML,
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<przelewy><przelew><rach_obc>" + WN
+             + "</rach_obc><rachunek>" + MA
+             + "</rachunek><kwota>12.50</kwota><nazwa>\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 S.A.</nazwa>"
+               "<tresc>Za towar</tresc><bank>10501445</bank></przelew></przelewy>\n",
+         W("Błąd podczas wczytywania pliku XML\n\nPoczątek pliku XML wskazuje kodowanie UTF-8 (BOM), a deklaracja "
+           "pliku podaje kodowanie ISO-8859-2.")},
         {fDBF, "not a table",
          "B\xB3\xB9"
          "d podczas otwierania pliku DBF\n\nOryginalny komunikat:\nCannot open DBF file"},

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,29 @@ std::string bladXml(xmldom::BladXml rodzaj)
     return std::string(kBladXML) + OpisBleduXML(rodzaj);
 }
 
+// The document in UTF-16, with or without its byte order mark.
+std::string utf16(const std::string& utf8, bool le, bool bom)
+{
+    std::string out = bom ? (le ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (QChar ch : QString::fromUtf8(utf8.c_str())) {
+        const char lo = char(ch.unicode() & 0xFF);
+        const char hi = char(ch.unicode() >> 8);
+        out += le ? lo : hi;
+        out += le ? hi : lo;
+    }
+    return out;
+}
+
+// The box of a file whose first bytes and declaration disagree, written out.
+std::string sprzeczne(const char* poczatek, const char* deklaracja)
+{
+    return std::string(kBladXML)
+        + cp::w(QStringLiteral("Początek pliku XML wskazuje kodowanie %1, a deklaracja pliku podaje kodowanie %2. "
+                               "Plik nie jest wczytywany, bo polskie litery zostałyby zniekształcone.")
+                    .arg(QLatin1String(poczatek), QLatin1String(deklaracja)))
+        + "\n\nOryginalny komunikat:\n";
+}
+
 std::vector<XmlCase> xmlCases()
 {
     using xmldom::BladXml;
@@ -132,16 +156,40 @@ std::vector<XmlCase> xmlCases()
                      + cp::fromUnicode(QString::fromUtf8(kPrzelew.c_str()), cp::Page::Iso88592) + "</przelewy>",
                  {kLinia},
                  ""});
-    {
-        const QString doc = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><przelewy>")
-            + QString::fromUtf8(kPrzelew.c_str()) + QStringLiteral("</przelewy>");
-        std::string u16 = "\xFF\xFE";
-        for (QChar ch : doc) {
-            u16 += char(ch.unicode() & 0xFF);
-            u16 += char(ch.unicode() >> 8);
-        }
-        c.push_back({"Utf16WithMark", u16, {kLinia}, ""});
-    }
+    const std::string dokument = "<przelewy>" + kPrzelew + "</przelewy>";
+    auto deklaracja = [&](const char* kodowanie) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + kodowanie + "\"?>" + dokument;
+    };
+    c.push_back({"Utf16WithMark", utf16(deklaracja("UTF-16"), true, true), {kLinia}, ""});
+    c.push_back({"Utf16BigEndianWithMarkAndItsName", utf16(deklaracja("UTF-16BE"), false, true), {kLinia}, ""});
+    c.push_back({"Utf16WithoutMark", utf16(deklaracja("utf-16"), true, false), {kLinia}, ""});
+    c.push_back({"Utf8MarkAndUtf8Declared", "\xEF\xBB\xBF" + deklaracja("utf-8"), {kLinia}, ""});
+    c.push_back({"Utf8MarkWithoutAName", "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + dokument, {kLinia}, ""});
+    // The mark and the declaration disagree: refused, never read garbled.
+    c.push_back({"Utf8MarkIso88592Declared",
+                 "\xEF\xBB\xBF" + deklaracja("ISO-8859-2"),
+                 {},
+                 sprzeczne("UTF-8 (BOM)", "ISO-8859-2")});
+    c.push_back({"Utf8MarkWindows1250Declared",
+                 "\xEF\xBB\xBF<?xml version='1.0' encoding = 'windows-1250' ?>" + dokument,
+                 {},
+                 sprzeczne("UTF-8 (BOM)", "windows-1250")});
+    c.push_back(
+        {"Utf8MarkUtf16Declared", "\xEF\xBB\xBF" + deklaracja("UTF-16"), {}, sprzeczne("UTF-8 (BOM)", "UTF-16")});
+    c.push_back({"Utf16MarkIso88592Declared",
+                 utf16(deklaracja("ISO-8859-2"), true, true),
+                 {},
+                 sprzeczne("UTF-16LE (BOM)", "ISO-8859-2")});
+    c.push_back(
+        {"Utf16MarkUtf8Declared", utf16(deklaracja("UTF-8"), false, true), {}, sprzeczne("UTF-16BE (BOM)", "UTF-8")});
+    c.push_back({"Utf16MarkOtherOrderDeclared",
+                 utf16(deklaracja("UTF-16LE"), false, true),
+                 {},
+                 sprzeczne("UTF-16BE (BOM)", "UTF-16LE")});
+    c.push_back({"Utf16WithoutMarkWindows1250Declared",
+                 utf16(deklaracja("windows-1250"), true, false),
+                 {},
+                 sprzeczne("UTF-16LE", "windows-1250")});
     c.push_back(
         {"CommentAfterRoot", decl + "<!-- a -->\n<przelewy>" + kPrzelew + "</przelewy>\n<!-- po -->\n", {kLinia}, ""});
     c.push_back({"RootWithCapitalIsNoPayment", decl + "<Przelewy>" + kPrzelew + "</Przelewy>", {}, kBrakOperacjiXML});
@@ -178,6 +226,24 @@ std::vector<XmlCase> xmlCases()
                  "<przelewy><przelew><tresc>&x;</tresc></przelew></przelewy>",
                  {},
                  bladXml(BladXml::EncjaZewnetrzna)});
+    // Beside text too, and through an entity of the file's own, the message
+    // names the external entity, not the mixed content it makes.
+    c.push_back({"ExternalEntityBesideText",
+                 "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY x SYSTEM \"http://127.0.0.1:1/x\">]>"
+                 "<przelewy><przelew><tresc>Op\xC5\x82"
+                 "ata &x; za marzec</tresc></przelew></przelewy>",
+                 {},
+                 bladXml(BladXml::EncjaZewnetrzna)});
+    c.push_back({"ExternalEntityThroughAnInternalOne",
+                 "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY x SYSTEM \"file:///etc/passwd\">"
+                 "<!ENTITY a \"dane: &x;\">]><przelewy><przelew><nazwa>&a;</nazwa></przelew></przelewy>",
+                 {},
+                 bladXml(BladXml::EncjaZewnetrzna)});
+    c.push_back({"InternalEntityBesideText",
+                 "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY f \"Firma\">]>"
+                 "<przelewy><przelew><nazwa>&f; SA</nazwa></przelew></przelewy>",
+                 {},
+                 bladXml(BladXml::Odwolanie)});
     c.push_back({"EntityLoop",
                  "<?xml version=\"1.0\"?><!DOCTYPE przelewy [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>"
                  "<przelewy><przelew><tresc>&a;</tresc></przelew></przelewy>",
@@ -205,6 +271,29 @@ class WczytajXML : public ::testing::TestWithParam<XmlCase>
 {
 };
 
+// The document read whole and walked with the lookups; false when refused.
+bool calyDokument(const std::string& tekst, std::vector<std::string>& linie)
+{
+    try {
+        xmldom::Document d;
+        d.loadBytes(tekst);
+        const int n = LiczbaPrzelewowXML(d.node());
+        for (int i = 1; i <= n; ++i) {
+            std::string l;
+            for (int k = 0; k < 6; ++k) {
+                std::string v = WartoscElementuXML(d.node(), i, kElementyXML[k]);
+                std::replace(v.begin(), v.end(), '|', ' ');
+                l += (k ? "|" : "") + v;
+            }
+            linie.push_back(l);
+        }
+    } catch (const xmldom::XmlError&) {
+        linie.clear();
+        return false;
+    }
+    return true;
+}
+
 TEST_P(WczytajXML, GivesLinesOrTheBox)
 {
     const XmlCase& c = GetParam();
@@ -217,6 +306,11 @@ TEST_P(WczytajXML, GivesLinesOrTheBox)
     EXPECT_EQ(w.ok, c.error.empty());
     EXPECT_EQ(w.blad.substr(0, c.error.size()), c.error) << w.blad;
     EXPECT_EQ(w.blad.find("root:"), std::string::npos);
+    // Read whole, the document gives the same; only the reader refuses a
+    // document without payments.
+    std::vector<std::string> cale;
+    EXPECT_EQ(calyDokument(c.text, cale), c.error.empty() || c.error == kBrakOperacjiXML);
+    EXPECT_EQ(cale, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, WczytajXML, ::testing::ValuesIn(xmlCases()),
