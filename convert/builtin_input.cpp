@@ -78,6 +78,9 @@ std::string OpisBleduXML(xmldom::BladXml rodzaj)
         return cp::w(QStringLiteral("Początek pliku XML (znacznik BOM albo zapis UTF-16) wskazuje inne kodowanie "
                                     "znaków niż deklaracja pliku.")
                      + nieWczytany());
+    case BladXml::ZnakNul:
+        return cp::w(QStringLiteral("Plik XML zawiera bajty zerowe (znak NUL), których dokument XML nie może zawierać; "
+                                    "plik mógł zostać uszkodzony."));
     case BladXml::Inny:
         break;
     }

@@ -280,6 +280,113 @@ std::string Node::text() const
     return cp::utf8ToCp1250(c->content ? reinterpret_cast<const char*>(c->content) : "");
 }
 
+namespace {
+
+struct Input
+{
+    QFile file;
+    qint64 read = 0;
+};
+
+int readInput(void* context, char* buffer, int length)
+{
+    auto* in = static_cast<Input*>(context);
+    const qint64 n = in->file.read(buffer, length);
+    if (n < 0)
+        return -1;
+    in->read += n;
+    return static_cast<int>(n);
+}
+
+int closeInput(void*)
+{
+    return 0;
+}
+
+// The error the parser stopped on, as Document::load words it.
+struct ParseError
+{
+    std::string message;
+    int line = 0;
+    BladXml kind = BladXml::Inny;
+    bool seen = false;
+};
+
+void keepError(void* context, xmlErrorPtr e)
+{
+    if (!e || e->level < XML_ERR_ERROR || (e->level == XML_ERR_ERROR && e->domain != XML_FROM_PARSER))
+        return;
+    auto* p = static_cast<ParseError*>(context);
+    // The first fault is the one the parse stopped on; what follows comes
+    // of reading on past it.
+    if (p->seen)
+        return;
+    p->seen = true;
+    p->message = e->message ? trimmedMessage(e->message) : std::string();
+    p->line = e->line;
+    p->kind = rodzaj(e);
+    // Where the parser stands tells more than its words: a NUL it is
+    // looking at, or elements still open when the file ended ("extra
+    // content at the end" to a parser fed in pieces).
+    const auto* ctxt = e->domain == XML_FROM_PARSER ? static_cast<const xmlParserCtxt*>(e->ctxt) : nullptr;
+    if (!ctxt)
+        return;
+    const xmlParserInput* in = ctxt->input;
+    if (in && in->cur && in->end && in->cur < in->end && *in->cur == 0)
+        p->kind = BladXml::ZnakNul;
+    else if (e->code == XML_ERR_DOCUMENT_END && ctxt->nameNr > 0)
+        p->kind = BladXml::NiedomknietyElement;
+}
+
+// The loader of external entities is the library's one global: put back on
+// every way out.
+class NoExternalLoader
+{
+public:
+    NoExternalLoader()
+        : m_previous(xmlGetExternalEntityLoader())
+    {
+        xmlSetExternalEntityLoader(noExternal);
+    }
+    ~NoExternalLoader() { xmlSetExternalEntityLoader(m_previous); }
+    NoExternalLoader(const NoExternalLoader&) = delete;
+    NoExternalLoader& operator=(const NoExternalLoader&) = delete;
+
+private:
+    xmlExternalEntityLoader m_previous;
+};
+
+struct FreeReader
+{
+    void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
+};
+
+struct FreeContext
+{
+    void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
+// Sends every error of the library to `error` while it lives.
+class ErrorSink
+{
+public:
+    explicit ErrorSink(ParseError* error) { xmlSetStructuredErrorFunc(error, keepError); }
+    ~ErrorSink() { xmlSetStructuredErrorFunc(nullptr, quietStructured); }
+    ErrorSink(const ErrorSink&) = delete;
+    ErrorSink& operator=(const ErrorSink&) = delete;
+};
+
+// The error the parse stopped on, as the user is told it.
+[[noreturn]] void zglos(const ParseError& error)
+{
+    std::string message = error.message.empty() ? "XML document is not well-formed" : error.message;
+    if (error.line > 0)
+        message += " (line " + std::to_string(error.line) + ")";
+    throw XmlError(message, error.kind, error.line);
+}
+
+} // namespace
+
 Document::Document() = default;
 
 Document::~Document()
@@ -315,115 +422,38 @@ void Document::loadBytes(std::string_view bytes)
     SprawdzKodowaniePoczatku(bytes.substr(0, kPoczatek));
     xmlInitParser();
     xmlSetGenericErrorFunc(nullptr, quietGeneric);
-    xmlSetStructuredErrorFunc(nullptr, quietStructured);
-    const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
-    xmlSetExternalEntityLoader(noExternal);
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) {
-        xmlSetExternalEntityLoader(previous);
+    const NoExternalLoader loader;
+    // Fed in pieces, as the streamed reader is: read in one block, the
+    // library takes NUL bytes after the root for the end of the file, and
+    // refuses a long name that crosses the edge of its decoded buffer.
+    std::unique_ptr<xmlParserCtxt, FreeContext> ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr));
+    if (!ctxt)
         throw XmlError("Out of memory");
-    }
     // No entity substitution and no DTD loading: external entities stay
     // unresolved references, which text() refuses.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
-    if (bytes.size() > size_t(INT32_MAX)) {
-        xmlFreeParserCtxt(ctxt);
-        xmlSetExternalEntityLoader(previous);
-        throw XmlError("File is too large");
-    }
-    m_doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, nullptr, options);
-    std::string message;
-    BladXml r = BladXml::Inny;
-    int wiersz = 0;
-    if (!m_doc || !ctxt->wellFormed) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        message = e && e->message ? trimmedMessage(e->message) : "XML document is not well-formed";
-        r = rodzaj(e);
-        if (e && e->line > 0) {
-            wiersz = e->line;
-            message += " (line " + std::to_string(e->line) + ")";
-        }
-        release();
-    }
-    xmlFreeParserCtxt(ctxt);
-    xmlSetExternalEntityLoader(previous);
-    if (!message.empty())
-        throw XmlError(message, r, wiersz);
-}
-
-namespace {
-
-struct Input
-{
-    QFile file;
-    qint64 read = 0;
-};
-
-int readInput(void* context, char* buffer, int length)
-{
-    auto* in = static_cast<Input*>(context);
-    const qint64 n = in->file.read(buffer, length);
-    if (n < 0)
-        return -1;
-    in->read += n;
-    return static_cast<int>(n);
-}
-
-int closeInput(void*)
-{
-    return 0;
-}
-
-// The error the parser stopped on, as Document::load words it.
-struct ParseError
-{
-    std::string message;
-    int line = 0;
-    BladXml kind = BladXml::Inny;
-    int code = 0;
-    bool seen = false;
-};
-
-void keepError(void* context, xmlErrorPtr e)
-{
-    if (!e || e->level < XML_ERR_ERROR || (e->level == XML_ERR_ERROR && e->domain != XML_FROM_PARSER))
-        return;
-    auto* p = static_cast<ParseError*>(context);
-    // The first fault is the one the parse stopped on; what follows comes
-    // of reading on past it.
-    if (p->seen)
-        return;
-    p->seen = true;
-    p->message = e->message ? trimmedMessage(e->message) : std::string();
-    p->line = e->line;
-    p->kind = rodzaj(e);
-    p->code = e->code;
-}
-
-// The loader of external entities is the library's one global: put back on
-// every way out.
-class NoExternalLoader
-{
-public:
-    NoExternalLoader()
-        : m_previous(xmlGetExternalEntityLoader())
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOCDATA);
+    ParseError error;
     {
-        xmlSetExternalEntityLoader(noExternal);
+        // Errors of decoding come without the parser's context: all go here.
+        const ErrorSink sink(&error);
+        constexpr size_t kKawalek = 1 << 16;
+        for (size_t od = 0; od < bytes.size() && !error.seen; od += kKawalek) {
+            const std::string_view kawalek = bytes.substr(od, kKawalek);
+            xmlParseChunk(ctxt.get(), kawalek.data(), static_cast<int>(kawalek.size()), 0);
+        }
+        if (!error.seen)
+            xmlParseChunk(ctxt.get(), nullptr, 0, 1);
     }
-    ~NoExternalLoader() { xmlSetExternalEntityLoader(m_previous); }
-    NoExternalLoader(const NoExternalLoader&) = delete;
-    NoExternalLoader& operator=(const NoExternalLoader&) = delete;
-
-private:
-    xmlExternalEntityLoader m_previous;
-};
-
-struct FreeReader
-{
-    void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
-};
-
-} // namespace
+    xmlDocPtr doc = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
+    if (doc && ctxt->wellFormed && !error.seen) {
+        m_doc = doc;
+        return;
+    }
+    if (doc)
+        xmlFreeDoc(doc);
+    zglos(error);
+}
 
 void forEachChild(const QString& path, std::string_view root, std::string_view child,
                   const std::function<bool(Node, qint64, qint64)>& element)
@@ -437,25 +467,20 @@ void forEachChild(const QString& path, std::string_view root, std::string_view c
     SprawdzKodowaniePoczatku(std::string_view(poczatek.constData(), size_t(poczatek.size())));
     xmlInitParser();
     xmlSetGenericErrorFunc(nullptr, quietGeneric);
-    xmlSetStructuredErrorFunc(nullptr, quietStructured);
     const NoExternalLoader loader;
+    ParseError error;
+    // Errors of decoding come without the reader: all go to `error`.
+    const ErrorSink sink(&error);
     // The options of Document::load: no entity substitution, no DTD loading.
     std::unique_ptr<xmlTextReader, FreeReader> reader(
         xmlReaderForIO(readInput, closeInput, &in, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA));
     if (!reader)
         throw XmlError("Out of memory");
-    ParseError error;
     xmlTextReaderSetStructuredErrorHandler(reader.get(), keepError, &error);
     bool inRoot = false;
-    bool rootClosed = false;
     int ret = xmlTextReaderRead(reader.get());
     while (ret == 1 && !error.seen) {
         const int type = xmlTextReaderNodeType(reader.get());
-        if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(reader.get()) == 0)
-            rootClosed = true;
-        if (type == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(reader.get()) == 0
-            && xmlTextReaderIsEmptyElement(reader.get()) == 1)
-            rootClosed = true;
         if (type == XML_READER_TYPE_ELEMENT) {
             const auto* n = reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get()));
             const std::string_view name = n ? n : "";
@@ -475,8 +500,6 @@ void forEachChild(const QString& path, std::string_view root, std::string_view c
             // parsed, so a fault inside them is found).
             if (depth >= 1 || !inRoot) {
                 ret = xmlTextReaderNext(reader.get());
-                if (ret == 1 && depth == 0)
-                    rootClosed = true;
                 continue;
             }
         }
@@ -485,15 +508,7 @@ void forEachChild(const QString& path, std::string_view root, std::string_view c
     if (ret < 0 || error.seen) {
         if (in.file.error() != QFileDevice::NoError)
             throw XmlError(cp::w(in.file.errorString()), BladXml::Odczyt);
-        // The stream parser names a file that ends inside an element "extra
-        // content at the end"; it is an element left open, as a whole
-        // document's parse says.
-        if (error.code == XML_ERR_DOCUMENT_END && !rootClosed)
-            error.kind = BladXml::NiedomknietyElement;
-        std::string message = error.message.empty() ? "XML document is not well-formed" : error.message;
-        if (error.line > 0)
-            message += " (line " + std::to_string(error.line) + ")";
-        throw XmlError(message, error.kind, error.line);
+        zglos(error);
     }
 }
 

@@ -29,6 +29,7 @@ enum class BladXml {
     Odwolanie, // a reference to an entity the reader does not expand
     NadmiarTresci, // elements or comments where text should be
     SprzeczneKodowanie, // a byte order mark (or UTF-16) and a declaration of another encoding
+    ZnakNul, // a NUL, which XML never holds (a damaged file, or one filled up with zeros)
 };
 
 // The parser's English text, its kind and the line it names (0: none).

@@ -264,6 +264,28 @@ std::vector<XmlCase> xmlCases()
                  {kLinia},
                  ""});
     c.push_back({"EmptyRoot", decl + "<przelewy/>", {}, kBrakOperacjiXML});
+    // XML has no NUL: bytes of nothing after the document are not its end.
+    c.push_back(
+        {"NulBytesAfterTheDocument", decl + dokument + "\n" + std::string(64, '\0'), {}, bladXml(BladXml::ZnakNul)});
+    c.push_back({"NulInAValue",
+                 decl + "<przelewy><przelew><tresc>a" + std::string(1, '\0') + "b</tresc></przelew></przelewy>",
+                 {},
+                 bladXml(BladXml::ZnakNul)});
+    c.push_back(
+        {"NulInUtf16", utf16(deklaracja("UTF-16"), true, true) + std::string(4, '\0'), {}, bladXml(BladXml::ZnakNul)});
+    // A byte that no character of the declared page has, after the root too.
+    c.push_back(
+        {"UndefinedByteAfterTheRoot",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?><przelewy>" + cp::utf8ToCp1250(kPrzelew) + "</przelewy>\x88",
+         {},
+         bladXml(BladXml::Kodowanie)});
+    // A long name of letters that decode to three bytes each, ending past
+    // the parser's first decoded piece of the file.
+    c.push_back({"LongNameAcrossTheDecodedPiece",
+                 "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<przelewy>" + std::string(41, ' ') + "<"
+                     + std::string(150, '\x99') + "/>" + cp::utf8ToCp1250(kPrzelew) + "</przelewy>",
+                 {kLinia},
+                 ""});
     return c;
 }
 

@@ -1,6 +1,8 @@
 // XML payment files from outside: parsed, walked and turned into records.
 // The streamed reader must give what a walk over the whole document gives:
-// the same lines, or an error both ways.
+// the same lines, or an error both ways. Both keep the program's rules: a
+// NUL anywhere, a byte the declared page lacks and a mark that disagrees
+// with the declaration refuse the file, wherever they stand.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
