@@ -60,9 +60,8 @@ public:
             return false;
         proc_.write(body);
         proc_.closeWriteChannel();
-        for (int i = 0; i < 2400 && !loopback::Accepting(port_); ++i)
-            QThread::msleep(25);
-        return true;
+        // Serving, and by this server: a peer that could not bind ends first.
+        return loopback::WaitServing(proc_, port_, 60000);
     }
     ~ScriptedServer()
     {
@@ -219,9 +218,8 @@ public:
         proc_.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
         if (!proc_.waitForStarted())
             return false;
-        for (int i = 0; i < 2400 && !loopback::Accepting(port_); ++i)
-            QThread::msleep(25);
-        return true;
+        // Serving, and by this server: a peer that could not bind ends first.
+        return loopback::WaitServing(proc_, port_, 60000);
     }
     ~StreamingServer()
     {

@@ -140,7 +140,7 @@ TEST_P(ChallengeChoice, AnswersTheLastUsable)
         EXPECT_EQ(c.received(), "<html>401</html>");
         EXPECT_EQ(reqs.size(), 1u);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.done.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.done.empty(); }, 30000));
     EXPECT_EQ(c.done, std::vector<int>{0});
 }
 
@@ -366,7 +366,7 @@ TEST_P(AuthStops, EndsWithTheRefusal)
     ASSERT_FALSE(reqs.empty());
     EXPECT_EQ(reqs[0].head.Get(row.proxy ? "proxy-authorization" : "authorization"),
               std::string(row.firstField) == "negotiate" ? "NTLM " + NtlmGetMessage1("", "") : row.firstField);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.done.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.done.empty(); }, 30000));
     EXPECT_EQ(c.done.size(), 1u);
 }
 

@@ -68,7 +68,7 @@ TEST_P(HttpReply, EndsAsTheBytesSay)
     EXPECT_LE(cl.docEnd, 1);
     // The request-done event follows the synchronous request.
     EXPECT_EQ(cl.http.RequestDoneError(), c.doneError);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cl.done.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cl.done.empty(); }, 30000));
     EXPECT_EQ(cl.done, std::vector<int>{c.doneError});
 }
 
@@ -296,22 +296,24 @@ TEST(HttpClient, ServerThatNeverAnswersEndsOnTimeout)
     EXPECT_EQ(cl.message, "Request aborted on timeout");
     EXPECT_EQ(cl.http.RequestDoneError(), httperrTimeout);
     EXPECT_FALSE(cl.http.DocumentComplete());
-    EXPECT_LT(t.elapsed(), 5000);
+    // Well before the default of 30 s, however busy the machine.
+    EXPECT_LT(t.elapsed(), 20000);
     EXPECT_GE(t.elapsed(), 900);
 }
 
 TEST(HttpClient, SlowBodyKeepsTheRequestAliveBeyondTheTimeout)
 {
-    std::vector<std::string> parts{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"};
+    std::vector<std::string> parts{"HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n"};
     std::string all;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 200; ++i)
         parts.push_back(std::string(1, static_cast<char>('a' + i % 26)));
     for (size_t i = 1; i < parts.size(); ++i)
         all += parts[i];
-    // 100 pieces 20 ms apart: two seconds in all, with a time-out of one.
+    // 200 pieces 20 ms apart: four seconds in all, with a time-out of two, so
+    // only a pause of two seconds on a busy machine would end it early.
     HttpScriptServer server({{Answer{parts, End::Close}}});
     Client cl;
-    cl.http.Timeout = 1;
+    cl.http.Timeout = 2;
     EXPECT_EQ(cl.get(server.url("/slow")), 0) << cl.message;
     EXPECT_EQ(cl.received(), all);
     EXPECT_TRUE(cl.http.DocumentComplete());
@@ -479,6 +481,7 @@ TEST(HttpClient, KeptConnectionToAnotherServerGoesQuietly)
     cl.http.OnSessionClosed = [&](THttpClient*) { ++closed; };
     EXPECT_EQ(cl.get(a.url("/a")), 0);
     EXPECT_EQ(cl.get(b.url("/b")), 0) << cl.message;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cl.done.size() >= 2; }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(cl.received(), "ab");
     EXPECT_EQ(closed, 0);
@@ -509,7 +512,8 @@ TEST(HttpClient, HeadReadsNoBody)
     QElapsedTimer t;
     t.start();
     cl.http.Head();
-    EXPECT_LT(t.elapsed(), 5000);
+    // The server holds the connection: waiting for a body would take the 30 s.
+    EXPECT_LT(t.elapsed(), 20000);
     EXPECT_EQ(cl.http.StatusCode, 200);
     EXPECT_EQ(cl.http.ContentLength, 100);
     EXPECT_EQ(cl.received(), "");

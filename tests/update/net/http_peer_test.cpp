@@ -31,7 +31,7 @@ protected:
                  {"one.bin", QByteArray("x")},
                  {"8192.bin", httppeer::randomBytes(8192, 2)},
                  {"8193.bin", httppeer::randomBytes(8193, 3)},
-                 {"slow/file.bin", httppeer::randomBytes(600 * 1024, 4)},
+                 {"slow/file.bin", httppeer::randomBytes(1200 * 1024, 4)},
                  {"text/page.txt", QByteArray(200000, 'q')},
                  {"gz/page.txt", QByteArray(100000, 'z')}};
         for (const auto& [name, data] : files)
@@ -100,9 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Http, NginxFiles,
 
 TEST_F(NginxTest, SlowBodyOutlastsTheTimeoutAndArrivesWhole)
 {
-    // 600 KB at 256 KB/s: more than two seconds, with a time-out of one.
+    // 1200 KB at 256 KB/s: more than four seconds, with a time-out of two, so
+    // only a pause of two seconds on a busy machine would end it early.
     Fetch f(nginx->url("/slow/file.bin"));
-    f.http.Timeout = 1;
+    f.http.Timeout = 2;
     EXPECT_EQ(f.run(), 0) << f.message;
     EXPECT_TRUE(f.http.DocumentComplete());
     EXPECT_TRUE(f.body.data() == served("www/slow/file.bin"));

@@ -161,7 +161,14 @@ TEST_F(MainWindow, ModalWindowsOpenCentredOnTheMainWindow)
         QWidget* otwarte = nullptr;
         gdyModalne(okno.get(), [&](QWidget* m) {
             otwarte = m;
-            QTest::qWait(50); // a window may settle its size as it shows
+            // A window may settle its place and size as it shows: a busy
+            // machine gets there late, so wait for it (or long enough).
+            const auto naSrodku = [&] {
+                return (m->frameGeometry().center() - okno->frameGeometry().center()).manhattanLength() <= 2
+                    && (m != &kontrahenci || m->frameGeometry().size() == okno->frameGeometry().size());
+            };
+            QTest::qWait(50);
+            (void)QTest::qWaitFor(naSrodku, 10000);
             widziane = m->frameGeometry();
             static_cast<QDialog*>(m)->reject();
         });
