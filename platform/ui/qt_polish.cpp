@@ -5,9 +5,14 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +39,45 @@ public:
     }
 };
 
+// Every column whole, the file type and the date too: the columns take
+// their contents' width, and the dialog grows about its centre (never past
+// the screen) until they stand side by side. It never shrinks while open.
+void pokazKolumny(QFileDialog* d, QTreeView* widok)
+{
+    // The list view shows names only.
+    if (!d->isVisible() || !widok->isVisible())
+        return;
+    QHeaderView* naglowek = widok->header();
+    int potrzebne = 0;
+    for (int c = 0; c < naglowek->count(); ++c) {
+        if (naglowek->isSectionHidden(c))
+            continue;
+        const int w = std::max(static_cast<const QAbstractItemView*>(widok)->sizeHintForColumn(c),
+                               naglowek->sectionSizeHint(c));
+        widok->setColumnWidth(c, w);
+        potrzebne += w;
+    }
+    const int brak = potrzebne - widok->viewport()->width();
+    if (brak <= 0)
+        return;
+    const QScreen* s = d->screen() ? d->screen() : QGuiApplication::primaryScreen();
+    const QRect ekran = s ? s->availableGeometry() : QRect();
+    QRect g = d->geometry();
+    const int ramka = d->frameGeometry().width() - g.width();
+    const int szerokosc = ekran.isValid() ? std::min(g.width() + brak, ekran.width() - ramka) : g.width() + brak;
+    if (szerokosc <= g.width())
+        return;
+    g.setLeft(g.left() - (szerokosc - g.width()) / 2);
+    g.setWidth(szerokosc);
+    if (ekran.isValid()) {
+        if (g.right() > ekran.right() - ramka / 2)
+            g.moveRight(ekran.right() - ramka / 2);
+        if (g.left() < ekran.left() + ramka / 2)
+            g.moveLeft(ekran.left() + ramka / 2);
+    }
+    d->setGeometry(g);
+}
+
 class ObserwatorOkienPlikow : public QObject
 {
 public:
@@ -49,14 +93,22 @@ public:
             return false;
         auto* proxy = new PolskiModelPlikow(d);
         d->setProxyModel(proxy);
-        // The sizes and dates are whole once the folder is read.
+        // Every column is whole whenever the list changes: a folder read, a
+        // filter chosen, the types and dates of the files filled in.
         auto* widok = d->findChild<QTreeView*>(QStringLiteral("treeView"));
         auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-        if (widok && model)
-            connect(model, &QFileSystemModel::directoryLoaded, widok, [widok] {
-                widok->resizeColumnToContents(kKolumnaRozmiaru);
-                widok->resizeColumnToContents(kKolumnaDaty);
-            });
+        if (widok && model) {
+            auto* odswiez = new QTimer(widok);
+            odswiez->setSingleShot(true);
+            odswiez->setInterval(0);
+            connect(odswiez, &QTimer::timeout, widok, [d, widok] { pokazKolumny(d, widok); });
+            const auto zmiana = [odswiez] { odswiez->start(); };
+            connect(model, &QFileSystemModel::directoryLoaded, odswiez, zmiana);
+            connect(proxy, &QAbstractItemModel::rowsInserted, odswiez, zmiana);
+            connect(proxy, &QAbstractItemModel::modelReset, odswiez, zmiana);
+            connect(proxy, &QAbstractItemModel::layoutChanged, odswiez, zmiana);
+            connect(proxy, &QAbstractItemModel::dataChanged, odswiez, zmiana);
+        }
         return false;
     }
 };
