@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,10 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,49 @@ QString& plikPdf()
     static QString s;
     return s;
 }
+
+// Qt's print dialog proposes, for printing to a file, the document's name
+// with what follows its last dot replaced by ".pdf"; a bank file's name
+// (A1213INT.123629) has no file type there to drop, so the whole name is
+// proposed, in the folder Qt chose, and the dialog is wide enough to show
+// it. Set once the dialog has filled in its own proposal on showing.
+class NazwaWydrukuDoPliku : public QObject
+{
+public:
+    NazwaWydrukuDoPliku(QPrintDialog* dialog, QString nazwa)
+        : QObject(dialog)
+        , m_nazwa(std::move(nazwa))
+    {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show)
+            return false;
+        auto* dialog = static_cast<QWidget*>(o);
+        auto* plik = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!plik)
+            return false;
+        const QString folder = plik->text().isEmpty() ? QDir::homePath() : QFileInfo(plik->text()).path();
+        plik->setText(QDir(folder).filePath(m_nazwa + QStringLiteral(".pdf")));
+        plik->setCursorPosition(0);
+        // Wide enough for the whole path, about its centre, within the screen.
+        const int brak = plik->fontMetrics().horizontalAdvance(plik->text()) + 16 - plik->width();
+        const QScreen* s = dialog->screen();
+        if (brak > 0 && s) {
+            const QRect ekran = s->availableGeometry();
+            QRect g = dialog->geometry();
+            const int szerokosc = std::min(g.width() + brak, ekran.width());
+            g.moveLeft(std::clamp(g.left() - (szerokosc - g.width()) / 2, ekran.left(), ekran.right() - szerokosc + 1));
+            g.setWidth(szerokosc);
+            dialog->setGeometry(g);
+        }
+        return false;
+    }
+
+private:
+    QString m_nazwa;
+};
 
 // One conversion for the whole text: a big file has many lines.
 template <typename Linie> QString tekstOkna(const Linie& linie, cp::Page strona = cp::Page::Cp1250)
@@ -267,6 +313,7 @@ void TForm20::BitBtn3Click()
     if (plikPdf().isEmpty()) {
         WlasneOkno okno(m_wlasneOkna);
         QPrintDialog dialog(&drukarka, this);
+        new NazwaWydrukuDoPliku(&dialog, windowTitle());
         if (dialog.exec() != QDialog::Accepted)
             return;
     } else {

@@ -7,11 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -298,6 +301,33 @@ TEST_F(PreviewTest, PrintsTheTabThatIsShownUnderTheWindowsCaption)
     EXPECT_TRUE(tekst.contains(QStringLiteral(":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:")))
         << tekst.toStdString();
     EXPECT_FALSE(tekst.contains(QStringLiteral("RAPORT DLA PLIKU")));
+}
+
+// Printing to a file proposes the whole name of a bank file, its own
+// extension kept, as the file name of the PDF, and shows the path whole.
+TEST_F(PreviewTest, PrintingToAFileProposesTheWholeName)
+{
+    ASSERT_TRUE(okno->PodgladPliku(zapisz("A1213INT.123629", pv::czytaj(pv::dane("A0312INT.140327")))));
+    QString proponowany;
+    bool otwarty = false;
+    QTimer::singleShot(0, okno.get(), [&] {
+        QPrintDialog* dialog = nullptr;
+        otwarty = QTest::qWaitFor(
+            [&] { return (dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) != nullptr; },
+            20000);
+        if (!dialog)
+            return;
+        if (auto* plik = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+            proponowany = plik->text();
+            // The whole path shows in the field.
+            EXPECT_GE(plik->width(), plik->fontMetrics().horizontalAdvance(proponowany) + 6);
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
+    ASSERT_TRUE(otwarty) << "the print dialog never opened";
+    EXPECT_EQ(QFileInfo(proponowany).fileName().toStdString(), "Podgląd pliku A1213INT.123629.pdf");
+    EXPECT_TRUE(QFileInfo(QFileInfo(proponowany).path()).isDir()) << proponowany.toStdString();
 }
 
 TEST_F(PreviewTest, ClosesWhenAnotherWindowBecomesActiveButNotForItsOwn)
