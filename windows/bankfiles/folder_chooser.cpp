@@ -92,30 +92,28 @@ void FolderChooser::refreshPlaces(const QString& remembered)
 
 void FolderChooser::showPlace()
 {
-    // The place the folder lies in, as the drive list showed the folder's drive.
+    const auto zawiera = [](const QString& p, const QString& f) {
+        return f == p || f.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'));
+    };
+    // The mount the folder lies on, as the drive list showed the folder's drive.
+    QString naped;
+    if (!m_folder.isEmpty())
+        if (const QStorageInfo s(m_folder); s.isValid())
+            naped = czysta(s.rootPath());
+    // The deepest place holding the folder on that same mount (home for a
+    // folder in it); else the mount itself, added to the list.
     int best = -1;
     qsizetype length = -1;
     for (int i = 0; i < DriveComboBox1->count(); ++i) {
         const QString p = DriveComboBox1->itemData(i).toString();
-        const bool inside
-            = m_folder == p || m_folder.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'));
-        if (inside && p.size() > length) {
+        if (zawiera(p, m_folder) && (naped.isEmpty() || zawiera(naped, p)) && p.size() > length) {
             best = i;
             length = p.size();
         }
     }
-    // A folder outside every place shows the mount it lies on, as the drive
-    // list showed any folder's drive.
-    if (best < 0 && !m_folder.isEmpty()) {
-        const QStorageInfo naped(m_folder);
-        if (naped.isValid()) {
-            const QString p = czysta(naped.rootPath());
-            best = DriveComboBox1->findData(p);
-            if (best < 0) {
-                DriveComboBox1->addItem(QDir::toNativeSeparators(p), p);
-                best = DriveComboBox1->count() - 1;
-            }
-        }
+    if (best < 0 && !naped.isEmpty()) {
+        DriveComboBox1->addItem(QDir::toNativeSeparators(naped), naped);
+        best = DriveComboBox1->count() - 1;
     }
     DriveComboBox1->setCurrentIndex(best);
 }

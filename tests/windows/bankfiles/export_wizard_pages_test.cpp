@@ -324,7 +324,8 @@ TEST_F(WizardTest, DriveBoxShowsTheMountOfAFolderChosenInTheTree)
     toFolderPage();
     auto* places = w<QComboBox>("DriveComboBox1");
     const QString home = QDir::homePath();
-    for (const QString& folder : {QStringLiteral("/usr"), QStringLiteral("/usr/share"), target.path()}) {
+    for (const QString& folder :
+         {QStringLiteral("/usr"), QStringLiteral("/proc"), QStringLiteral("/usr/share"), target.path()}) {
         const QString canon = QFileInfo(folder).canonicalFilePath();
         chooseFolder(canon);
         const QString drive = canon.startsWith(home + QLatin1Char('/')) ? home : punktMontowania(canon);
