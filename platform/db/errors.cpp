@@ -91,8 +91,12 @@ std::string polishReason(const std::exception& e)
             return o->code() ? reasonOfCode(o->code()) : "błąd odczytu lub zapisu dysku";
         }
     }
-    if (const auto* d = dynamic_cast<const DbError*>(&e))
+    if (const auto* d = dynamic_cast<const DbError*>(&e)) {
+        // A trigger another tool added to the file refused or dropped a row's write.
+        if (d->extendedCode() == SQLITE_CONSTRAINT_TRIGGER)
+            return "plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny program)";
         return reasonOfCode(d->code());
+    }
     if (dynamic_cast<const FilterError*>(&e))
         return e.what(); // already Polish
     if (const auto* i = dynamic_cast<const IndexMissing*>(&e))

@@ -173,6 +173,11 @@ int64_t Connection::lastInsertRowid() const
     return sqlite3_last_insert_rowid(m_db.get());
 }
 
+int64_t Connection::changes() const
+{
+    return sqlite3_changes64(m_db.get());
+}
+
 void Statement::Finalizer::operator()(sqlite3_stmt* s) const noexcept
 {
     sqlite3_finalize(s);

@@ -27,6 +27,8 @@ public:
     // Throws DbError when `rc` is not OK/ROW/DONE.
     void check(int rc, const std::string& sql = {}) const;
     int64_t lastInsertRowid() const;
+    // Rows the last INSERT, UPDATE or DELETE wrote itself (not its triggers).
+    int64_t changes() const;
 
 private:
     struct Closer

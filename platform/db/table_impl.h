@@ -307,6 +307,11 @@ struct TableImpl
     void flushQueued();
     void dropQueued() noexcept { queued.clear(); }
 
+    // After a statement that must have written `expected` rows: fewer
+    // means a trigger of the file dropped some (nothing else writes to a
+    // file held exclusively), and nothing may be stored as if they were.
+    void requireWritten(int64_t expected, const char* what) const;
+
     void setBrowse()
     {
         state = State::Browse;

@@ -4,6 +4,7 @@
 #include "platform/db/table_impl.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -79,6 +80,15 @@ const Value& Field::value() const
 void Field::setValue(const Value& v)
 {
     m_table->setBufferValue(m_index, v);
+}
+
+void TableImpl::requireWritten(int64_t expected, const char* what) const
+{
+    const int64_t written = conn.changes();
+    if (written != expected)
+        throw DbError(SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_TRIGGER,
+                      std::string(what) + " of " + name + ": " + std::to_string(written) + " of "
+                          + std::to_string(expected) + " rows written");
 }
 
 State Table::state() const
@@ -203,6 +213,7 @@ void Table::post()
                 st->bindInt(n, key);
             try {
                 st->step();
+                d->requireWritten(1, inserting ? "insert" : "update");
             } catch (...) {
                 st->reset();
                 throw;
@@ -309,6 +320,7 @@ void Table::remove()
     d->deleteRow.bindInt(1, key);
     try {
         d->deleteRow.step();
+        d->requireWritten(1, "delete");
     } catch (...) {
         d->deleteRow.reset();
         throw;

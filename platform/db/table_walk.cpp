@@ -212,6 +212,7 @@ void TableImpl::flushQueued()
             st.bindInt(n, r.key);
             try {
                 st.step();
+                requireWritten(1, "queued update");
             } catch (...) {
                 st.reset();
                 throw;
@@ -301,20 +302,14 @@ void TableImpl::flushQueued()
             st->bindBlob(param++, sortKeyOf(rows.front(), j));
     try {
         st->step();
+        requireWritten(static_cast<int64_t>(rows.size()), "queued updates");
     } catch (...) {
         st->reset();
         flushing = nullptr;
         throw;
     }
-    const int written = sqlite3_changes(conn.get());
     st->reset();
     flushing = nullptr;
-    // Every row is still there (the file is ours alone); anything else is a
-    // fault, and the batch must not commit without these rows.
-    if (static_cast<size_t>(written) != rows.size())
-        throw DbError(SQLITE_INTERNAL, SQLITE_INTERNAL,
-                      "queued updates: " + std::to_string(written) + " of " + std::to_string(rows.size())
-                          + " rows written");
 }
 
 Walk::Walk(Table& table, std::vector<Bookmark> keys)

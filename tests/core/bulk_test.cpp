@@ -399,6 +399,138 @@ TEST(BulkOnAFullDisk, SaysSoInPolishAndChangesNothing)
     EXPECT_FALSE(b.controlsDisabled());
 }
 
+// ---- another tool's trigger that drops the change of one row ----
+
+// The orders left before the walk (gaps in the keys choose how a run of
+// rows is written) and which of them, by place in key order, the trigger
+// keeps as it was.
+struct ZignorowanyWiersz
+{
+    const char* name;
+    std::function<bool(int i)> zostaje; // order i of 300
+    int ktory; // -1: the last one left
+    bool polskiTytul = false; // a title the walk writes row by row at once
+};
+
+class ZignorowanyWierszTest : public ::testing::TestWithParam<ZignorowanyWiersz>
+{
+protected:
+    static QString shell(const QString& plik, const QString& sql, const QStringList& opcje = {})
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-batch")} + opcje + QStringList{plik, sql});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QStringLiteral("(sqlite3 failed: %1)").arg(QString::fromUtf8(p.readAllStandardError()));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    static std::string wiersze(const QString& plik)
+    {
+        return shell(plik, QStringLiteral("SELECT * FROM bazagl ORDER BY rowid"), {QStringLiteral("-quote")})
+            .toStdString();
+    }
+    static std::string komunikat(const std::function<void()>& fn)
+    {
+        try {
+            fn();
+        } catch (const db::Error& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    // The folder's orders as the case leaves them, every mark off; another
+    // tool then adds its trigger `kiedy` ("UPDATE", "DELETE") on the chosen row.
+    void przygotuj(const char* kiedy)
+    {
+        const ZignorowanyWiersz& c = GetParam();
+        db::Table& b = f.t->Bazad;
+        b.setIndexName("");
+        std::vector<db::Bookmark> usun;
+        for (int i = 1; i <= 300; ++i)
+            if (!c.zostaje(i))
+                usun.push_back(f.klucz(i));
+        UsunWiersze(b, usun);
+        UstawZapis(b, KluczeWidoku(b), false);
+        klucze = KluczeWidoku(b);
+        ASSERT_FALSE(klucze.empty());
+        const db::Bookmark k = klucze.at(c.ktory < 0 ? klucze.size() - 1 : static_cast<size_t>(c.ktory));
+        plik = b.filePath();
+        b.close();
+        ASSERT_EQ(shell(plik,
+                        QStringLiteral("CREATE TRIGGER obcy BEFORE %1 ON bazagl WHEN old.rowid = %2 "
+                                       "BEGIN SELECT RAISE(IGNORE); END;")
+                            .arg(QLatin1String(kiedy))
+                            .arg(k)),
+                  QString());
+        przed = wiersze(plik);
+        ASSERT_EQ(std::count(przed.begin(), przed.end(), '\n'), static_cast<std::ptrdiff_t>(klucze.size()))
+            << przed.substr(0, 200);
+        b.open();
+        b.setIndexName("nazw");
+    }
+
+    // Nothing of the walk is in the file, and the table is ready for more.
+    void sprawdzBezZmian()
+    {
+        db::Table& b = f.t->Bazad;
+        EXPECT_EQ(b.state(), db::State::Browse);
+        EXPECT_FALSE(b.controlsDisabled());
+        EXPECT_EQ(b.recordCount(), static_cast<int>(klucze.size()));
+        b.close();
+        EXPECT_EQ(wiersze(plik), przed);
+    }
+
+    Folder f{300};
+    std::vector<db::Bookmark> klucze;
+    QString plik;
+    std::string przed;
+};
+
+TEST_P(ZignorowanyWierszTest, MarkingAllFailsInPolishAndChangesNothing)
+{
+    przygotuj("UPDATE");
+    db::Table& b = f.t->Bazad;
+    const std::string tekst = komunikat([&] {
+        if (GetParam().polskiTytul)
+            UstawTekst(b, KluczeWidoku(b), "TO", W("Zaliczka za źródło"));
+        else
+            UstawZapis(b, KluczeWidoku(b), true);
+    });
+    EXPECT_EQ(tekst,
+              "Nie zmieniono \u017cadnej pozycji: plik tabeli odrzuci\u0142 zapis pozycji (wyzwalacz "
+              "dodany przez inny program).");
+    sprawdzBezZmian();
+}
+
+TEST_P(ZignorowanyWierszTest, DeletingAllFailsInPolishAndChangesNothing)
+{
+    przygotuj("DELETE");
+    db::Table& b = f.t->Bazad;
+    const std::string tekst = komunikat([&] { UsunWiersze(b, KluczeWidoku(b)); });
+    EXPECT_EQ(tekst,
+              "Nie usuni\u0119to \u017cadnej pozycji: plik tabeli odrzuci\u0142 zapis pozycji (wyzwalacz "
+              "dodany przez inny program).");
+    sprawdzBezZmian();
+}
+
+const auto wszystkie = [](int) { return true; };
+const auto bezCo4 = [](int i) { return i % 4 != 0; }; // runs with gaps, written by their range
+const auto co10 = [](int i) { return i % 10 == 0; }; // runs too sparse for a range
+
+// A run is 256 keys; 300 orders make a run of 256 and one of 44.
+INSTANTIATE_TEST_SUITE_P(
+    Bulk, ZignorowanyWierszTest,
+    ::testing::Values(ZignorowanyWiersz{"denseFirstOfARun", wszystkie, 0},
+                      ZignorowanyWiersz{"denseMiddleOfARun", wszystkie, 100},
+                      ZignorowanyWiersz{"denseLastOfARun", wszystkie, 255},
+                      ZignorowanyWiersz{"denseFirstOfTheLastRun", wszystkie, 256},
+                      ZignorowanyWiersz{"denseLastRow", wszystkie, -1}, ZignorowanyWiersz{"gapsFirstOfARun", bezCo4, 0},
+                      ZignorowanyWiersz{"gapsMiddleOfARun", bezCo4, 111}, ZignorowanyWiersz{"gapsLastRow", bezCo4, -1},
+                      ZignorowanyWiersz{"sparseFirstOfARun", co10, 0},
+                      ZignorowanyWiersz{"sparseMiddleOfARun", co10, 14}, ZignorowanyWiersz{"sparseLastRow", co10, -1},
+                      ZignorowanyWiersz{"writtenAtOnceMiddle", wszystkie, 150, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(Walk, ProgressCountsEveryRow)
 {
     std::vector<int> postep;

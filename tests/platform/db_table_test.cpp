@@ -647,6 +647,77 @@ TEST_F(DbTable, CreateReplacesAnExistingTable)
     EXPECT_FALSE(QFile::exists(t->filePath() + QStringLiteral(".new")));
 }
 
+// Another tool's trigger that drops the write of one row (RAISE(IGNORE)):
+// the post or delete fails as a trigger's refusal does, the file keeps the
+// row as it was, and the view neither gains a key nor loses one.
+struct DroppedWrite
+{
+    const char* name;
+    const char* trigger; // the statement and the row it ignores
+    std::function<void(db::Table&)> write; // on row "B"
+};
+
+class DbDroppedWrite : public DbTest, public ::testing::WithParamInterface<DroppedWrite>
+{
+};
+
+TEST_P(DbDroppedWrite, FailsAndStoresNothing)
+{
+    auto t = makeTable();
+    for (const char* n : {"A", "B", "C"})
+        add(*t, n, "N");
+    t->close();
+    ASSERT_EQ(shell(t->filePath(),
+                    QStringLiteral("CREATE TRIGGER obcy BEFORE %1 BEGIN SELECT RAISE(IGNORE); END;")
+                        .arg(QLatin1String(GetParam().trigger)))
+                  .exitCode,
+              0);
+    const auto dump = [&] {
+        return shell(t->filePath(), QStringLiteral("SELECT * FROM bazagl ORDER BY rowid"), {QStringLiteral("-quote")})
+            .out.toStdString();
+    };
+    const std::string before = dump();
+    ASSERT_NE(before.find("'B'"), std::string::npos);
+    t->open();
+    t->setIndexName("nazw");
+    ASSERT_TRUE(t->locate("NA", {std::string("B")}));
+    try {
+        GetParam().write(*t);
+        ADD_FAILURE() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(db::polishReason(e), "plik tabeli odrzuci\u0142 zapis pozycji (wyzwalacz dodany przez inny program)");
+    }
+    t->cancel();
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"A", "B", "C"}));
+    t->close();
+    EXPECT_EQ(dump(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(DbTable, DbDroppedWrite,
+                         ::testing::Values(DroppedWrite{"insert", "INSERT ON bazagl WHEN new.NA = 'D'",
+                                                        [](db::Table& tab) {
+                                                            tab.append();
+                                                            tab.field("NA").setAsString("D");
+                                                            tab.post();
+                                                        }},
+                                           DroppedWrite{"update", "UPDATE ON bazagl WHEN old.NA = 'B'",
+                                                        [](db::Table& tab) {
+                                                            tab.edit();
+                                                            tab.field("Zapis").setAsString("T");
+                                                            tab.post();
+                                                        }},
+                                           // A new name moves the row in the view's order.
+                                           DroppedWrite{"updateOfTheOrder", "UPDATE ON bazagl WHEN old.NA = 'B'",
+                                                        [](db::Table& tab) {
+                                                            tab.edit();
+                                                            tab.field("NA").setAsString("\xAF"
+                                                                                        "ak");
+                                                            tab.post();
+                                                        }},
+                                           DroppedWrite{"delete", "DELETE ON bazagl WHEN old.NA = 'B'",
+                                                        [](db::Table& tab) { tab.remove(); }}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(DbTable, SessionPasswordsAreKept)
 {
     db::session::addPassword("BRAVK");
