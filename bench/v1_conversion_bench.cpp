@@ -2,13 +2,17 @@
 // orders of bazad.db (written with pxlib's own writer) converted into a new
 // orders table, beside pxlib alone reading the same table. Also the rebuild
 // of 30,000 orders through "bg1". Both must grow linearly: 10,000 and
-// 30,000 rows cost the same per row.
+// 30,000 rows cost the same per row. And the conversion's memory: the peak
+// resident size above the size before it, at 10,000, 30,000 and 100,000
+// orders (goal: at most 64 MiB at 100,000), with its time beside pxlib's.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <memory>
 
+#include "bench/resident_memory.h"
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "core/upgrades.h"
@@ -72,17 +76,16 @@ void BM_KonwersjaWersji1(benchmark::State& state)
 }
 
 // The peer: pxlib reading every record and value of the same table.
-void BM_PxlibCzyta(benchmark::State& state)
+long pxlibCzyta(const QString& sciezka)
 {
-    const int n = static_cast<int>(state.range(0));
-    const QByteArray plik = QFile::encodeName(tabela(n));
-    for (auto _ : state) {
+    const QByteArray plik = QFile::encodeName(sciezka);
+    long suma = 0;
+    {
         pxdoc_t* px = PX_new();
         PX_open_file(px, plik.constData());
         const int pol = PX_get_num_fields(px);
         pxfield_t* pola = PX_get_fields(px);
         std::vector<char> rekord(static_cast<size_t>(PX_get_recordsize(px)));
-        long suma = 0;
         for (int r = 0; r < PX_get_num_records(px); ++r) {
             PX_get_record(px, r, rekord.data());
             char* p = rekord.data();
@@ -109,11 +112,61 @@ void BM_PxlibCzyta(benchmark::State& state)
                 p += pola[i].px_flen;
             }
         }
-        benchmark::DoNotOptimize(suma);
         PX_close(px);
         PX_delete(px);
     }
+    return suma;
+}
+
+void BM_PxlibCzyta(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString p = tabela(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pxlibCzyta(p));
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The conversion's memory: the program idle with its new, empty tables
+// open, then bazad.db converted. Its time is given as well, and beside it
+// pxlib's reading of the same table.
+void BM_KonwersjaWersji1Pamiec(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString zrodlo = tabela(n);
+    const auto t0 = std::chrono::steady_clock::now();
+    pxlibCzyta(zrodlo);
+    const double pxlib = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    long ponad = 0;
+    double sekundy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QFile::copy(zrodlo, dir.filePath(QStringLiteral("bazad.db")));
+        paths::setProgramFolder(dir.path());
+        auto t = std::make_unique<Tabele>(dir.path());
+        UtworzTabeleRach(*t);
+        UtworzTabeleBazagl(*t);
+        const bool zerowany = rss::zerujSzczyt();
+        const long przed = rss::pole("VmRSS");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        KonwertujV1do2(
+            *t, [](const std::string&) {}, [](int, int) { return true; });
+        sekundy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (zerowany)
+            ponad = std::max(ponad, rss::pole("VmHWM") - przed);
+        if (t->Bazad.recordCount() != n)
+            state.SkipWithError("not every order converted");
+        t.reset();
+        paths::setProgramFolder(QString());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["peak_above_idle_MiB"] = static_cast<double>(ponad) / 1024.0;
+    state.counters["s"] = sekundy / static_cast<double>(state.iterations());
+    state.counters["pxlib_s"] = pxlib;
 }
 
 // An orders table of the layout with SY of 6 characters, n orders.
@@ -182,6 +235,7 @@ void BM_PrzebudowaBazagl(benchmark::State& state)
 
 BENCHMARK(BM_KonwersjaWersji1)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PxlibCzyta)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KonwersjaWersji1Pamiec)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PrzebudowaBazagl)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

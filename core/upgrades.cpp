@@ -82,11 +82,11 @@ std::string pl(std::string_view utf8)
 
 const char* const kPozostaja = "\n\nPliki tabeli pozostaj\xB9 bez zmian w katalogu programu.";
 
-std::string opisBledu(const paradox::Wynik& w, const QString& plik)
+std::string opisBledu(paradox::Blad blad, const std::string& opis, const QString& plik)
 {
     std::string s = pl("Nie można przenieść danych z tabeli \"") + cp::w(QFileInfo(plik).fileName())
         + pl("\" poprzedniej wersji programu: ");
-    switch (w.blad) {
+    switch (blad) {
     case paradox::Blad::Zaszyfrowana:
         s += pl("tabela jest zabezpieczona hasłem.");
         break;
@@ -97,8 +97,8 @@ std::string opisBledu(const paradox::Wynik& w, const QString& plik)
         s += "tabela jest uszkodzona.";
         break;
     }
-    if (!w.opis.empty())
-        s += "\n(" + w.opis + ")";
+    if (!opis.empty())
+        s += "\n(" + opis + ")";
     return s + kPozostaja;
 }
 
@@ -140,27 +140,31 @@ struct Przerwano : std::exception
 };
 
 // One version-1 table with the fields the conversion reads, each checked
-// to be there with a type it can take.
+// to be there with a type it can take, and the record being converted.
 class ZrodloV1
 {
 public:
-    ZrodloV1(const paradox::Tabela& t, std::initializer_list<PoleV1> pola)
-        : m_t(t)
+    ZrodloV1(const paradox::Czytnik& t, std::initializer_list<PoleV1> pola)
     {
         for (const PoleV1& p : pola) {
             const int i = t.pole(p.nazwa);
             if (i < 0)
                 throw NieDoPrzeniesienia(pl("brak pola \"") + p.nazwa + "\"");
-            const paradox::Pole& opis = t.pola[static_cast<size_t>(i)];
+            const paradox::Pole& opis = t.pola()[static_cast<size_t>(i)];
             if (!pasuje(p.rodzaj, opis.typ))
                 throw NieDoPrzeniesienia(pl("pole \"") + opis.nazwa + pl("\" ma typ, którego nie można przenieść"));
             m_pola.push_back({p.nazwa, i, p.rodzaj});
         }
     }
-    void naWiersz(size_t r) { m_r = r; }
+    // Record `wiersz`, the r-th of those converted (0-based).
+    void naWiersz(const std::vector<paradox::Wartosc>& wiersz, size_t r)
+    {
+        m_w = &wiersz;
+        m_r = r;
+    }
     const paradox::Wartosc& wartosc(const char* nazwa) const
     {
-        return m_t.wiersze[m_r][static_cast<size_t>(znajdz(nazwa).indeks)];
+        return (*m_w)[static_cast<size_t>(znajdz(nazwa).indeks)];
     }
     std::string tekst(const char* nazwa) const
     {
@@ -223,7 +227,6 @@ public:
             throw zla(nazwa);
         }
     }
-    size_t wierszy() const { return m_t.wiersze.size(); }
 
 private:
     struct Uzyte
@@ -248,8 +251,8 @@ private:
         return NieDoPrzeniesienia(miejsce(nazwa) + pl("wartości nie można przenieść"));
     }
 
-    const paradox::Tabela& m_t;
     std::vector<Uzyte> m_pola;
+    const std::vector<paradox::Wartosc>* m_w = nullptr;
     size_t m_r = 0;
 };
 
@@ -261,51 +264,68 @@ void zglos(const PostepPrzenoszenia& postep, int zrobione, int wszystkie)
 
 using Wiersz = std::vector<std::pair<int, db::Value>>;
 
-// One version-1 table into `cel`, all rows or none: every value is made
-// and checked before the first row is written.
+// The memory the new table's changed pages wait in until the commit; past
+// it SQLite writes them to the file early, where the journal still undoes
+// them, so a large old table converts in the memory of a small one.
+constexpr int kPamiecTabeliKiB = 16 * 1024;
+
+// A record the reader could not read: the table is refused.
+struct Nieczytelna : std::exception
+{
+};
+
+// One version-1 table into `cel`, all rows or none: the rows go in one
+// transaction as they are read and converted, one record at a time, and a
+// record that cannot be read or taken over, a stop, or a failed write rolls
+// back every row before it.
 bool przenies(db::Table& cel, const QString& plik, const Komunikat& komunikat, const PostepPrzenoszenia& postep,
               std::initializer_list<PoleV1> pola, const std::function<void(const ZrodloV1&, Wiersz&)>& wiersz)
 {
-    const paradox::Wynik w = paradox::czytaj(plik);
-    if (w.blad != paradox::Blad::Brak) {
-        komunikat(opisBledu(w, plik));
+    paradox::Czytnik czytnik(plik);
+    if (czytnik.blad() != paradox::Blad::Brak) {
+        komunikat(opisBledu(czytnik.blad(), czytnik.opis(), plik));
         return false;
     }
-    std::vector<Wiersz> wiersze;
+    const auto porzuc = [&cel] {
+        if (cel.state() != db::State::Browse)
+            cel.cancel();
+    };
     try {
-        ZrodloV1 z(w.tabela, pola);
-        wiersze.resize(z.wierszy());
-        for (size_t r = 0; r < z.wierszy(); ++r) {
-            z.naWiersz(r);
-            wiersz(z, wiersze[r]);
-        }
-    } catch (const NieDoPrzeniesienia& e) {
-        komunikat(opisBledu(paradox::Wynik{paradox::Blad::Uszkodzona, e.what(), {}}, plik));
-        return false;
-    }
-    try {
+        ZrodloV1 z(czytnik, pola);
         // Views stay suspended while rows go in, so each post only adds its key;
         // they are rebuilt once at the end.
         db::DisabledControls zawieszenie(cel);
-        db::Batch b(cel);
-        const int wszystkie = static_cast<int>(wiersze.size());
+        db::Batch b(cel, kPamiecTabeliKiB);
+        const int wszystkie = static_cast<int>(czytnik.rekordow());
         int zrobione = 0;
-        for (const Wiersz& r : wiersze) {
+        std::vector<paradox::Wartosc> rekord;
+        Wiersz w;
+        while (czytnik.nastepny(rekord)) {
+            z.naWiersz(rekord, static_cast<size_t>(zrobione));
+            w.clear();
+            wiersz(z, w);
             cel.append();
-            for (const auto& [pole, wartosc] : r)
+            for (auto& [pole, wartosc] : w)
                 cel.field(pole).setValue(wartosc);
             cel.post();
             zglos(postep, ++zrobione, wszystkie);
         }
+        if (czytnik.blad() != paradox::Blad::Brak)
+            throw Nieczytelna();
+        // Deleted records were counted, not converted: the bar ends full.
+        if (zrobione != wszystkie)
+            zglos(postep, wszystkie, wszystkie);
         b.commit();
     } catch (const Przerwano&) {
-        if (cel.state() != db::State::Browse)
-            cel.cancel();
+        porzuc();
         throw;
+    } catch (const Nieczytelna&) {
+        porzuc();
+        komunikat(opisBledu(czytnik.blad(), czytnik.opis(), plik));
+        return false;
     } catch (const std::exception& e) {
-        if (cel.state() != db::State::Browse)
-            cel.cancel();
-        komunikat(opisBledu(paradox::Wynik{paradox::Blad::Uszkodzona, e.what(), {}}, plik));
+        porzuc();
+        komunikat(opisBledu(paradox::Blad::Uszkodzona, e.what(), plik));
         return false;
     }
     return true;

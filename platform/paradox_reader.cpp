@@ -321,150 +321,7 @@ std::optional<std::string> sprawdzWartosc(const Pole& p, const unsigned char* b)
     }
 }
 
-Wynik czytajPlik(FILE* fp)
-{
-    Wynik w;
-    Bledy bledy;
-    Dokument d;
-    d.fp = fp;
-    Uklad u;
-    if (const auto b = sprawdzUklad(fp, u)) {
-        w.blad = b->rodzaj;
-        w.opis = b->opis;
-        return w;
-    }
-    d.px = PX_new3(obsluzBlad, nullptr, nullptr, nullptr, &bledy);
-    if (!d.px) {
-        w.blad = Blad::Otwarcie;
-        return w;
-    }
-    PX_set_parameter(d.px, "warning", "false");
-    if (PX_open_fp(d.px, fp) < 0 || !d.px->px_head) {
-        w.blad = Blad::Uszkodzona;
-        w.opis = bledy.ostatni;
-        return w;
-    }
-    const pxhead_t* h = d.px->px_head;
-    if (h->px_encryption != 0) {
-        w.blad = Blad::Zaszyfrowana;
-        return w;
-    }
-    // The library must see the table as checked above.
-    const int liczbaPol = PX_get_num_fields(d.px);
-    const pxfield_t* pola = PX_get_fields(d.px);
-    bool zgodne = liczbaPol == static_cast<int>(u.pola.size()) && pola && PX_get_recordsize(d.px) == u.rozmiarRekordu
-        && PX_get_num_records(d.px) == u.rekordow;
-    for (int i = 0; zgodne && i < liczbaPol; ++i) {
-        const Pole& p = u.pola[static_cast<size_t>(i)];
-        zgodne = pola[i].px_ftype == u.kody[static_cast<size_t>(i)] && pola[i].px_flen == p.rozmiar && pola[i].px_fname
-            && p.nazwa == pola[i].px_fname;
-    }
-    if (!zgodne) {
-        w.blad = Blad::Uszkodzona;
-        w.opis = pl("nagłówek tabeli jest niespójny");
-        return w;
-    }
-    w.tabela.pola = u.pola;
-    const bool cp852 = u.stronaKodowa == 852;
-    std::vector<char> rekord(static_cast<size_t>(u.rozmiarRekordu));
-    const int ile = PX_get_num_records(d.px);
-    for (int r = 0; r < ile; ++r) {
-        int usuniety = 0;
-        if (!PX_get_record2(d.px, r, rekord.data(), &usuniety, nullptr)) {
-            w.blad = Blad::Uszkodzona;
-            w.opis = pl("nie można odczytać rekordu nr ") + std::to_string(r + 1);
-            if (!bledy.ostatni.empty())
-                w.opis += " (" + bledy.ostatni + ")";
-            return w;
-        }
-        if (usuniety)
-            continue;
-        std::vector<Wartosc> wiersz;
-        char* pole = rekord.data();
-        for (const Pole& p : w.tabela.pola) {
-            if (const auto zle = sprawdzWartosc(p, reinterpret_cast<const unsigned char*>(pole))) {
-                w.blad = Blad::Uszkodzona;
-                w.opis = pl("rekord nr ") + std::to_string(r + 1) + ", pole " + nazwaPola(p.nazwa) + ": " + *zle;
-                w.tabela = {};
-                return w;
-            }
-            Wartosc v;
-            int wynik = 0;
-            // Every type but text keeps its blank as zeros; the library
-            // reads some of them as numbers.
-            if (p.typ != Typ::Alpha && std::all_of(pole, pole + p.rozmiar, [](char c) { return c == 0; })) {
-                wiersz.push_back(std::move(v));
-                pole += p.rozmiar;
-                continue;
-            }
-            switch (p.typ) {
-            case Typ::Alpha: {
-                char* tekst = nullptr;
-                wynik = PX_get_data_alpha(d.px, pole, p.rozmiar, &tekst);
-                if (wynik > 0 && tekst) {
-                    std::string s(tekst, strnlen(tekst, static_cast<size_t>(p.rozmiar)));
-                    v = cp852 ? cp::convert(s, cp::Page::Cp852, cp::Page::Cp1250) : s;
-                }
-                if (tekst)
-                    d.px->free(d.px, tekst);
-                break;
-            }
-            case Typ::Short: {
-                short s = 0;
-                wynik = PX_get_data_short(d.px, pole, p.rozmiar, &s);
-                if (wynik > 0)
-                    v = static_cast<int64_t>(s);
-                break;
-            }
-            case Typ::Long:
-            case Typ::AutoInc:
-            case Typ::Date:
-            case Typ::Time: {
-                long l = 0;
-                wynik = PX_get_data_long(d.px, pole, p.rozmiar, &l);
-                if (wynik > 0)
-                    v = static_cast<int64_t>(l);
-                break;
-            }
-            case Typ::Currency:
-            case Typ::Number: {
-                double x = 0;
-                wynik = PX_get_data_double(d.px, pole, p.rozmiar, &x);
-                if (wynik > 0 && !std::isfinite(x))
-                    wynik = -1;
-                if (wynik > 0)
-                    v = x;
-                break;
-            }
-            case Typ::Logical: {
-                char b = 0;
-                wynik = PX_get_data_byte(d.px, pole, p.rozmiar, &b);
-                if (wynik > 0)
-                    v = static_cast<int64_t>(b != 0);
-                break;
-            }
-            case Typ::Inny:
-                wynik = -1;
-                break;
-            }
-            if (wynik < 0) {
-                w.blad = Blad::Uszkodzona;
-                w.opis = pl("rekord nr ") + std::to_string(r + 1) + ", pole " + nazwaPola(p.nazwa)
-                    + pl(": wartości nie można odczytać");
-                w.tabela = {};
-                return w;
-            }
-            wiersz.push_back(std::move(v));
-            pole += p.rozmiar;
-        }
-        w.tabela.wiersze.push_back(std::move(wiersz));
-    }
-    return w;
-}
-
-} // namespace
-
-int Tabela::pole(std::string_view nazwa) const
+int indeksPola(const std::vector<Pole>& pola, std::string_view nazwa)
 {
     for (size_t i = 0; i < pola.size(); ++i)
         if (takaSamaNazwa(pola[i].nazwa, nazwa))
@@ -472,19 +329,161 @@ int Tabela::pole(std::string_view nazwa) const
     return -1;
 }
 
-Wynik czytaj(const QString& plik)
+// The values of one record, checked; an error's words otherwise.
+std::optional<std::string> wartosci(pxdoc_t* px, const std::vector<Pole>& pola, bool cp852, long nr, char* pole,
+                                    std::vector<Wartosc>& wiersz)
+{
+    wiersz.resize(pola.size());
+    for (size_t i = 0; i < pola.size(); ++i) {
+        const Pole& p = pola[i];
+        Wartosc& v = wiersz[i];
+        if (const auto zle = sprawdzWartosc(p, reinterpret_cast<const unsigned char*>(pole)))
+            return pl("rekord nr ") + std::to_string(nr) + ", pole " + nazwaPola(p.nazwa) + ": " + *zle;
+        v = std::monostate();
+        int wynik = 0;
+        // Every type but text keeps its blank as zeros; the library reads
+        // some of them as numbers.
+        if (p.typ != Typ::Alpha && std::all_of(pole, pole + p.rozmiar, [](char c) { return c == 0; })) {
+            pole += p.rozmiar;
+            continue;
+        }
+        switch (p.typ) {
+        case Typ::Alpha: {
+            char* tekst = nullptr;
+            wynik = PX_get_data_alpha(px, pole, p.rozmiar, &tekst);
+            if (wynik > 0 && tekst) {
+                std::string s(tekst, strnlen(tekst, static_cast<size_t>(p.rozmiar)));
+                v = cp852 ? cp::convert(s, cp::Page::Cp852, cp::Page::Cp1250) : std::move(s);
+            }
+            if (tekst)
+                px->free(px, tekst);
+            break;
+        }
+        case Typ::Short: {
+            short s = 0;
+            wynik = PX_get_data_short(px, pole, p.rozmiar, &s);
+            if (wynik > 0)
+                v = static_cast<int64_t>(s);
+            break;
+        }
+        case Typ::Long:
+        case Typ::AutoInc:
+        case Typ::Date:
+        case Typ::Time: {
+            long l = 0;
+            wynik = PX_get_data_long(px, pole, p.rozmiar, &l);
+            if (wynik > 0)
+                v = static_cast<int64_t>(l);
+            break;
+        }
+        case Typ::Currency:
+        case Typ::Number: {
+            double x = 0;
+            wynik = PX_get_data_double(px, pole, p.rozmiar, &x);
+            if (wynik > 0 && !std::isfinite(x))
+                wynik = -1;
+            if (wynik > 0)
+                v = x;
+            break;
+        }
+        case Typ::Logical: {
+            char b = 0;
+            wynik = PX_get_data_byte(px, pole, p.rozmiar, &b);
+            if (wynik > 0)
+                v = static_cast<int64_t>(b != 0);
+            break;
+        }
+        case Typ::Inny:
+            wynik = -1;
+            break;
+        }
+        if (wynik < 0)
+            return pl("rekord nr ") + std::to_string(nr) + ", pole " + nazwaPola(p.nazwa)
+                + pl(": wartości nie można odczytać");
+        pole += p.rozmiar;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int Tabela::pole(std::string_view nazwa) const
+{
+    return indeksPola(pola, nazwa);
+}
+
+struct Czytnik::Stan
+{
+    Blad blad = Blad::Brak;
+    std::string opis;
+    Bledy bledy; // the library's handler writes here: never moved
+    Dokument d;
+    Uklad u;
+    bool cp852 = false;
+    std::vector<char> rekord;
+    int nastepny = 0; // the library's number of the next record
+    int ile = 0;
+
+    void odmowa(Blad b, std::string o)
+    {
+        blad = b;
+        opis = std::move(o);
+    }
+
+    void otworz(FILE* fp)
+    {
+        d.fp = fp;
+        if (const auto b = sprawdzUklad(fp, u)) {
+            odmowa(b->rodzaj, b->opis);
+            return;
+        }
+        d.px = PX_new3(obsluzBlad, nullptr, nullptr, nullptr, &bledy);
+        if (!d.px) {
+            odmowa(Blad::Otwarcie, {});
+            return;
+        }
+        PX_set_parameter(d.px, "warning", "false");
+        if (PX_open_fp(d.px, fp) < 0 || !d.px->px_head) {
+            odmowa(Blad::Uszkodzona, bledy.ostatni);
+            return;
+        }
+        if (d.px->px_head->px_encryption != 0) {
+            odmowa(Blad::Zaszyfrowana, {});
+            return;
+        }
+        // The library must see the table as checked above.
+        const int liczbaPol = PX_get_num_fields(d.px);
+        const pxfield_t* pola = PX_get_fields(d.px);
+        bool zgodne = liczbaPol == static_cast<int>(u.pola.size()) && pola
+            && PX_get_recordsize(d.px) == u.rozmiarRekordu && PX_get_num_records(d.px) == u.rekordow;
+        for (int i = 0; zgodne && i < liczbaPol; ++i) {
+            const Pole& p = u.pola[static_cast<size_t>(i)];
+            zgodne = pola[i].px_ftype == u.kody[static_cast<size_t>(i)] && pola[i].px_flen == p.rozmiar
+                && pola[i].px_fname && p.nazwa == pola[i].px_fname;
+        }
+        if (!zgodne) {
+            odmowa(Blad::Uszkodzona, pl("nagłówek tabeli jest niespójny"));
+            return;
+        }
+        cp852 = u.stronaKodowa == 852;
+        rekord.resize(static_cast<size_t>(u.rozmiarRekordu));
+        ile = PX_get_num_records(d.px);
+    }
+};
+
+Czytnik::Czytnik(const QString& plik)
+    : d(std::make_unique<Stan>())
 {
     FILE* fp = std::fopen(QFile::encodeName(plik).constData(), "rb");
     if (!fp) {
-        Wynik w;
-        w.blad = Blad::Otwarcie;
-        w.opis = std::strerror(errno);
-        return w;
+        d->odmowa(Blad::Otwarcie, std::strerror(errno));
+        return;
     }
-    return czytajPlik(fp);
+    d->otworz(fp);
 }
 
-Wynik czytaj(std::string_view bajty)
+Czytnik::Czytnik(std::string_view bajty)
+    : d(std::make_unique<Stan>())
 {
     // The library reads through a stream; a copy keeps the caller's bytes
     // untouched.
@@ -493,11 +492,90 @@ Wynik czytaj(std::string_view bajty)
         || std::fseek(fp, 0, SEEK_SET) != 0) {
         if (fp)
             std::fclose(fp);
-        Wynik w;
-        w.blad = Blad::Otwarcie;
-        return w;
+        d->odmowa(Blad::Otwarcie, {});
+        return;
     }
-    return czytajPlik(fp);
+    d->otworz(fp);
+}
+
+Czytnik::~Czytnik() = default;
+
+Blad Czytnik::blad() const
+{
+    return d->blad;
+}
+
+const std::string& Czytnik::opis() const
+{
+    return d->opis;
+}
+
+const std::vector<Pole>& Czytnik::pola() const
+{
+    return d->u.pola;
+}
+
+int Czytnik::pole(std::string_view nazwa) const
+{
+    return indeksPola(d->u.pola, nazwa);
+}
+
+long Czytnik::rekordow() const
+{
+    return d->blad == Blad::Brak ? d->u.rekordow : 0;
+}
+
+bool Czytnik::nastepny(std::vector<Wartosc>& wiersz)
+{
+    Stan& s = *d;
+    while (s.blad == Blad::Brak && s.nastepny < s.ile) {
+        const int r = s.nastepny++;
+        int usuniety = 0;
+        if (!PX_get_record2(s.d.px, r, s.rekord.data(), &usuniety, nullptr)) {
+            std::string o = pl("nie można odczytać rekordu nr ") + std::to_string(r + 1);
+            if (!s.bledy.ostatni.empty())
+                o += " (" + s.bledy.ostatni + ")";
+            s.odmowa(Blad::Uszkodzona, std::move(o));
+            return false;
+        }
+        if (usuniety)
+            continue;
+        if (auto zle = wartosci(s.d.px, s.u.pola, s.cp852, r + 1, s.rekord.data(), wiersz)) {
+            s.odmowa(Blad::Uszkodzona, std::move(*zle));
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace {
+Wynik calosc(Czytnik& c)
+{
+    Wynik w;
+    std::vector<Wartosc> wiersz;
+    while (c.nastepny(wiersz))
+        w.tabela.wiersze.push_back(wiersz);
+    w.blad = c.blad();
+    w.opis = c.opis();
+    if (w.blad != Blad::Brak)
+        w.tabela = {};
+    else
+        w.tabela.pola = c.pola();
+    return w;
+}
+} // namespace
+
+Wynik czytaj(const QString& plik)
+{
+    Czytnik c(plik);
+    return calosc(c);
+}
+
+Wynik czytaj(std::string_view bajty)
+{
+    Czytnik c(bajty);
+    return calosc(c);
 }
 
 std::string data(int64_t dni)

@@ -1,10 +1,12 @@
 #pragma once
 // Read-only access to the desktop engine's tables of the program's first
 // generation, through pxlib. Used once, by the conversion at start. A table
-// is read whole; deleted records are not returned. Text comes back in
-// Windows-1250 whatever code page the table declares (852 is converted).
+// is read record after record, or whole; deleted records are not returned.
+// Text comes back in Windows-1250 whatever code page the table declares
+// (852 is converted).
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +45,37 @@ struct Wynik
     Tabela tabela;
 };
 
-// Reads the table file `plik` (".db"); never writes to it.
+// A table read one record at a time, so that no more than one record is
+// held: its header, fields and chain of blocks are checked when it is
+// opened, each record as it is read. Never writes to the file.
+class Czytnik
+{
+public:
+    explicit Czytnik(const QString& plik);
+    explicit Czytnik(std::string_view bajty); // a copy of the bytes is read
+    ~Czytnik();
+    Czytnik(const Czytnik&) = delete;
+    Czytnik& operator=(const Czytnik&) = delete;
+
+    // Brak until the table is refused; then why, with words for the message.
+    Blad blad() const;
+    const std::string& opis() const;
+    // The fields, once the table is open.
+    const std::vector<Pole>& pola() const;
+    int pole(std::string_view nazwa) const; // as Tabela::pole
+    // Records the header counts, deleted ones included.
+    long rekordow() const;
+    // The next record that is not deleted, into `wiersz` (one value per
+    // field); false at the end and when the record cannot be read (blad()
+    // then says so, and nothing further is read).
+    bool nastepny(std::vector<Wartosc>& wiersz);
+
+private:
+    struct Stan;
+    std::unique_ptr<Stan> d;
+};
+
+// Reads the table file `plik` (".db") whole; never writes to it.
 Wynik czytaj(const QString& plik);
 // The same on bytes (the fuzz target's entry).
 Wynik czytaj(std::string_view bajty);

@@ -322,11 +322,14 @@ private:
 
 // Many posts as one transaction: BEGIN IMMEDIATE now, COMMIT on commit(),
 // ROLLBACK (and a view refresh) when destroyed uncommitted. Nested batches
-// become savepoints.
+// become savepoints. The outermost batch keeps the pages it changes in a
+// cache of `cacheKiB` (0: one large enough for a walk over a million rows);
+// past it SQLite writes them to the file before the commit, where the
+// journal still undoes them.
 class Batch
 {
 public:
-    explicit Batch(Table& table);
+    explicit Batch(Table& table, int cacheKiB = 0);
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;

@@ -248,9 +248,10 @@ struct TableImpl
     // megabytes for the rest of the run.
     void setCacheSize(int kib) noexcept;
     int cacheKiB = 0;
+    int batchCacheKiB = kBatchCacheKiB; // of the batch open now
 
     // The size for what the table does now: a batch, or browsing.
-    void restoreCacheSize() noexcept { setCacheSize(batchLevel > 0 ? kBatchCacheKiB : kPlainCacheKiB); }
+    void restoreCacheSize() noexcept { setCacheSize(batchLevel > 0 ? batchCacheKiB : kPlainCacheKiB); }
 
     // --- walks (table_walk.cpp) ------------------------------------------
     struct AheadRow

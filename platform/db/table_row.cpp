@@ -401,7 +401,7 @@ void Table::setBufferText(int i, std::string_view text)
     d->notifyData(i);
 }
 
-Batch::Batch(Table& table)
+Batch::Batch(Table& table, int cacheKiB)
     : m_table(table)
 {
     auto& d = *table.d;
@@ -413,8 +413,10 @@ Batch::Batch(Table& table)
     // A walk changes rows all over the file: with the default small cache
     // SQLite writes changed pages out (and syncs the journal) long before
     // the commit, again and again.
-    if (m_level == 1)
-        d.setCacheSize(TableImpl::kBatchCacheKiB);
+    if (m_level == 1) {
+        d.batchCacheKiB = cacheKiB > 0 ? cacheKiB : TableImpl::kBatchCacheKiB;
+        d.setCacheSize(d.batchCacheKiB);
+    }
 }
 
 Batch::~Batch()

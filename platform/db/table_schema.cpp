@@ -804,7 +804,7 @@ void TableImpl::setCacheSize(int kib) noexcept
         if (!conn.valid())
             return;
         conn.exec("PRAGMA cache_size=-" + std::to_string(kib));
-        const bool shrunk = kib < cacheKiB && cacheKiB >= kBatchCacheKiB;
+        const bool shrunk = kib < cacheKiB && cacheKiB > kPlainCacheKiB;
         cacheKiB = kib;
 #ifdef __GLIBC__
         if (shrunk)

@@ -221,6 +221,39 @@ const ZlaWartosc kZleWartosci[] = {
 INSTANTIATE_TEST_SUITE_P(Values, ParadoxBadValue, ::testing::ValuesIn(kZleWartosci),
                          [](const auto& i) { return std::string(i.param.nazwa); });
 
+// Read record after record, the table gives what comes before a damaged
+// record, then refuses at it for good.
+TEST_F(ParadoxReader, ReadsRecordAfterRecordUpToADamagedOne)
+{
+    ASSERT_TRUE(pxfix::zapisz(plik("t.db"), kWartosci,
+                              {{1L, std::string("abc"), pxfix::dzien(2003, 1, 2), 1000L},
+                               {0L, std::monostate{}, std::monostate{}, std::monostate{}},
+                               {1L, std::string("xyz"), pxfix::dzien(2003, 1, 4), 3000L}}));
+    QFile f(QString::fromStdString(plik("t.db")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::string b = f.readAll().toStdString();
+    const size_t trzeci = 0x806 + 2 * (1 + 10 + 4 + 4);
+    ASSERT_EQ(b.substr(trzeci + 1, 4), "xyz\0"s);
+    b.replace(trzeci + 11, 4, std::string("\x80\x00\x00\x00", 4));
+
+    paradox::Czytnik c{std::string_view(b)};
+    ASSERT_EQ(c.blad(), paradox::Blad::Brak) << c.opis();
+    EXPECT_EQ(c.rekordow(), 3);
+    EXPECT_EQ(c.pole("OPIS"), 1);
+    std::vector<paradox::Wartosc> w;
+    ASSERT_TRUE(c.nastepny(w));
+    EXPECT_EQ(std::get<std::string>(w[1]), "abc");
+    ASSERT_TRUE(c.nastepny(w));
+    ASSERT_EQ(w.size(), kWartosci.size());
+    EXPECT_EQ(std::get<int64_t>(w[0]), 0);
+    for (size_t i = 1; i < w.size(); ++i)
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(w[i])) << "a blank of record 2 keeps record 1's value " << i;
+    EXPECT_FALSE(c.nastepny(w));
+    EXPECT_EQ(c.blad(), paradox::Blad::Uszkodzona);
+    EXPECT_NE(c.opis().find("rekord nr 3, pole \"Kiedy\""), std::string::npos) << c.opis();
+    EXPECT_FALSE(c.nastepny(w));
+}
+
 TEST(ParadoxDate, DaysToText)
 {
     EXPECT_EQ(paradox::data(pxfix::dzien(2004, 2, 29)), "2004-02-29");
