@@ -2,9 +2,10 @@
 // the sqlite3 shell doing the same work on a copy of the same file: opening
 // the ordered view, saving one order (new or changed), deleting one, moving
 // through the grid, all marks on with the checks on every row, a selective
-// filter (one own account, marked only) and deleting the marked half. The
-// shell orders by the stored sort keys, as the table's indexes do, so both
-// sides sort the same bytes; its time includes starting the process.
+// filter (one own account, marked only), deleting the marked half, and
+// deleting every order (at 40,000 and 1,000,000). The shell orders by the
+// stored sort keys, as the table's indexes do, so both sides sort the same
+// bytes; its time includes starting the process.
 //
 // The files are built once into $TMPDIR/wirgo-bench-db-<n> (a million
 // orders take a while) and reused while their row count is right.
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -101,7 +103,8 @@ struct Open
 };
 
 // The shell on a fresh copy; only the statement is timed.
-void shell(benchmark::State& state, const std::string& sql, bool copy = true)
+// `seconds`, when given, gets the time the statements took, started processes included.
+void shell(benchmark::State& state, const std::string& sql, bool copy = true, double* seconds = nullptr)
 {
     const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -113,9 +116,12 @@ void shell(benchmark::State& state, const std::string& sql, bool copy = true)
             copyTo(source(n), kopia);
             state.ResumeTiming();
         }
+        const auto t0 = std::chrono::steady_clock::now();
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), kopia, QString::fromStdString(sql)});
         p.waitForFinished(-1);
+        if (seconds)
+            *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
             return;
@@ -315,6 +321,42 @@ void BM_Shell_DeleteMarked(benchmark::State& state)
     shell(state, "DELETE FROM bazagl WHERE Zapis = 'T';", true);
 }
 BENCHMARK(BM_Shell_DeleteMarked) SIZES->Iterations(3);
+
+// ---- deleting every order: its cost per row at 40,000 and at 1,000,000 ----
+// Each side's time per row is given (us_per_row); the table's at a million
+// is to stay within 1.2 times its own at 40,000.
+
+void BM_DeleteEvery(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Open o(n, false);
+        const std::vector<db::Bookmark> wszystkie = o.b->viewKeys();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (UsunWiersze(*o.b, wszystkie) != n || !o.b->isEmpty())
+            state.SkipWithError("not every order went");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        o.b.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_row"] = seconds * 1e6 / n / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DeleteEvery)->Arg(40000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_Shell_DeleteEvery(benchmark::State& state)
+{
+    // A WHERE, so the shell deletes row by row as the table does instead
+    // of dropping the table's pages at once.
+    double seconds = 0;
+    shell(state, "DELETE FROM bazagl WHERE rowid > 0;", true, &seconds);
+    state.counters["us_per_row"]
+        = seconds * 1e6 / static_cast<double>(state.range(0)) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Shell_DeleteEvery)->Arg(40000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -217,22 +217,18 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
     }
     db::DisabledControls z(t);
     try {
-        db::Batch batch(t);
         int zrobione = 0;
-        for (db::Bookmark k : kolejno) {
-            if (t.gotoBookmark(k)) {
-                t.remove();
-                ++usuniete;
-            }
+        t.removeRows(kolejno, [&](size_t n) {
             if (postep)
-                postep(++zrobione);
-        }
+                while (zrobione < static_cast<int>(n))
+                    postep(++zrobione);
+        });
+        usuniete = static_cast<int>(kolejno.size());
         if (postep)
             for (size_t i = kolejno.size(); i < klucze.size(); ++i)
                 postep(++zrobione);
         if (usuniete > 0 && !(potem && t.gotoBookmark(potem)) && !t.isEmpty())
             t.last();
-        batch.commit();
     } catch (const db::DbError& e) {
         throw db::Error(bladZapisu("Nie usuni\u0119to \u017cadnej pozycji", e));
     }

@@ -239,6 +239,17 @@ public:
     void post(); // one transaction unless a Batch is open
     void cancel();
     void remove(); // the cursor goes to the following row, or the last
+    // Deletes the rows of `keys` (ascending, each in the view) as one batch
+    // (a savepoint inside an open one), without reading them: a run of keys
+    // that follow one another goes by one statement. Each statement must
+    // delete exactly its rows, as remove() must (DbError otherwise, and
+    // nothing is deleted). When most of the file's rows go, its indexes are
+    // made again from the rows left instead of being changed row after row
+    // all over them. An edit is dropped first; the cursor stays on its row,
+    // or when that row goes, on the next row of the view that stays (the
+    // last row when none follows). `done` is told how many rows are gone,
+    // after each statement.
+    void removeRows(const std::vector<Bookmark>& keys, const std::function<void(size_t)>& done = {});
     bool modified() const;
 
     // Single handlers; set an empty one to detach.

@@ -50,6 +50,7 @@ struct TableImpl
     // Declaration order matters: statements die before their connection.
     Connection conn;
     Statement selRow, insertRow, deleteRow;
+    Statement deleteRange; // rows of a run of keys, made when first needed
     // UPDATE statements by the set of columns they write: a post writes only
     // what changed, so unchanged indexed columns cost no index work.
     std::map<Columns, std::unique_ptr<Statement>> updateRows;

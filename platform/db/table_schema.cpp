@@ -598,6 +598,7 @@ void TableImpl::prepare()
     lastUpdate = nullptr;
     readColumns.clear();
     readAhead = Statement();
+    deleteRange = Statement();
     flushRows.clear();
     dropViewStatements();
 }
@@ -904,6 +905,7 @@ void Table::close() noexcept
     d->dropQueued(); // an open batch dies with the connection
     d->walk.reset();
     d->readAhead = Statement();
+    d->deleteRange = Statement();
     d->flushRows.clear();
     d->queuedFnOn = nullptr;
     d->updateRows.clear();
@@ -980,6 +982,7 @@ void Table::addIndexes(const std::vector<IndexDef>& indexes)
         d->lastUpdate = nullptr;
         d->readColumns.clear();
         d->readAhead = Statement();
+        d->deleteRange = Statement();
         d->flushRows.clear();
         d->insertRow = Statement();
     }
@@ -1036,6 +1039,7 @@ void Table::addColumns(const std::vector<FieldDef>& newFields)
         d->lastUpdate = nullptr;
         d->readColumns.clear();
         d->readAhead = Statement();
+        d->deleteRange = Statement();
         d->flushRows.clear();
         d->deleteRow = Statement();
         d->insertRow = Statement();

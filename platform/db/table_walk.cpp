@@ -312,6 +312,106 @@ void TableImpl::flushQueued()
     flushing = nullptr;
 }
 
+namespace {
+
+// From this share of the file's rows on, a delete makes the indexes again
+// from the rows left: removing each entry on its own goes all over indexes
+// larger than the page cache, and costs more a row the larger they are.
+bool mostOfTheFile(size_t deleting, int64_t rows)
+{
+    return rows > 0 && 4 * static_cast<int64_t>(deleting) >= 3 * rows;
+}
+
+} // namespace
+
+void Table::removeRows(const std::vector<Bookmark>& keys, const std::function<void(size_t)>& done)
+{
+    auto& t = *d;
+    t.requireOpen();
+    t.requireIdle();
+    if (t.state != State::Browse)
+        cancel();
+    if (keys.empty())
+        return;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if ((i > 0 && keys[i] <= keys[i - 1]) || t.positionOf(keys[i]) < 0)
+            throw StateError("Rows to delete must be rows of the view, keys ascending: " + t.name);
+    {
+        Batch batch(*this);
+        std::vector<std::pair<std::string, std::string>> indexes; // name, CREATE statement
+        if (4 * keys.size() >= 3 * t.keys.size()) {
+            int64_t rows = 0;
+            {
+                Statement count(t.conn, "SELECT count(*) FROM " + quoteId(t.sqlName));
+                rows = count.step() ? count.columnInt(0) : 0;
+            }
+            if (mostOfTheFile(keys.size(), rows)) {
+                Statement s(t.conn,
+                            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS "
+                            "NOT NULL ORDER BY rowid");
+                s.bindUtf8(1, t.sqlName);
+                while (s.step())
+                    indexes.emplace_back(s.columnUtf8(0), s.columnUtf8(1));
+                for (const auto& ix : indexes)
+                    t.conn.exec("DROP INDEX " + quoteId(ix.first));
+            }
+        }
+        if (!t.deleteRange.valid())
+            t.deleteRange = Statement(t.conn, "DELETE FROM " + quoteId(t.sqlName) + " WHERE rowid BETWEEN ? AND ?");
+        for (size_t i = 0; i < keys.size();) {
+            size_t j = i + 1;
+            while (j < keys.size() && keys[j] == keys[j - 1] + 1)
+                ++j;
+            Statement& st = j - i == 1 ? t.deleteRow : t.deleteRange;
+            st.reset();
+            st.bindInt(1, keys[i]);
+            if (j - i > 1)
+                st.bindInt(2, keys[j - 1]);
+            try {
+                st.step();
+                t.requireWritten(static_cast<int64_t>(j - i), "delete");
+            } catch (...) {
+                st.reset();
+                throw;
+            }
+            st.reset();
+            ++t.changes;
+            for (; i < j; ++i)
+                t.forgetAhead(keys[i]);
+            if (done)
+                done(j);
+        }
+        for (const auto& ix : indexes)
+            t.conn.exec(ix.second);
+        batch.commit();
+    }
+
+    // The view as deleting them one by one leaves it: a row before the
+    // cursor moves it up, the cursor's own row gives its place to the next.
+    if (keys.size() == t.keys.size()) {
+        t.keys.clear();
+        t.cur = -1;
+    } else {
+        for (Bookmark k : keys) {
+            const int p = t.positionOf(k);
+            t.keys.erase(p);
+            if (p < t.cur)
+                --t.cur;
+        }
+    }
+    const int n = static_cast<int>(t.keys.size());
+    t.bof = false;
+    t.eof = t.cur >= n;
+    if (t.cur >= n)
+        t.cur = n - 1;
+    if (n == 0)
+        t.eof = t.bof = true;
+    t.loadCurrent();
+    t.notifyReset();
+    t.fire(Event::AfterDelete);
+    t.scrolled();
+}
+
 Walk::Walk(Table& table, std::vector<Bookmark> keys)
     : m_table(table)
 {

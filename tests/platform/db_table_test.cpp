@@ -1,6 +1,7 @@
 // Rows, fields, walks, events and transactions of the dataset layer.
 #include "db_fixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace dbtest;
@@ -438,6 +439,158 @@ TEST_P(DbDeleteMany, ViewStaysConsistentWithAPlainList)
 
 INSTANTIATE_TEST_SUITE_P(Table, DbDeleteMany, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "frozen" : "live"; });
+
+// Deleting many rows at once ends as deleting them one by one: the same
+// rows left in the file, the same view, the cursor on its row or the next
+// one that stays; and the file's indexes whole and in order afterwards,
+// also when most rows went and the indexes were made again.
+constexpr int kManyRows = 700;
+
+struct RemoveMany
+{
+    const char* name;
+    std::function<bool(int i)> gone; // row i of kManyRows, in key order
+    bool filtered = false; // the view shows 12 rows of 13
+};
+
+class DbRemoveRows : public DbTest, public ::testing::WithParamInterface<RemoveMany>
+{
+protected:
+    // Names out of key order, so the view's order is not the keys'.
+    std::unique_ptr<db::Table> filled(const char* sub)
+    {
+        const QString dir = folder() + QLatin1Char('/') + QLatin1String(sub);
+        QDir().mkpath(dir);
+        auto t = std::make_unique<db::Table>(dir, "bazagl");
+        t->setDefinitions(orderFields(), orderIndexes());
+        t->create();
+        db::Batch b(*t);
+        for (int i = 0; i < kManyRows; ++i) {
+            t->append();
+            t->field("NA").setAsString("R" + std::to_string((i * 389) % kManyRows + 1000));
+            t->field("ID").setAsString(std::to_string(i % 13));
+            t->field("Nr_r").setAsInt(i % 3);
+            t->post();
+        }
+        b.commit();
+        t->setIndexName("nazw");
+        if (GetParam().filtered) {
+            t->setFilter("ID <> '0'");
+            t->setFiltered(true);
+        }
+        return t;
+    }
+    std::vector<db::Bookmark> chosen(db::Table& t)
+    {
+        std::vector<db::Bookmark> keys = t.viewKeys();
+        std::sort(keys.begin(), keys.end());
+        std::vector<db::Bookmark> out;
+        for (db::Bookmark k : keys)
+            if (GetParam().gone(static_cast<int>(k - 1)))
+                out.push_back(k);
+        return out;
+    }
+    static std::string indexes(const QString& file)
+    {
+        return shell(file, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"))
+            .out.toStdString();
+    }
+};
+
+TEST_P(DbRemoveRows, EndsAsDeletingThemOneByOne)
+{
+    auto plain = filled("plain");
+    auto many = filled("many");
+    const std::vector<db::Bookmark> keys = chosen(*many);
+    ASSERT_FALSE(keys.empty());
+    // The cursor on a row that goes, in the middle of the view: it ends on
+    // the next row of the view that stays, or the last row.
+    const db::Bookmark at = keys[keys.size() / 2];
+    ASSERT_TRUE(many->gotoBookmark(at));
+    const std::vector<db::Bookmark> before = many->viewKeys();
+    db::Bookmark next = 0;
+    for (size_t p = static_cast<size_t>(many->recNo()); p < before.size() && !next; ++p)
+        if (!std::binary_search(keys.begin(), keys.end(), before[p]))
+            next = before[p];
+
+    plain->disableControls();
+    {
+        db::Batch b(*plain);
+        for (db::Bookmark k : keys) {
+            ASSERT_TRUE(plain->gotoBookmark(k));
+            plain->remove();
+        }
+        b.commit();
+    }
+    plain->enableControls();
+    const auto view = plain->viewKeys();
+
+    size_t told = 0;
+    many->removeRows(keys, [&](size_t n) {
+        EXPECT_GT(n, told);
+        told = n;
+    });
+    EXPECT_EQ(told, keys.size());
+    EXPECT_EQ(many->viewKeys(), view);
+    EXPECT_EQ(many->bookmark(), next ? next : (view.empty() ? 0 : view.back()));
+    EXPECT_EQ(many->isEmpty(), view.empty());
+    EXPECT_EQ(names(*many), names(*plain));
+    // The order of another index, read from the file again.
+    many->setFiltered(false);
+    plain->setFiltered(false);
+    many->setIndexName("Nr_r");
+    plain->setIndexName("Nr_r");
+    many->refresh();
+    EXPECT_EQ(many->viewKeys(), plain->viewKeys());
+
+    plain->close();
+    many->close();
+    const QString file = many->filePath();
+    EXPECT_EQ(shell(file, QStringLiteral("SELECT rowid FROM bazagl ORDER BY rowid")).out,
+              shell(plain->filePath(), QStringLiteral("SELECT rowid FROM bazagl ORDER BY rowid")).out);
+    EXPECT_EQ(indexes(file), indexes(plain->filePath()));
+    EXPECT_NE(indexes(file).find("ix_nazw"), std::string::npos);
+    EXPECT_EQ(shell(file, QStringLiteral("PRAGMA integrity_check")).out.trimmed(), QStringLiteral("ok"));
+}
+
+// A row a trigger of the file keeps fails the whole delete: the rows and
+// the indexes, dropped and made again or not, stay as they were.
+TEST_P(DbRemoveRows, ARowKeptByATriggerLeavesTheFileAsItWas)
+{
+    auto t = filled("t");
+    const std::vector<db::Bookmark> keys = chosen(*t);
+    const QString file = t->filePath();
+    t->close();
+    ASSERT_EQ(shell(file,
+                    QStringLiteral("CREATE TRIGGER obcy BEFORE DELETE ON bazagl WHEN old.rowid = %1 BEGIN SELECT "
+                                   "RAISE(IGNORE); END;")
+                        .arg(keys.back()))
+                  .exitCode,
+              0);
+    const QString rows
+        = shell(file, QStringLiteral("SELECT * FROM bazagl ORDER BY rowid"), {QStringLiteral("-quote")}).out;
+    const std::string before = indexes(file);
+    t->open();
+    t->setIndexName("nazw");
+    const auto view = t->viewKeys();
+    EXPECT_THROW(t->removeRows(keys), db::DbError);
+    EXPECT_EQ(t->viewKeys(), view);
+    t->close();
+    EXPECT_EQ(shell(file, QStringLiteral("SELECT * FROM bazagl ORDER BY rowid"), {QStringLiteral("-quote")}).out, rows);
+    EXPECT_EQ(indexes(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DbRemoveRows,
+                         ::testing::Values(RemoveMany{"everySeventh", [](int i) { return i % 7 == 3; }},
+                                           RemoveMany{"aBlock", [](int i) { return i >= 100 && i < 300; }},
+                                           // Most of the file: the indexes are made again.
+                                           RemoveMany{"mostWithGaps", [](int i) { return i % 5 != 0; }},
+                                           RemoveMany{"every", [](int) { return true; }},
+                                           RemoveMany{"everyButTheLast", [](int i) { return i < kManyRows - 1; }},
+                                           // Through a filter: most of the file, or a third of the view.
+                                           RemoveMany{"theWholeFilteredView", [](int) { return true; }, true},
+                                           RemoveMany{"aThirdOfAFilteredView", [](int i) { return i % 3 == 0; }, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DbTable, SuspendedViewVisitsEachRowOnceWhilePostsChangeFilterAndOrder)
 {
