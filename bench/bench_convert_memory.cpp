@@ -1,11 +1,20 @@
-// Memory and time of converting a 100 MB foreign file, beside iconv reading
-// the same file: a user template, the built-in ASCII converter (with many bad
-// records, so the report is large) and an XML payment file. Each reports the
-// peak resident size above the size before the conversion (goal: at most
-// 64 MiB) and its time as a multiple of iconv's over the same bytes. Size in
-// MiB from WIRGO_BENCH_MIB (100 by default).
+// Memory and time of converting a 100 MB foreign file, beside iconv turning
+// the same file into another page:
+// - a user template over a Windows-1250 export, a third of its lines bad
+//   (so the report is large), with Windows-1250 chosen in the dialog and
+//   with no page chosen;
+// - a user template over a UTF-8 export with its byte-order mark;
+// - the built-in ASCII converter over a Windows-1250 export, a third of its
+//   records bad;
+// - an XML payment file.
+// Every round runs iconv, then the conversion; the counters are the medians
+// of both in seconds, their ratio `x_iconv` (goal: at most 4) and the peak
+// resident size above the size before the conversion (goal: at most
+// 64 MiB). Size in MiB from WIRGO_BENCH_MIB (100 by default).
 #include "convert/builtin_convert.h"
 #include "convert/generic_converter.h"
+#include "core/brumo_tools.h"
+#include "platform/codepage.h"
 #include "tests/convert/semicolon_template.h"
 
 #include <benchmark/benchmark.h>
@@ -14,10 +23,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +75,21 @@ QString plikSzablonu()
     return plik("szablon.csv", {}, blok, {});
 }
 
+// Every Polish letter, one line in fifty bad.
+QString plikUtf8()
+{
+    std::string blok;
+    for (int i = 0; i < 1000; ++i) {
+        blok += "48109010140000000123456789;" + std::to_string(i % 997 + 1)
+            + ",25;\"Gra\xBFyna \x8Cl\xB9ska-\xA3\xEA"
+              "cka\";Faktura "
+            + std::to_string(i) + "/2026 za \x9F\x72\xF3\x64\xB3o \xE6wiczenia\r\n";
+        if (i % 50 == 0)
+            blok += "PL12345;1,00;Z\xB3y rachunek;x\r\n";
+    }
+    return plik("utf8.csv", "\xEF\xBB\xBF", cp::cp1250ToUtf8(blok), {});
+}
+
 QString plikASCII()
 {
     std::string blok;
@@ -107,27 +133,37 @@ bool zerujSzczyt()
     return static_cast<bool>(f);
 }
 
-double sekundyIconv(const QString& p)
+// iconv turning the file into `strona`, its output thrown away.
+double sekundyIconv(const QString& p, const char* z, const char* na)
 {
-    const std::string cmd = "iconv -f CP1250 -t UTF-8 '" + QDir::toNativeSeparators(p).toStdString() + "' > /dev/null";
+    const std::string cmd = std::string("iconv -f ") + z + " -t " + na + " '"
+        + QDir::toNativeSeparators(p).toStdString() + "' > /dev/null";
     const auto t0 = std::chrono::steady_clock::now();
     if (std::system(cmd.c_str()) != 0)
         return 0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-template <typename F> void mierz(benchmark::State& state, const QString& p, F konwersja)
+double mediana(std::vector<double> v)
 {
-    const double iconv = sekundyIconv(p);
-    double sekundy = 0;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+template <typename F> void mierz(benchmark::State& state, const QString& p, const char* z, const char* na, F konwersja)
+{
+    std::vector<double> ich, nasze;
     long ponad = 0;
     for (auto _ : state) {
+        ich.push_back(sekundyIconv(p, z, na));
         const bool zerowany = zerujSzczyt();
         const long przed = pole("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
         if (!konwersja())
             state.SkipWithError("nothing written");
-        sekundy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        nasze.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (zerowany)
             ponad = std::max(ponad, pole("VmHWM") - przed);
     }
@@ -135,19 +171,40 @@ template <typename F> void mierz(benchmark::State& state, const QString& p, F ko
     state.SetBytesProcessed(state.iterations() * bajty);
     state.counters["input_MiB"] = static_cast<double>(bajty) / (1024.0 * 1024.0);
     state.counters["peak_above_idle_MiB"] = static_cast<double>(ponad) / 1024.0;
-    if (iconv > 0)
-        state.counters["x_iconv"] = sekundy / static_cast<double>(state.iterations()) / iconv;
+    state.counters["median_s"] = mediana(nasze);
+    state.counters["iconv_median_s"] = mediana(ich);
+    if (mediana(ich) > 0)
+        state.counters["x_iconv"] = mediana(nasze) / mediana(ich);
 }
 
+constexpr int kRundy = 3;
+
+// The page the dialog answers: Windows-1250, or none (its letters alone
+// leave the choice open, and the user may go on without one).
 void BM_Szablon(benchmark::State& state)
 {
     const QString p = plikSzablonu();
     Szablon s = convfix::sredniki();
     s.SNazwa = "Bench";
     s.ZamianaZnakow = {{"", "", "4", "us\xB3ugi", "uslugi"}};
-    mierz(state, p, [&] { return KonwertujSzablonem(s, p, {}).ok; });
+    UstawieniaKonwersji u;
+    u.kodowanie = static_cast<int>(state.range(0));
+    mierz(state, p, "CP1250", "UTF-8", [&] { return KonwertujSzablonem(s, p, u).ok; });
 }
-BENCHMARK(BM_Szablon)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Szablon)->Arg(kWin1250)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRundy);
+
+void BM_SzablonUtf8(benchmark::State& state)
+{
+    const QString p = plikUtf8();
+    Szablon s = convfix::sredniki();
+    s.SNazwa = "Bench";
+    UstawieniaKonwersji u;
+    u.kodowanie = kUTF8;
+    // The peer turns the same file into the bank's page (the mark, which
+    // the page lacks, transliterated).
+    mierz(state, p, "UTF-8", "ISO-8859-2//TRANSLIT", [&] { return KonwertujSzablonem(s, p, u).ok; });
+}
+BENCHMARK(BM_SzablonUtf8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRundy);
 
 UstawieniaKonwersjiWbudowanej wbudowany(int format)
 {
@@ -164,32 +221,21 @@ void BM_WbudowanyASCII(benchmark::State& state)
 {
     const QString p = plikASCII();
     const auto u = wbudowany(fASCII);
-    mierz(state, p, [&] {
+    mierz(state, p, "CP1250", "UTF-8", [&] {
         return !KonwertujPlikWbudowany(p, folder().filePath(QStringLiteral("ascii.wy")), u).plikWyjsciowy.isEmpty();
     });
 }
-BENCHMARK(BM_WbudowanyASCII)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WbudowanyASCII)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRundy);
 
 void BM_WbudowanyXML(benchmark::State& state)
 {
     const QString p = plikXML();
     const auto u = wbudowany(fXML);
-    mierz(state, p, [&] {
+    mierz(state, p, "UTF-8", "CP1250", [&] {
         return !KonwertujPlikWbudowany(p, folder().filePath(QStringLiteral("xml.wy")), u).plikWyjsciowy.isEmpty();
     });
 }
-BENCHMARK(BM_WbudowanyXML)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-
-// The peer alone over each file, for the same scale.
-void BM_Iconv(benchmark::State& state)
-{
-    const QString p = state.range(0) == 0 ? plikSzablonu() : state.range(0) == 1 ? plikASCII() : plikXML();
-    for (auto _ : state)
-        if (sekundyIconv(p) <= 0)
-            state.SkipWithError("iconv failed");
-    state.SetBytesProcessed(state.iterations() * QFileInfo(p).size());
-}
-BENCHMARK(BM_Iconv)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WbudowanyXML)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRundy);
 
 } // namespace
 

@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -22,6 +25,17 @@ namespace {
 std::string w1250(const char* utf8)
 {
     return cp::utf8ToCp1250(utf8);
+}
+
+// The same for the messages of records, converted once each: they are
+// literals, known by where they lie.
+const std::string& w1250Raz(const char* utf8)
+{
+    static std::unordered_map<const char*, std::string> gotowe;
+    auto it = gotowe.find(utf8);
+    if (it == gotowe.end())
+        it = gotowe.emplace(utf8, w1250(utf8)).first;
+    return it->second;
 }
 
 std::string trim32(std::string_view s)
@@ -42,6 +56,11 @@ const std::string& pole(const std::vector<std::string>& pola, int n)
 {
     static const std::string empty;
     return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : empty;
+}
+
+std::string_view pole(const PolaRekordu& pola, int n)
+{
+    return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : std::string_view();
 }
 
 // A decimal number with a decimal comma: blanks around, a sign, digits.
@@ -158,12 +177,17 @@ std::string katalog(const QString& sciezka)
     return cp::w(k);
 }
 
+// A QVTX line written straight into the block of lines it joins.
 class Linia
 {
 public:
+    explicit Linia(std::string& s)
+        : m_s(s)
+    {
+    }
     Linia& tag(const char* kod, std::string_view v)
     {
-        m_s += kod;
+        m_s.append(kod, 2);
         m_s += v;
         m_s += ':';
         return *this;
@@ -174,10 +198,10 @@ public:
             tag(kod, v);
         return *this;
     }
-    std::string str() && { return std::move(m_s); }
+    void koniec() { m_s += "\r\n"; }
 
 private:
-    std::string m_s;
+    std::string& m_s;
 };
 
 struct Przebieg
@@ -189,9 +213,20 @@ struct Przebieg
     const UstawieniaKonwersjiWbudowanej& u;
     DaneSzablonu szablon;
     int strona = 0;
-    // What the record being checked gives: report, main and tax-office lines.
-    std::vector<std::string> raport, glowne, urzad;
+    // What the records give, each line ended by CR LF: report, main and
+    // tax-office lines, and how many of each.
+    std::string raport, glowne, urzad;
+    int64_t liniiRaportu = 0, liniiGlownych = 0, liniiUrzedu = 0;
     int64_t ileGl = 0, sumaGl = 0, ileUS = 0, sumaUS = 0;
+    // Kept from record to record, so that reading one allocates little.
+    std::string rek, dWn, dMa;
+    PolaRekordu pola, polaSurowe;
+    PozycjaKonwersji p;
+    // The page's letters in ISO-8859-2, byte for byte.
+    std::array<unsigned char, 256> naIso{};
+
+    void ustawStrone(int kodowanie);
+    void dodajRaport(std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {});
     int przeczytane = 0;
     std::string kodNaglowka;
     bool flaga = true;
@@ -201,37 +236,91 @@ struct Przebieg
     std::string liniaElixir(const PozycjaKonwersji& p) const;
 };
 
+// `TylkoCyfry` into a string kept from record to record.
+void cyfryDo(std::string& cel, std::string_view t)
+{
+    cel.resize(t.size());
+    char* d = cel.data();
+    for (const char c : t)
+        if (c >= '0' && c <= '9')
+            *d++ = c;
+    cel.resize(static_cast<size_t>(d - cel.data()));
+}
+
 bool jedenZ(std::string_view v, std::initializer_list<std::string_view> lista)
 {
     return std::find(lista.begin(), lista.end(), v) != lista.end();
 }
 
+void Przebieg::ustawStrone(int kodowanie)
+{
+    strona = kodowanie;
+    // `KonwertujKodowanie` changes each byte alone: its table, taken once.
+    for (int b = 0; b < 256; ++b) {
+        const std::string z(1, static_cast<char>(b));
+        const std::string w = strona >= 1 && strona <= 3 ? KonwertujKodowanie(z, strona, kISO88592) : z;
+        naIso[static_cast<size_t>(b)] = static_cast<unsigned char>(w.size() == 1 ? w[0] : z[0]);
+    }
+}
+
+void Przebieg::dodajRaport(std::string_view a, std::string_view b, std::string_view c, std::string_view d)
+{
+    raport += a;
+    raport += b;
+    raport += c;
+    raport += d;
+    raport += "\r\n";
+    ++liniiRaportu;
+}
+
 void Przebieg::rekord(int numer, const std::string& surowy)
 {
     const int f = u.FormatWbudowany;
-    const std::string N = std::to_string(numer);
+    char nr[16];
+    const std::string_view N(nr, static_cast<size_t>(std::to_chars(nr, nr + sizeof nr, numer).ptr - nr));
     bool odrzuc = false;
     auto blad = [&](const char* utf8, std::string_view dopisek = {}, bool odrzuca = true) {
-        raport.push_back(N + w1250(utf8) + std::string(dopisek));
+        dodajRaport(N, w1250Raz(utf8), dopisek);
         odrzuc = odrzuc || odrzuca;
     };
     const bool uni = f == fUNI || f == fUNZ;
     const int polSumy = f == fUNI ? 18 : 23;
 
     // 2, 3: on the record as read.
-    if (uni && int(PolaFormatu(surowy, f).size()) != polSumy)
-        blad(": - błędna struktura linii");
+    if (uni) {
+        PolaFormatu(surowy, f, {}, polaSurowe);
+        if (int(polaSurowe.size()) != polSumy)
+            blad(": - błędna struktura linii");
+    }
     if (!SprawdzSumeKontrolna(surowy, f))
         blad(": - błędna suma kontrolna", {}, false);
 
     // 4: every value comes from the converted record.
     // UTF-8 goes straight to ISO-8859-2, a character it lacks as its plain
     // letter or a blank rather than '?'.
-    const std::string rek = strona == 0 ? surowy
-        : strona == kUTF8               ? Utf8NaStrone(surowy, cp::Page::Iso88592)
-                                        : KonwertujKodowanie(surowy, strona, kISO88592);
-    const std::vector<std::string> pola = PolaFormatu(rek, f, u.Separator);
-    PozycjaKonwersji p;
+    if (strona == kUTF8) {
+        rek = Utf8NaStrone(surowy, cp::Page::Iso88592);
+    } else {
+        // Plain ASCII stays; only the page's letters are looked up.
+        rek.resize(surowy.size());
+        const char* z = surowy.data();
+        char* d = rek.data();
+        const size_t n = surowy.size();
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, z + i, 8);
+            if (w & 0x8080808080808080ULL)
+                for (size_t k = i; k < i + 8; ++k)
+                    d[k] = static_cast<char>(naIso[static_cast<unsigned char>(z[k])]);
+            else
+                std::memcpy(d + i, z + i, 8);
+        }
+        for (; i < n; ++i)
+            d[i] = static_cast<char>(naIso[static_cast<unsigned char>(z[i])]);
+    }
+    PolaFormatu(rek, f, u.Separator, pola);
+    WyczyscPozycje(p);
     MapujRekord(p, pola, f, szablon);
     RodzajPlatnosci(p, pola, f);
 
@@ -246,7 +335,7 @@ void Przebieg::rekord(int numer, const std::string& surowy)
             if (*atr == 4)
                 blad(": - błędny kod w polu atrybuty");
         }
-        const std::string& suma = pole(pola, polSumy);
+        const std::string_view suma = pole(pola, polSumy);
         if (suma.empty() || !cyfry(suma))
             blad(": - brak sumy kontrolnej");
     } else if (f == fASCII) {
@@ -260,7 +349,7 @@ void Przebieg::rekord(int numer, const std::string& surowy)
     }
 
     // 6: payer account.
-    const std::string dWn = TylkoCyfry(p.rachunekWn, false);
+    cyfryDo(dWn, p.rachunekWn);
     if (uni && KopiujZnaki(dWn, 3, 10) != p.bankWn)
         blad(": - błędny numer banku dla strony WN");
     if (KopiujZnaki(dWn, 3, 5) != NumerBankuWlasnego)
@@ -268,8 +357,8 @@ void Przebieg::rekord(int numer, const std::string& surowy)
     if (kodNaglowka.empty() && SprawdzNumerBanku(KopiujZnaki(dWn, 3, 10), true))
         kodNaglowka = KopiujZnaki(dWn, 3, 10);
     if (!SprawdzRachunek(p.rachunekWn, true))
-        raport.push_back(N + ": " + p.rachunekWn + "\""
-                         + w1250(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
+        dodajRaport(N, ": ", p.rachunekWn,
+                    "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;
 
     // 7: amount.
@@ -335,12 +424,12 @@ void Przebieg::rekord(int numer, const std::string& surowy)
     }
 
     // 9: payee account.
-    const std::string dMa = TylkoCyfry(p.rachunekMa, false);
+    cyfryDo(dMa, p.rachunekMa);
     if ((uni || f == fXML) && KopiujZnaki(dMa, 3, 10) != p.bankMa)
         blad(": - błędny numer banku dla strony MA");
     if (!SprawdzRachunek(p.rachunekMa, true))
-        raport.push_back(N + ":\"" + p.rachunekMa + "\""
-                         + w1250(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
+        dodajRaport(N, ":\"", p.rachunekMa,
+                    "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;
     const bool kontoZUS = CzyRachunekZUS(p.rachunekMa);
     if (p.zus && !kontoZUS)
@@ -470,13 +559,16 @@ void Przebieg::rekord(int numer, const std::string& surowy)
     if (odrzuc)
         return;
     if (u.plikElixir) {
-        glowne.push_back(liniaElixir(p));
+        glowne += liniaElixir(p);
+        glowne += "\r\n";
+        ++liniiGlownych;
         ++ileGl;
         sumaGl += p.kwota;
         return;
     }
-    const std::string PT = (p.zus || p.us) && p.PT.empty() ? p.PT_WN : p.PT;
-    Linia wn;
+    const std::string& PT = (p.zus || p.us) && p.PT.empty() ? p.PT_WN : p.PT;
+    std::string& lista = p.us ? urzad : glowne;
+    Linia wn(lista);
     wn.tag("ID", dWn)
         .tag("SO", p.us ? "842" : (p.zus ? "840" : "593"))
         .tag("KO", p.kwotaTekst)
@@ -484,8 +576,9 @@ void Przebieg::rekord(int numer, const std::string& surowy)
         .opcja("UL", p.UL_WN)
         .opcja("PT", p.PT_WN)
         .tag("TO", p.TO)
-        .opcja("RF", p.RF);
-    Linia ma;
+        .opcja("RF", p.RF)
+        .koniec();
+    Linia ma(lista);
     ma.tag("ID", dMa)
         .tag("SO", p.us ? "342" : (p.zus ? "340" : "43"))
         .tag("KO", p.kwotaTekst)
@@ -500,9 +593,8 @@ void Przebieg::rekord(int numer, const std::string& surowy)
     } else if (p.us) {
         ma.tag("NA", p.NA).tag("PT", PT).opcja("TD", p.TD).opcja("ND", p.ND).opcja("OK", p.OK).opcja("SY", p.SY);
     }
-    auto& lista = p.us ? urzad : glowne;
-    lista.push_back(std::move(wn).str());
-    lista.push_back(std::move(ma).str());
+    ma.koniec();
+    (p.us ? liniiUrzedu : liniiGlownych) += 2;
     (p.us ? ileUS : ileGl) += 1;
     (p.us ? sumaUS : sumaGl) += p.kwota;
 }
@@ -513,26 +605,26 @@ std::string cztery(std::string_view t)
         + KopiujZnaki(t, 106, 140);
 }
 
-std::string Przebieg::liniaElixir(const PozycjaKonwersji& p) const
+std::string Przebieg::liniaElixir(const PozycjaKonwersji& z) const
 {
-    const std::string dWn = TylkoCyfry(p.rachunekWn, false), dMa = TylkoCyfry(p.rachunekMa, false);
+    // The accounts' digits as the checks took them.
     std::string szczegoly;
-    if (p.zus)
-        szczegoly = p.NP + "|" + p.TD + p.ND + "|" + p.TW + p.D1 + p.D2 + "|" + p.D3;
-    else if (p.us)
-        szczegoly = cztery("/TI/" + p.TD + p.ND + "/OKR/" + p.OK + "/SFP/" + p.SY + "/TXT/" + KopiujZnaki(p.TO, 1, 42));
+    if (z.zus)
+        szczegoly = z.NP + "|" + z.TD + z.ND + "|" + z.TW + z.D1 + z.D2 + "|" + z.D3;
+    else if (z.us)
+        szczegoly = cztery("/TI/" + z.TD + z.ND + "/OKR/" + z.OK + "/SFP/" + z.SY + "/TXT/" + KopiujZnaki(z.TO, 1, 42));
     else
-        szczegoly = cztery(p.TO);
-    std::string l = p.zus ? "120" : "110";
-    l += "," + data + "," + p.kwotaTekst + "," + KopiujZnaki(dWn, 3, 10) + ",0,";
+        szczegoly = cztery(z.TO);
+    std::string l = z.zus ? "120" : "110";
+    l += "," + data + "," + z.kwotaTekst + "," + KopiujZnaki(dWn, 3, 10) + ",0,";
     l += "\"" + dWn + "\",\"" + dMa + "\",";
-    l += "\"" + KopiujZnaki(p.NA_WN, 1, 35) + "|" + KopiujZnaki(p.NA_WN, 36, 70) + "|" + p.UL_WN + "|" + p.PT_WN
+    l += "\"" + KopiujZnaki(z.NA_WN, 1, 35) + "|" + KopiujZnaki(z.NA_WN, 36, 70) + "|" + z.UL_WN + "|" + z.PT_WN
         + "\",";
-    l += "\"" + KopiujZnaki(p.NA, 1, 35) + "|" + KopiujZnaki(p.NA, 36, 70) + "|" + p.UL + "|" + p.PT + "\",";
+    l += "\"" + KopiujZnaki(z.NA, 1, 35) + "|" + KopiujZnaki(z.NA, 36, 70) + "|" + z.UL + "|" + z.PT + "\",";
     l += "0," + KopiujZnaki(dMa, 3, 10) + ",\"" + szczegoly + "\",\"\",\"\",";
-    l += p.us ? "\"71\"" : "\"51\"";
-    if (!p.RF.empty())
-        l += ",\"" + p.RF + "\"";
+    l += z.us ? "\"71\"" : "\"51\"";
+    if (!z.RF.empty())
+        l += ",\"" + z.RF + "\"";
     return l;
 }
 
@@ -540,6 +632,33 @@ std::string Przebieg::liniaElixir(const PozycjaKonwersji& p) const
 
 std::optional<KwotaRekordu> KwotaRazy100(std::string_view text)
 {
+    // The usual amount, digits and at most two decimals, read without
+    // copies; the same result as the general way below.
+    {
+        std::string_view t = text;
+        while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)
+            t.remove_prefix(1);
+        while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
+            t.remove_suffix(1);
+        const size_t c = t.find(',');
+        std::string_view calosc = t.substr(0, c);
+        const std::string_view ulamek = c == std::string_view::npos ? std::string_view() : t.substr(c + 1);
+        const bool liczba
+            = (!calosc.empty() || !ulamek.empty()) && ulamek.size() <= 2 && cyfry(calosc) && cyfry(ulamek);
+        while (!calosc.empty() && calosc.front() == '0')
+            calosc.remove_prefix(1);
+        if (liczba && calosc.size() + 2 <= 15) {
+            int64_t g = 0;
+            for (const char z : calosc)
+                g = g * 10 + (z - '0');
+            for (size_t i = 0; i < 2; ++i)
+                g = g * 10 + (i < ulamek.size() ? ulamek[i] - '0' : 0);
+            KwotaRekordu k;
+            k.grosze = g;
+            k.tekst = std::to_string(g);
+            return k;
+        }
+    }
     const auto l = czytajLiczbe(text);
     if (!l)
         return std::nullopt;
@@ -696,40 +815,68 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
 
     // 4: the code page. XML text is decoded by the parser into Windows-1250.
     Przebieg r{u};
-    r.szablon = {u.NA_WN, u.UL_WN, u.PT_WN, u.Separator};
+    r.szablon = {u.NA_WN, u.UL_WN, u.PT_WN, u.Separator, {}, {}, {}};
+    PrzygotujDaneSzablonu(r.szablon);
     if (f == fXML)
-        r.strona = kWin1250;
+        r.ustawStrone(kWin1250);
     else if (u.WybierzKodowanie)
-        r.strona = u.WybierzKodowanie(wejscie);
+        r.ustawStrone(u.WybierzKodowanie(wejscie));
     else
-        r.strona = KodowaniePliku(wejscie).value_or(0);
+        r.ustawStrone(KodowaniePliku(wejscie).value_or(0));
     const QDateTime teraz = clk::now();
     r.data = teraz.toString(QStringLiteral("yyyyMMdd")).toStdString();
 
-    // 5: record by record; what each gives waits in temporary files.
-    const QString folderWyjscia = QFileInfo(wyjscie).absolutePath();
-    LinieNaPozniej raport(QFileInfo(w.plikRaportu).absolutePath()), glowne(folderWyjscia), urzad(folderWyjscia);
-    for (LinieNaPozniej* b : {&raport, &glowne, &urzad}) {
+    // 5: record by record. The report waits in a temporary file for its
+    // head (which counts the records); the bank files are written as their
+    // lines come, once their header (the first good sort code) is known.
+    const std::string czas = teraz.toString(QStringLiteral("HHmm")).toStdString();
+    LinieNaPozniej raport(QFileInfo(w.plikRaportu).absolutePath());
+    PlikZGlowa glowne(wyjscie, !u.plikElixir), urzad(wyjscie + QStringLiteral(".us"), true);
+    const auto nieMoznaZapisac = [&](const QString& nazwa, const QString& tekst) {
+        w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(nazwa) + "\n" + cp::w(tekst);
+        w.powod = BrakPliku::BladPliku;
+    };
+    if (!raport.otworz()) {
+        nieMoznaZapisac(wyjscie, raport.bladTekst());
+        zapiszRaport({porazka}, nullptr, {});
+        return w;
+    }
+    for (PlikZGlowa* b : {&glowne, &urzad}) {
         if (!b->otworz()) {
-            w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(wyjscie) + "\n" + cp::w(b->bladTekst());
-            w.powod = BrakPliku::BladPliku;
+            nieMoznaZapisac(b->nazwa(), b->bladTekst());
             zapiszRaport({porazka}, nullptr, {});
             return w;
         }
     }
+    const auto naglowki = [&] {
+        if (u.plikElixir) {
+            glowne.ustawGlowe({});
+        } else {
+            glowne.ustawGlowe(NaglowekQVTX(false, r.kodNaglowka, r.data, czas, "wirgos.exe"));
+            urzad.ustawGlowe(NaglowekQVTX(true, r.kodNaglowka, r.data, czas, "wirgos.exe"));
+        }
+    };
+    if (u.plikElixir)
+        naglowki();
+    const auto przekaz = [&] {
+        raport.dodajLinie(r.raport, r.liniiRaportu);
+        glowne.dodajLinie(r.glowne, r.liniiGlownych);
+        urzad.dodajLinie(r.urzad, r.liniiUrzedu);
+        r.raport.clear();
+        r.glowne.clear();
+        r.urzad.clear();
+        r.liniiRaportu = r.liniiGlownych = r.liniiUrzedu = 0;
+    };
     int numer = 0;
     qint64 zgloszone = -1;
     auto rekord = [&](const std::string& rek, qint64 przeczytane, qint64 rozmiar) {
         r.rekord(++numer, rek);
-        for (const auto& l : r.raport)
-            raport.dodaj(l);
-        for (const auto& l : r.glowne)
-            glowne.dodaj(l);
-        for (const auto& l : r.urzad)
-            urzad.dodaj(l);
-        r.raport.clear();
-        r.glowne.clear();
-        r.urzad.clear();
+        // The header's sort code comes from the first record that has one.
+        if (!glowne.maGlowe() && !r.kodNaglowka.empty())
+            naglowki();
+        // What the records gave is passed on in large pieces.
+        if (r.raport.size() + r.glowne.size() + r.urzad.size() >= (1u << 16))
+            przekaz();
         // Asked about once per piece of the input.
         if (postep && (zgloszone < 0 || przeczytane >= zgloszone + CzytnikLinii::kKawalek || przeczytane == rozmiar)
             && przeczytane != zgloszone) {
@@ -776,6 +923,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     // Stopped by the user: nothing is written, the report neither.
     if (w.anulowano)
         return w;
+    przekaz();
 
     // 6
     const std::vector<std::string> glowa
@@ -788,59 +936,44 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         zapiszRaport(glowa, &raport, {porazka});
         return w;
     }
+    naglowki();
     struct Plik
     {
-        QString nazwa;
-        LinieNaPozniej* linie;
+        PlikZGlowa* plik;
         std::string md5;
         int64_t ile, suma;
         bool us;
     };
     std::vector<Plik> pliki;
     if (u.plikElixir) {
-        pliki.push_back({wyjscie, &glowne, "brak (typ pliku ELIXIR)", r.ileGl, r.sumaGl, false});
+        pliki.push_back({&glowne, "brak (typ pliku ELIXIR)", r.ileGl, r.sumaGl, false});
+        urzad.porzuc();
     } else {
-        if (glowne.ile())
-            pliki.push_back({wyjscie, &glowne, {}, r.ileGl, r.sumaGl, false});
-        if (urzad.ile())
-            pliki.push_back({wyjscie + QStringLiteral(".us"), &urzad, {}, r.ileUS, r.sumaUS, true});
+        for (auto [b, ile, suma, us] :
+             {std::tuple{&glowne, r.ileGl, r.sumaGl, false}, {&urzad, r.ileUS, r.sumaUS, true}}) {
+            if (b->ile())
+                pliki.push_back({b, {}, ile, suma, us});
+            else
+                b->porzuc();
+        }
     }
-    const std::string czas = teraz.toString(QStringLiteral("HHmm")).toStdString();
 
     // Both files are complete on disk before either replaces an older one,
     // so a failure never leaves a main file without its tax-office file.
-    std::vector<std::unique_ptr<QSaveFile>> zapisy;
     for (auto& p : pliki) {
-        auto s = std::make_unique<QSaveFile>(p.nazwa);
-        bool ok = s->open(QIODevice::WriteOnly);
-        if (u.plikElixir) {
-            ok = ok && p.linie->przepisz(*s);
-        } else {
-            MD5Context md5;
-            MD5Init(md5);
-            ok = ok && ZapiszLinie(*s, NaglowekQVTX(p.us, r.kodNaglowka, r.data, czas, "wirgos.exe"), &md5);
-            ok = ok && p.linie->przepisz(*s, &md5);
-            ok = ok && ZapiszLinie(*s, StopkaQVTX(2 * p.ile, 2 * p.suma), &md5);
-            MD5Digest d;
-            MD5Final(d, md5);
-            p.md5 = MD5Hex(d);
-            ok = ok && ZapiszLinie(*s, p.md5);
-        }
-        if (!ok) {
-            w.blad = w1250("Nie można zapisać pliku:\n") + cp::w(p.nazwa) + "\n"
-                + cp::w(s->error() != QFileDevice::NoError ? s->errorString() : p.linie->bladTekst());
-            w.powod = BrakPliku::BladPliku;
+        if (!p.plik->zakoncz(u.plikElixir ? std::string() : StopkaQVTX(2 * p.ile, 2 * p.suma))) {
+            nieMoznaZapisac(p.plik->nazwa(), p.plik->bladTekst());
             zapiszRaport(glowa, &raport, {porazka});
             return w;
         }
-        zapisy.push_back(std::move(s));
+        if (!u.plikElixir)
+            p.md5 = p.plik->md5();
     }
-    for (size_t i = 0; i < zapisy.size(); ++i) {
-        if (!zapisy[i]->commit()) {
-            w.blad
-                = w1250("Nie można zapisać pliku:\n") + cp::w(pliki[i].nazwa) + "\n" + cp::w(zapisy[i]->errorString());
+    for (size_t i = 0; i < pliki.size(); ++i) {
+        if (!pliki[i].plik->zatwierdz()) {
+            nieMoznaZapisac(pliki[i].plik->nazwa(), pliki[i].plik->bladTekst());
             for (size_t k = 0; k < i; ++k)
-                QFile::remove(pliki[k].nazwa);
+                QFile::remove(pliki[k].plik->nazwa());
             w.powod = BrakPliku::BladPliku;
             zapiszRaport(glowa, &raport, {porazka});
             return w;
@@ -848,16 +981,17 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     }
     std::vector<std::string> koniec;
     for (const auto& p : pliki) {
-        koniec.push_back((p.us ? "Utworzono plik dla US: " : "Utworzono plik  : ") + nazwaPliku(p.nazwa));
-        koniec.push_back("        katalog : " + katalog(p.nazwa));
+        const QString& nazwa = p.plik->nazwa();
+        koniec.push_back((p.us ? "Utworzono plik dla US: " : "Utworzono plik  : ") + nazwaPliku(nazwa));
+        koniec.push_back("        katalog : " + katalog(nazwa));
         koniec.push_back("            md5 : " + p.md5);
         koniec.push_back(w1250("ilość przelewów : ") + std::to_string(p.ile) + ", kwota: " + ZlotyKrotko(p.suma));
         if (p.us) {
-            w.plikUS = p.nazwa;
+            w.plikUS = nazwa;
             w.OstatnieMD5US = p.md5;
             app().OstatnieMD5US = p.md5;
         } else {
-            w.plikWyjsciowy = p.nazwa;
+            w.plikWyjsciowy = nazwa;
             w.OstatnieMD5 = p.md5;
             app().OstatnieMD5 = p.md5;
         }

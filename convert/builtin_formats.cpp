@@ -2,6 +2,8 @@
 
 #include "core/brumo_tools.h"
 
+#include <cstring>
+
 const OpisFormatuWbudowanego kFormatyWbudowane[kLiczbaWbudowanych] = {
     {"UNI", "Plik UNI*", "Wewn\xEAtrzny szablon konwersji (plik UNI)"},
     {"UNZ", "Plik UNZ*", "Wewn\xEAtrzny szablon konwersji (plik UNZ)"},
@@ -28,32 +30,65 @@ std::string trim32(std::string_view s)
 
 // The qualifier splitting of the converters: a field that begins with the
 // qualifier runs to the next one; a doubled qualifier is no escape; a
-// separator at the very end adds no empty field.
-std::vector<std::string> podziel(std::string_view rest, std::string_view sep, std::string_view q)
+// separator at the very end adds no empty field. The strings of `out` are
+// reused, so a record after record allocates nothing new.
+void podziel(std::string_view rest, std::string_view sep, std::string_view q, PolaRekordu& out)
 {
-    std::vector<std::string> out;
+    out.clear();
+    const auto dodaj = [&](std::string_view v) { out.push_back(v); };
+    // A one-byte separator and no qualifier, as most formats have: a byte
+    // sought at memchr's pace.
+    if (sep.size() == 1 && q.empty()) {
+        const char* d = rest.data();
+        const char* koniec = d + rest.size();
+        while (d < koniec) {
+            const char* z = static_cast<const char*>(std::memchr(d, sep[0], static_cast<size_t>(koniec - d)));
+            if (!z) {
+                dodaj(std::string_view(d, static_cast<size_t>(koniec - d)));
+                break;
+            }
+            dodaj(std::string_view(d, static_cast<size_t>(z - d)));
+            d = z + 1;
+        }
+        return;
+    }
     while (!rest.empty()) {
         if (!q.empty() && rest.substr(0, q.size()) == q) {
             const size_t close = rest.find(q, q.size());
             if (close == std::string_view::npos) {
                 const std::string_view body = rest.substr(q.size());
-                out.emplace_back(body.substr(0, body.find(sep)));
+                dodaj(body.substr(0, body.find(sep)));
                 break;
             }
-            out.emplace_back(rest.substr(q.size(), close - q.size()));
+            dodaj(rest.substr(q.size(), close - q.size()));
             rest.remove_prefix(close + q.size());
             if (rest.substr(0, sep.size()) == sep)
                 rest.remove_prefix(sep.size());
         } else if (rest.substr(0, sep.size()) != sep) {
             const size_t p = rest.find(sep);
-            out.emplace_back(rest.substr(0, p));
+            dodaj(rest.substr(0, p));
             rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + sep.size());
         } else {
-            out.emplace_back();
+            dodaj({});
             rest.remove_prefix(sep.size());
         }
     }
-    return out;
+}
+
+std::vector<std::string> podziel(std::string_view rest, std::string_view sep, std::string_view q)
+{
+    PolaRekordu v;
+    podziel(rest, sep, q, v);
+    return std::vector<std::string>(v.begin(), v.end());
+}
+
+std::string_view przytniety(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
 }
 
 struct Uklad
@@ -84,11 +119,30 @@ const std::string& pole(const std::vector<std::string>& pola, int n)
     return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : empty;
 }
 
+std::string_view pole(const PolaRekordu& pola, int n)
+{
+    return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : std::string_view();
+}
+
+// `UsunZnakiSpecjalne` into a string kept from record to record, cut.
+void czyscDo(std::string& cel, std::string_view s, size_t cut = std::string::npos)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == ':' || c == '"' || c == '|'; };
+    size_t b = 0, e = s.size();
+    while (b < e && blank(s[b]))
+        ++b;
+    while (e > b && blank(s[e - 1]))
+        --e;
+    cel.assign(s.data() + b, std::min(e - b, cut));
+    for (char& c : cel)
+        if (c == ':' || c == '"' || c == '|')
+            c = ' ';
+}
+
 std::string czysc(std::string_view s, size_t cut = std::string::npos)
 {
-    std::string c = UsunZnakiSpecjalne(s);
-    if (c.size() > cut)
-        c.resize(cut);
+    std::string c;
+    czyscDo(c, s, cut);
     return c;
 }
 
@@ -104,10 +158,13 @@ bool zawiera(std::string_view s, std::string_view what)
 
 // Account from the four DBF pieces: 4 of the check part, 8 of the branch,
 // 12 of the account, 4 of the sub-account.
-std::string rachunekDBF(const std::vector<std::string>& pola, int oddz, int rach, int konto, int subk)
+std::string rachunekDBF(const PolaRekordu& pola, int oddz, int rach, int konto, int subk)
 {
-    return pole(pola, rach).substr(0, 4) + pole(pola, oddz).substr(0, 8) + pole(pola, konto).substr(0, 12)
-        + pole(pola, subk).substr(0, 4);
+    std::string r(pole(pola, rach).substr(0, 4));
+    r += pole(pola, oddz).substr(0, 8);
+    r += pole(pola, konto).substr(0, 12);
+    r += pole(pola, subk).substr(0, 4);
+    return r;
 }
 
 // "/TI/" gives the document type (its first character) and number.
@@ -138,7 +195,7 @@ std::optional<int> LiczbaCalkowita(std::string_view s)
 
 namespace {
 
-bool zwykleASCII(const std::vector<std::string>& pola)
+bool zwykleASCII(const PolaRekordu& pola)
 {
     return LiczbaCalkowita(pole(pola, 1)) != 2;
 }
@@ -170,21 +227,31 @@ int IndeksWbudowanego(std::string_view nazwa)
 
 bool CzyRachunekZUS(std::string_view text)
 {
-    const std::string s = UsunSpacje(text);
+    std::string bez;
+    if (text.find(' ') != std::string_view::npos || text.find('\xA0') != std::string_view::npos) {
+        bez = UsunSpacje(text);
+        text = bez;
+    }
     for (const char* r : kRachunkiZUS)
-        if (zawiera(s, r))
+        if (zawiera(text, r))
             return true;
     return false;
 }
 
 std::vector<std::string> PolaFormatu(std::string_view record, int format, std::string_view separator)
 {
+    PolaRekordu pola;
+    PolaFormatu(record, format, separator, pola);
+    return std::vector<std::string>(pola.begin(), pola.end());
+}
+
+void PolaFormatu(std::string_view record, int format, std::string_view separator, PolaRekordu& pola)
+{
     const Uklad u = uklad(format, separator);
-    std::vector<std::string> pola = podziel(record, u.sep, u.q);
+    podziel(record, u.sep, u.q, pola);
     if (u.trim)
         for (auto& p : pola)
-            p = trim32(p);
-    return pola;
+            p = przytniety(p);
 }
 
 std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator)
@@ -194,7 +261,9 @@ std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::
 
 std::string PobierzPodpole(int N, std::string_view text)
 {
-    return pole(podziel(text, "|", {}), N);
+    PolaRekordu czesci;
+    podziel(text, "|", {}, czesci);
+    return std::string(pole(czesci, N));
 }
 
 std::string WartoscZnacznika(std::string_view tytul, std::string_view znacznik)
@@ -206,7 +275,7 @@ std::string WartoscZnacznika(std::string_view tytul, std::string_view znacznik)
     return std::string(v.substr(0, v.find('/')));
 }
 
-void RodzajPlatnosci(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format)
+void RodzajPlatnosci(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
 {
     p.zus = p.us = false;
     switch (format) {
@@ -249,7 +318,7 @@ void RodzajPlatnosci(PozycjaKonwersji& p, const std::vector<std::string>& pola, 
     }
 }
 
-void MapujRekord(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format, const DaneSzablonu& s)
+void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s)
 {
     switch (format) {
     case fUNI:
@@ -275,30 +344,37 @@ void MapujRekord(PozycjaKonwersji& p, const std::vector<std::string>& pola, int 
     case fASCII:
         p.rachunekWn = pole(pola, 2);
         p.rachunekMa = pole(pola, 3);
-        p.tytulZrodlowy = czysc(pole(pola, 10));
+        czyscDo(p.tytulZrodlowy, pole(pola, 10));
         if (zwykleASCII(pola)) {
-            p.NA = czysc(pole(pola, 4), 70);
-            p.UL = czysc(pole(pola, 6), 35);
+            czyscDo(p.NA, pole(pola, 4), 70);
+            czyscDo(p.UL, pole(pola, 6), 35);
             p.kwotaPole = pole(pola, 8);
-            p.PT = czysc(trim32(czysc(pole(pola, 7)) + " " + czysc(pole(pola, 5))), 35);
+            // Postcode, a blank and town: the two cleaned, then the whole.
+            czyscDo(p.PT, pole(pola, 7));
+            const std::string miasto = czysc(pole(pola, 5));
+            if (!miasto.empty()) {
+                p.PT += ' ';
+                p.PT += miasto;
+            }
+            czyscDo(p.PT, std::string(p.PT), 35);
         } else {
             p.kwotaPole = pole(pola, 4);
-            p.NA = czysc(pole(pola, 6), 70);
+            czyscDo(p.NA, pole(pola, 6), 70);
         }
         break;
     case fELIXIR: {
         p.kwotaPole = pole(pola, 3);
         p.rachunekWn = pole(pola, 6);
         p.rachunekMa = pole(pola, 7);
-        const std::string& wn = pole(pola, 8);
+        const std::string_view wn = pole(pola, 8);
         p.NA_WN = czysc(PobierzPodpole(1, wn)) + czysc(PobierzPodpole(2, wn));
         p.UL_WN = czysc(PobierzPodpole(3, wn));
         p.PT_WN = czysc(PobierzPodpole(4, wn));
-        const std::string& ma = pole(pola, 9);
+        const std::string_view ma = pole(pola, 9);
         p.NA = czysc(czysc(PobierzPodpole(1, ma)) + czysc(PobierzPodpole(2, ma)), 70);
         p.UL = czysc(PobierzPodpole(3, ma), 35);
         p.PT = czysc(PobierzPodpole(4, ma), 35);
-        const std::string& t = pole(pola, 12);
+        const std::string_view t = pole(pola, 12);
         for (int i = 1; i <= 4; ++i)
             p.tytulZrodlowy += czysc(PobierzPodpole(i, t));
         p.RF = czysc(PobierzPodpole(1, pole(pola, 16)), 35);
@@ -323,18 +399,37 @@ void MapujRekord(PozycjaKonwersji& p, const std::vector<std::string>& pola, int 
     default:
         break;
     }
-    p.TO = p.tytulZrodlowy.substr(0, 140);
+    p.TO.assign(p.tytulZrodlowy, 0, 140);
     // The template's values are Windows-1250; the records are ISO-8859-2 by
     // now, and one file must not mix the two.
     if (p.NA_WN.empty())
-        p.NA_WN = WinNaIso(czysc(s.NA_WN, 70));
+        p.NA_WN = s.NA_WN_Iso.empty() ? WinNaIso(czysc(s.NA_WN, 70)) : s.NA_WN_Iso;
     if (p.UL_WN.empty())
-        p.UL_WN = WinNaIso(czysc(s.UL_WN, 35));
+        p.UL_WN = s.UL_WN_Iso.empty() ? WinNaIso(czysc(s.UL_WN, 35)) : s.UL_WN_Iso;
     if (p.PT_WN.empty())
-        p.PT_WN = WinNaIso(czysc(s.PT_WN, 35));
+        p.PT_WN = s.PT_WN_Iso.empty() ? WinNaIso(czysc(s.PT_WN, 35)) : s.PT_WN_Iso;
 }
 
-void SzczegolyZUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format)
+void PrzygotujDaneSzablonu(DaneSzablonu& s)
+{
+    s.NA_WN_Iso = WinNaIso(czysc(s.NA_WN, 70));
+    s.UL_WN_Iso = WinNaIso(czysc(s.UL_WN, 35));
+    s.PT_WN_Iso = WinNaIso(czysc(s.PT_WN, 35));
+}
+
+void WyczyscPozycje(PozycjaKonwersji& p)
+{
+    for (std::string* t :
+         {&p.rachunekWn, &p.bankWn, &p.rachunekMa, &p.bankMa, &p.kwotaPole, &p.waluta, &p.kwotaTekst, &p.NA_WN,
+          &p.UL_WN,      &p.PT_WN,  &p.NA,         &p.UL,     &p.PT,        &p.TO,     &p.RF,         &p.tytulZrodlowy,
+          &p.TD,         &p.ND,     &p.NP,         &p.TW,     &p.D1,        &p.D2,     &p.D3,         &p.OK,
+          &p.SY})
+        t->clear();
+    p.kwota = 0;
+    p.zus = p.us = false;
+}
+
+void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
 {
     switch (format) {
     case fUNI:
@@ -363,7 +458,7 @@ void SzczegolyZUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int
         p.D3 = czysc(pole(pola, 13));
         break;
     case fELIXIR: {
-        const std::string& t = pole(pola, 12);
+        const std::string_view t = pole(pola, 12);
         const std::string c2 = PobierzPodpole(2, t), c3 = PobierzPodpole(3, t);
         p.NP = czysc(PobierzPodpole(1, t).substr(0, 10));
         p.TD = czysc(znaki(c2, 1, 1));
@@ -390,12 +485,12 @@ void SzczegolyZUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int
     p.TO = "Przelew ZUS";
 }
 
-void SzczegolyUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format)
+void SzczegolyUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
 {
     if (format == fASCII) {
         p.TD = czysc(pole(pola, 11));
         p.ND = czysc(pole(pola, 12));
-        p.OK = czysc(pole(pola, 13) + pole(pola, 14) + pole(pola, 15));
+        p.OK = czysc(std::string(pole(pola, 13)) + std::string(pole(pola, 14)) + std::string(pole(pola, 15)));
         p.SY = czysc(pole(pola, 16));
         p.TO = czysc(pole(pola, 17), 140);
         return;

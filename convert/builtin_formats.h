@@ -37,9 +37,14 @@ std::optional<int> LiczbaCalkowita(std::string_view s);
 extern const char* const kRachunkiZUS[4];
 bool CzyRachunekZUS(std::string_view text);
 
+// The fields of a record, each a view of the record itself.
+using PolaRekordu = std::vector<std::string_view>;
+
 // Splits a record once, as the format says (separator, qualifier, trim).
 // `separator` is the ASCII format's separator text (";" when empty or blank).
 std::vector<std::string> PolaFormatu(std::string_view record, int format, std::string_view separator = {});
+// The same as views of the record, into a list kept from record to record.
+void PolaFormatu(std::string_view record, int format, std::string_view separator, PolaRekordu& pola);
 // Field N (from 1) of a record; empty beyond the end.
 std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator = {});
 // Part N (from 1) of a text split at "|".
@@ -70,13 +75,19 @@ struct DaneSzablonu
 {
     std::string NA_WN, UL_WN, PT_WN;
     std::string Separator;
+    // The payer's three cleaned, cut and in ISO-8859-2, as every record
+    // takes them (PrzygotujDaneSzablonu).
+    std::string NA_WN_Iso, UL_WN_Iso, PT_WN_Iso;
 };
+void PrzygotujDaneSzablonu(DaneSzablonu& s);
+// Every value emptied, for the next record.
+void WyczyscPozycje(PozycjaKonwersji& p);
 
 // The kind test of a format's record before any check (flags set as the
 // format says); `pola` are the fields of the converted record.
-void RodzajPlatnosci(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format);
+void RodzajPlatnosci(PozycjaKonwersji& p, const PolaRekordu& pola, int format);
 // Accounts, amount field, names, addresses and title of a record.
-void MapujRekord(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format, const DaneSzablonu& s);
+void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s);
 // Social-insurance and tax-office details, taken when the flags are set.
-void SzczegolyZUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format);
-void SzczegolyUS(PozycjaKonwersji& p, const std::vector<std::string>& pola, int format);
+void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format);
+void SzczegolyUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format);

@@ -14,7 +14,11 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -40,11 +44,30 @@ std::string czysty(std::string_view s)
 }
 
 // ":", the double quote and "|" blanked in place, as WyczyscZnaki does.
+// Most texts hold none: eight bytes are tested at once.
 void wyczysc(std::string& s)
 {
-    for (char& c : s)
+    constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
+    const auto ma = [&](uint64_t w, unsigned char b) {
+        const uint64_t x = w ^ (jedynki * b);
+        return (x - jedynki) & ~x & szczyty;
+    };
+    const auto blank = [](char& c) {
         if (c == ':' || c == '"' || c == '|')
             c = ' ';
+    };
+    char* d = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, d + i, 8);
+        if (ma(w, ':') | ma(w, '"') | ma(w, '|'))
+            for (size_t j = i; j < i + 8; ++j)
+                blank(d[j]);
+    }
+    for (; i < n; ++i)
+        blank(d[i]);
 }
 
 bool pusta(std::string_view l)
@@ -55,16 +78,13 @@ bool pusta(std::string_view l)
     return true;
 }
 
-void przytnij(std::string& s)
+std::string_view przytniete(std::string_view t)
 {
-    size_t e = s.size();
-    while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    size_t b = 0;
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    if (b > 0 || e < s.size())
-        s.assign(s, b, e - b);
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)
+        t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
+        t.remove_suffix(1);
+    return t;
 }
 
 // ":TAG" + value, only when the value is not empty.
@@ -72,8 +92,8 @@ void znacznik(std::string& linia, const char* tag, std::string_view wartosc)
 {
     if (wartosc.empty())
         return;
-    linia += ':';
-    linia += tag;
+    const char t[3] = {':', tag[0], tag[1]};
+    linia.append(t, 3);
     linia += wartosc;
 }
 
@@ -88,10 +108,16 @@ void cytat(std::string& l, std::string_view s)
 // other byte (a letter, a byte-order mark, a broken letter) is no account.
 bool znakiRachunku(std::string_view id)
 {
-    for (char c : id)
-        if (!((c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '/'))
-            return false;
-    return true;
+    static const auto dozwolone = [] {
+        std::array<bool, 256> t{};
+        for (const char c : std::string_view("0123456789 -/"))
+            t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    bool ok = true;
+    for (const char c : id)
+        ok &= dozwolone[static_cast<unsigned char>(c)];
+    return ok;
 }
 
 void dopiszLinie(std::string& bufor, std::string_view l)
@@ -114,6 +140,29 @@ void podziel(std::string_view bufor, std::vector<std::string>& linie)
 KwotaLinii KwotaSzablonu(bool wJednymPolu, std::string_view calosc, std::string_view zlote, std::string_view ulamek,
                          std::string_view separator, std::string_view miejscPoPrzecinku)
 {
+    // The usual amount, digits and at most two decimals after the separator,
+    // read without copies; the same result as the general way below.
+    if (wJednymPolu && !separator.empty()) {
+        const size_t p = calosc.find(separator);
+        if (p != std::string_view::npos) {
+            std::string_view zl = calosc.substr(0, p);
+            const std::string_view fr = calosc.substr(p + separator.size());
+            while (!zl.empty() && zl.front() == '0')
+                zl.remove_prefix(1);
+            if (fr.size() <= 2 && zl.size() + 2 <= kMaksCyfr && cyfry(zl) && cyfry(fr)) {
+                int64_t g = 0;
+                for (const char c : zl)
+                    g = g * 10 + (c - '0');
+                for (size_t i = 0; i < 2; ++i)
+                    g = g * 10 + (i < fr.size() ? fr[i] - '0' : 0);
+                KwotaLinii k;
+                k.ok = g > 0;
+                k.grosze = g;
+                k.tekst = std::to_string(g);
+                return k;
+            }
+        }
+    }
     std::string zl, fr;
     bool wGroszach = false;
     if (!wJednymPolu) {
@@ -205,8 +254,11 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
     m_nagNrod = doIso("NAG_NROD");
     m_domNo = Przytnij(doIso("DOMYSLNA_ID_NO"));
     m_domKo = Przytnij(doIso("DOMYSLNA_ID_KO"));
+    // The defaults stand for a line's cleaned texts: cleaned once here.
     m_domTo = Przytnij(doIso("DOMYSLNA_TO"));
+    wyczysc(m_domTo);
     m_domSo = Przytnij(doIso("DOMYSLNA_SO_MA"));
+    wyczysc(m_domSo);
     m_sepKo = doIso("SEP_KO");
     m_miejsc = doIso("KO_miejsc_po_przec");
 
@@ -243,6 +295,28 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
         for (const auto& r : *reguly)
             if (m_separator && r.nr > 0)
                 m_maksNr = std::max(m_maksNr, static_cast<size_t>(r.nr));
+    if (!m_strona.bajty())
+        m_isoNaWin = &TablicaStron(cp::Page::Iso88592, cp::Page::Cp1250);
+
+    // What every line repeats of the template: the debit line of 1-1 output
+    // and the payer's part of ELIXIR lines.
+    m_wnPoczatek = "ID" + m_rachunekWinien + ":SO" + m_soWn + ":KO";
+    znacznik(m_wnDane, "NA", czysty(wycinek(m_naWn, 0, 70)));
+    znacznik(m_wnDane, "UL", czysty(wycinek(m_ulWn, 0, 35)));
+    znacznik(m_wnDane, "PT", czysty(wycinek(m_ptWn, 0, 35)));
+    znacznik(m_wnRf, "RF", czysty(wycinek(m_rfWn, 0, 35)));
+    m_elixirPlatnik = ",";
+    // The payer's sort code from the account's digits, not as typed.
+    m_elixirPlatnik += KopiujZnaki(TylkoCyfry(m_rachunekWinien, false), 3, 10);
+    m_elixirPlatnik += ",0,";
+    cytat(m_elixirPlatnik, m_strona.bajty() ? WinNaIso(m_rachunekWinien) : m_rachunekWinien);
+    m_elixirPlatnik += ',';
+    m_elixirNadawca = ",";
+    cytat(
+        m_elixirNadawca,
+        czesciElixir(wycinek(m_naWn, 0, 35), wycinek(m_naWn, 35, 35), wycinek(m_ulWn, 0, 35), wycinek(m_ptWn, 0, 35)));
+    m_elixirNadawca += ',';
+    cytat(m_elixirReferencja, czysty(wycinek(m_rfWn, 0, 35)));
 }
 
 bool KonwerterSzablonu::sprawdzRachunekWinien(std::string& blad) const
@@ -260,7 +334,32 @@ void KonwerterSzablonu::przygotujLinie(std::string_view l)
     m_linia = l;
     m_polaGotowe = false;
     m_znakiGotowe = false;
+    m_isoGotowa = false;
+    m_czystaGotowa = false;
     m_ascii = !m_strona.utf8() || cp::isAscii(l);
+}
+
+void KonwerterSzablonu::przygotujIso()
+{
+    // A one-byte page keeps every byte where it stands: the whole line is
+    // converted once and its fields are found at their own places.
+    if (m_strona.bajty()) {
+        m_iso = m_linia;
+    } else {
+        m_isoBufor.clear();
+        m_strona.naIso(m_linia, m_isoBufor);
+        m_iso = m_isoBufor;
+    }
+    m_isoGotowa = true;
+}
+
+const std::vector<PolozeniePola>& KonwerterSzablonu::pola()
+{
+    if (!m_polaGotowe) {
+        PolozeniaPol(m_linia, m_sep, m_kwal, m_maksNr, m_pola);
+        m_polaGotowe = true;
+    }
+    return m_pola;
 }
 
 size_t KonwerterSzablonu::kolumna(size_t bajt)
@@ -289,13 +388,7 @@ std::string_view KonwerterSzablonu::surowe(Kod k)
 {
     const Miejsce& m = m_miejsca[k];
     if (m_separator) {
-        if (m.nr < 1)
-            return {};
-        if (!m_polaGotowe) {
-            PolozeniaPol(m_linia, m_sep, m_kwal, m_maksNr, m_pola);
-            m_polaGotowe = true;
-        }
-        if (static_cast<size_t>(m.nr) > m_pola.size())
+        if (m.nr < 1 || static_cast<size_t>(m.nr) > pola().size())
             return {};
         const PolozeniePola& p = m_pola[static_cast<size_t>(m.nr - 1)];
         return m_linia.substr(p.start, p.koniec - p.start);
@@ -308,18 +401,46 @@ std::string_view KonwerterSzablonu::surowe(Kod k)
     return s < e ? m_linia.substr(s, e - s) : std::string_view();
 }
 
-void KonwerterSzablonu::pole(Kod k, std::string& wynik, char brak)
+std::string_view KonwerterSzablonu::pole(Kod k, std::string& bufor, char brak)
 {
-    wynik.clear();
-    m_strona.naIso(surowe(k), wynik, brak);
-    przytnij(wynik);
+    const std::string_view t = surowe(k);
+    if (t.empty())
+        return {};
+    // Plain ASCII has no character to want a sign for.
+    if (!m_strona.utf8() && (brak == ' ' || cp::isAscii(t))) {
+        if (!m_isoGotowa)
+            przygotujIso();
+        return przytniete(m_iso.substr(static_cast<size_t>(t.data() - m_linia.data()), t.size()));
+    }
+    bufor.clear();
+    m_strona.naIso(przytniete(t), bufor, brak);
+    return przytniete(bufor);
 }
 
 std::string KonwerterSzablonu::pole(Kod k, char brak)
 {
     std::string w;
-    pole(k, w, brak);
-    return w;
+    return std::string(pole(k, w, brak));
+}
+
+std::string_view KonwerterSzablonu::tekst(Kod k, std::string& bufor)
+{
+    const std::string_view t = pole(k, bufor);
+    if (t.empty())
+        return {};
+    if (t.data() >= bufor.data() && t.data() < bufor.data() + bufor.size()) {
+        // Cut out on its own: cleaned where it lies.
+        wyczysc(bufor);
+        return t;
+    }
+    // A slice of the converted line: the same slice of its cleaned copy,
+    // trimmed as it was before cleaning.
+    if (!m_czystaGotowa) {
+        m_czysta.assign(m_iso);
+        wyczysc(m_czysta);
+        m_czystaGotowa = true;
+    }
+    return std::string_view(m_czysta).substr(static_cast<size_t>(t.data() - m_iso.data()), t.size());
 }
 
 bool KonwerterSzablonu::pomin(std::string_view linia)
@@ -327,11 +448,7 @@ bool KonwerterSzablonu::pomin(std::string_view linia)
     for (const Regula& r : m_pomin) {
         // A rule naming a field decides by that field alone.
         if (m_separator && r.nr >= 1) {
-            if (!m_polaGotowe) {
-                PolozeniaPol(m_linia, m_sep, m_kwal, m_maksNr, m_pola);
-                m_polaGotowe = true;
-            }
-            if (static_cast<size_t>(r.nr) <= m_pola.size()) {
+            if (static_cast<size_t>(r.nr) <= pola().size()) {
                 const PolozeniePola& p = m_pola[static_cast<size_t>(r.nr - 1)];
                 if (linia.substr(p.start, p.koniec - p.start).find(r.tekst) != std::string_view::npos)
                     return true;
@@ -351,43 +468,82 @@ bool KonwerterSzablonu::pomin(std::string_view linia)
 
 std::string_view KonwerterSzablonu::zamien(std::string_view linia)
 {
-    bool zmieniona = false;
+    const auto znacznikiW = [&](std::string_view t) {
+        return (!m_sep.empty() && t.find(m_sep[0]) != std::string_view::npos)
+            || (!m_kwal.empty() && t.find(m_kwal[0]) != std::string_view::npos);
+    };
+    std::string_view l = linia;
     for (const Regula& r : m_zamien) {
-        std::string_view l = zmieniona ? std::string_view(m_zamieniona) : linia;
-        // Most rules find nothing in most lines.
-        if (l.find(r.tekst) == std::string_view::npos)
-            continue;
         size_t s = 0, e = l.size();
         if (m_separator && r.nr >= 1) {
-            PolozeniePola p;
-            if (!PozycjaPola(r.nr, l, m_sep, m_kwal, p) || p.koniec <= p.start)
+            if (static_cast<size_t>(r.nr) > pola().size())
+                continue;
+            const PolozeniePola& p = m_pola[static_cast<size_t>(r.nr - 1)];
+            if (p.koniec <= p.start)
                 continue;
             s = p.start;
             e = p.koniec;
         } else if (r.od >= 1 && r.dO > r.od) {
-            przygotujLinie(l);
+            // Most rules find nothing in most lines.
+            if (l.find(r.tekst) == std::string_view::npos || static_cast<size_t>(r.od) > kolumna(l.size()))
+                continue;
             s = bajtKolumny(static_cast<size_t>(r.od - 1));
             e = bajtKolumny(static_cast<size_t>(r.dO));
-            if (static_cast<size_t>(r.od) > kolumna(l.size()))
-                continue;
         }
-        std::string nowa;
-        nowa.reserve(l.size());
-        nowa.append(l.substr(0, s));
-        nowa += ZamienWszystko(r.tekst, r.na, l.substr(s, e - s));
-        nowa.append(l.substr(e));
-        m_zamieniona = std::move(nowa);
-        zmieniona = true;
+        const std::string_view w = l.substr(s, e - s);
+        if (w.find(r.tekst) == std::string_view::npos)
+            continue;
+        std::string& nowa = l.data() == m_zamieniona.data() ? m_zamieniona2 : m_zamieniona;
+        nowa.assign(l.data(), s);
+        if (r.na.size() >= r.tekst.size()) {
+            // Nothing to search again: one pass, as ZamienWszystko makes it.
+            size_t p = 0;
+            for (size_t z; (z = w.find(r.tekst, p)) != std::string_view::npos; p = z + r.tekst.size()) {
+                nowa.append(w.data() + p, z - p);
+                nowa += r.na;
+            }
+            nowa.append(w.data() + p, w.size() - p);
+        } else {
+            nowa += ZamienWszystko(r.tekst, r.na, w);
+        }
+        const size_t dlugosc = nowa.size() - s;
+        const bool czysta = !znacznikiW(std::string_view(nowa).substr(s));
+        nowa.append(l.data() + e, l.size() - e);
+        // A field's text changed without a separator or qualifier in or out:
+        // the fields behind it only move.
+        const bool przesun = m_separator && r.nr >= 1 && m_polaGotowe && m_sep.size() <= 1 && m_kwal.size() <= 1
+            && czysta && !znacznikiW(w);
+        l = nowa;
+        if (przesun) {
+            const size_t nr = static_cast<size_t>(r.nr - 1);
+            const auto o = [&](size_t x) { return x + dlugosc - w.size(); };
+            m_pola[nr].koniec = o(m_pola[nr].koniec);
+            for (size_t j = nr + 1; j < m_pola.size(); ++j)
+                m_pola[j] = {o(m_pola[j].start), o(m_pola[j].koniec)};
+            m_linia = l;
+            m_znakiGotowe = false;
+            m_isoGotowa = false;
+            m_czystaGotowa = false;
+            m_ascii = !m_strona.utf8() || cp::isAscii(l);
+        } else {
+            przygotujLinie(l);
+        }
     }
-    return zmieniona ? std::string_view(m_zamieniona) : linia;
+    return l;
 }
 
-std::string KonwerterSzablonu::rachunek()
+void KonwerterSzablonu::rachunek(std::string& id)
 {
     // An account's characters the bank's page has no sign for stay
     // visible, so that such an account is refused.
-    if (m_rachW1Polu)
-        return UsunSpacje(pole(ID, '?'));
+    const auto bezSpacji = [](std::string& t) {
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\xA0'; }), t.end());
+    };
+    if (m_rachW1Polu) {
+        id.assign(pole(ID, m_bufor, '?'));
+        bezSpacji(id);
+        return;
+    }
     const std::string czLK = TylkoCyfry(pole(ID_LK, '?'), false);
     const std::string czNO = m_domNo.empty() ? pole(ID_NO, '?') : m_domNo;
     const std::string czRA = pole(ID_RA, '?');
@@ -400,29 +556,30 @@ std::string KonwerterSzablonu::rachunek()
     if (!lk.empty() && lk != "0" && lk != "00") {
         const std::string czesc[7] = {czLK, czNO, czRA, czKO, czSU, czWA, czLO};
         auto zlacz = [&](int n) {
-            std::string id;
+            id.clear();
             for (int i = 0; i < n; ++i)
                 id += czesc[i];
-            return UsunSpacje(id);
+            bezSpacji(id);
         };
-        auto dobry
-            = [](const std::string& id) { return SprawdzNRB(id) || SprawdzNumerBanku(KopiujZnaki(id, 3, 10), true); };
+        auto dobry = [&] { return SprawdzNRB(id) || SprawdzNumerBanku(KopiujZnaki(id, 3, 10), true); };
         int n = 7;
-        std::string id = zlacz(n);
-        while (!dobry(id) && n > 3)
-            id = zlacz(--n);
-        if (dobry(id))
-            return id;
+        zlacz(n);
+        while (!dobry() && n > 3)
+            zlacz(--n);
+        if (dobry())
+            return;
     }
-    std::string id = UsunWiodaceZera(czNO) + "-" + UsunWiodaceZera(czRA) + "-" + UsunWiodaceZera(czKO);
+    id = UsunWiodaceZera(czNO) + "-" + UsunWiodaceZera(czRA) + "-" + UsunWiodaceZera(czKO);
     if (!m_kontoW1Polu)
         id += "-" + UsunWiodaceZera(czSU) + "-" + UsunWiodaceZera(czWA) + "/" + UsunWiodaceZera(czLO);
-    return id;
 }
 
-std::string KonwerterSzablonu::doRaportu(std::string_view iso) const
+void KonwerterSzablonu::doRaportu(std::string_view iso, std::string& raport) const
 {
-    return m_strona.bajty() ? std::string(iso) : cp::convert(iso, cp::Page::Iso88592, cp::Page::Cp1250, ' ');
+    if (m_isoNaWin)
+        Przeloz(iso, *m_isoNaWin, raport);
+    else
+        raport += iso;
 }
 
 void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>& wyjscie,
@@ -440,15 +597,19 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, st
     if (pusta(wejscie))
         return;
     przygotujLinie(wejscie);
-    if (pomin(wejscie))
+    if (!m_pomin.empty() && pomin(wejscie))
         return;
-    const std::string_view l = zamien(wejscie);
-    przygotujLinie(l);
+    const std::string_view l = m_zamien.empty() ? wejscie : zamien(wejscie);
     bool blad = false;
 
-    std::string id = rachunek();
+    std::string& id = m_id;
+    rachunek(id);
     const auto bladRachunku = [&](const char* tekst) {
-        dopiszLinie(raport, "\"" + doRaportu(id) + "\"" + tekst);
+        raport += '"';
+        doRaportu(id, raport);
+        raport += '"';
+        raport += tekst;
+        raport += "\r\n"sv;
         blad = true;
     };
     if (!znakiRachunku(id)) {
@@ -476,134 +637,123 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, st
         }
     }
 
-    const KwotaLinii kwota = m_kwotaW1Polu ? KwotaSzablonu(true, pole(KO), {}, {}, m_sepKo, m_miejsc)
-                                           : KwotaSzablonu(false, {}, pole(KO_CA), pole(KO_UL), m_sepKo, m_miejsc);
+    const KwotaLinii kwota = m_kwotaW1Polu
+        ? KwotaSzablonu(true, pole(KO, m_bufor), {}, {}, m_sepKo, m_miejsc)
+        : KwotaSzablonu(false, {}, pole(KO_CA, m_bufor), pole(KO_UL, m_bufor2), m_sepKo, m_miejsc);
     if (!kwota.ok) {
-        dopiszLinie(raport,
-                    " - b\xB3\xEA"
-                    "dna kwota: "
-                        + doRaportu(kwota.tekst) + " ");
+        raport += " - b\xB3\xEA"
+                  "dna kwota: ";
+        doRaportu(kwota.tekst, raport);
+        raport += " \r\n"sv;
         blad = true;
     }
 
     // A name that cleaning leaves empty names nobody.
-    std::string nazwa = pole(NA);
-    nazwa += ' ';
-    pole(NA_CD, m_bufor);
-    nazwa += m_bufor;
-    przytnij(nazwa);
-    wyczysc(nazwa);
+    std::string& nazwa = m_nazwa;
+    nazwa.assign(tekst(NA, m_bufor));
+    if (const std::string_view cd = tekst(NA_CD, m_bufor2); !cd.empty()) {
+        if (!nazwa.empty())
+            nazwa += ' ';
+        nazwa += cd;
+    }
     if (pusta(nazwa)) {
         dopiszLinie(raport, " - brak nazwy odbiorcy");
         blad = true;
     }
 
     if (blad) {
-        dopiszLinie(raport, "w linii: " + m_strona.naWin(l));
+        raport += "w linii: "sv;
+        m_strona.naWin(l, raport);
+        raport += "\r\n"sv;
         ++m_bledne;
         return;
     }
 
-    std::string ulica = pole(UL);
-    std::string miasto = pole(PT);
-    std::string tytul = m_domTo.empty() ? pole(TO) : m_domTo;
-    std::string kod = m_domSo.empty() ? pole(SO_MA) : m_domSo;
+    const std::string_view ulica = tekst(UL, m_bufor);
+    const std::string_view miasto = tekst(PT, m_bufor2);
+    const std::string_view tytul = m_domTo.empty() ? tekst(TO, m_bufor3) : std::string_view(m_domTo);
+    std::string_view kod = m_domSo.empty() ? tekst(SO_MA, m_bufor4) : std::string_view(m_domSo);
     if (kod.empty())
         kod = "60";
-    wyczysc(id);
-    std::string grosze = kwota.tekst;
-    wyczysc(grosze);
-    wyczysc(kod);
-    wyczysc(ulica);
-    wyczysc(miasto);
-    wyczysc(tytul);
+    // A good account and amount hold nothing cleaning would change.
+    const std::string& grosze = kwota.tekst;
 
     if (m_elixir) {
         ++m_liczba;
         m_suma += kwota.grosze;
-        dopiszElixir(wyjscie, id, std::to_string(kwota.grosze), nazwa, ulica, miasto, tytul);
+        dopiszElixir(wyjscie, id, grosze, nazwa, ulica, miasto, tytul);
         return;
     }
 
     if (m_jedenDoJednego) {
-        wyjscie += "ID";
-        wyjscie += m_rachunekWinien;
-        wyjscie += ":SO";
-        wyjscie += m_soWn;
-        wyjscie += ":KO";
+        // The debit line's texts are the template's, cut and cleaned once.
+        wyjscie += m_wnPoczatek;
         wyjscie += grosze;
-        wyjscie += ":ELT";
-        znacznik(wyjscie, "NA", czysty(wycinek(m_naWn, 0, 70)));
-        znacznik(wyjscie, "UL", czysty(wycinek(m_ulWn, 0, 35)));
-        znacznik(wyjscie, "PT", czysty(wycinek(m_ptWn, 0, 35)));
+        wyjscie += ":ELT"sv;
+        wyjscie += m_wnDane;
         if (!m_toWn.empty())
-            znacznik(wyjscie, "TO", czysty(wycinek(tytul, 0, 140)));
-        znacznik(wyjscie, "RF", czysty(wycinek(m_rfWn, 0, 35)));
-        wyjscie += ":\r\n";
+            znacznik(wyjscie, "TO", przytniete(wycinek(tytul, 0, 140)));
+        wyjscie += m_wnRf;
+        wyjscie += ":\r\n"sv;
         m_liczba += 2;
         m_suma += 2 * kwota.grosze;
     } else {
         ++m_liczba;
         m_suma += kwota.grosze;
     }
-    wyjscie += "ID";
+    wyjscie += "ID"sv;
     wyjscie += id;
-    wyjscie += ":SO";
+    wyjscie += ":SO"sv;
     wyjscie += kod;
-    wyjscie += ":KO";
+    wyjscie += ":KO"sv;
     wyjscie += grosze;
-    wyjscie += ":ELT";
+    wyjscie += ":ELT"sv;
     znacznik(wyjscie, "NA", wycinek(nazwa, 0, 70));
     znacznik(wyjscie, "UL", wycinek(ulica, 0, 35));
     znacznik(wyjscie, "PT", wycinek(miasto, 0, 35));
     znacznik(wyjscie, "TO", wycinek(tytul, 0, 140));
-    wyjscie += ":\r\n";
+    wyjscie += ":\r\n"sv;
 }
 
-void KonwerterSzablonu::dopiszElixir(std::string& s, const std::string& rachunekMa, const std::string& grosze,
-                                     const std::string& nazwaMa, const std::string& ulica, const std::string& miasto,
-                                     const std::string& tytulMa) const
+void KonwerterSzablonu::dopiszElixir(std::string& s, std::string_view rachunekMa, std::string_view grosze,
+                                     std::string_view nazwaMa, std::string_view ulica, std::string_view miasto,
+                                     std::string_view tytulMa) const
 {
-    // Four 35-character parts of a text, joined by "|"; with no page chosen
-    // the Windows-1250 letters become ISO-8859-2 here.
-    const bool winNaIso = m_strona.bajty();
-    const auto czesci = [&](std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
-        std::string w;
-        const std::string_view t[4] = {a, b, c, d};
-        for (int i = 0; i < 4; ++i) {
-            if (i > 0)
-                w += '|';
-            w += winNaIso ? WinNaIso(czysty(t[i])) : czysty(t[i]);
-        }
-        return w;
-    };
-    const std::string rw = winNaIso ? WinNaIso(m_rachunekWinien) : m_rachunekWinien;
-    const std::string id = winNaIso ? WinNaIso(czysty(rachunekMa)) : czysty(rachunekMa);
+    const std::string id = m_strona.bajty() ? WinNaIso(czysty(rachunekMa)) : czysty(rachunekMa);
     const std::string nazwa = czysty(nazwaMa);
     const std::string tytul = czysty(tytulMa);
-    s += "110,";
+    const std::string ul = czysty(ulica), pt = czysty(miasto);
+    s += "110,"sv;
     s += m_data;
     s += ',';
     s += grosze;
-    s += ',';
-    // The payer's sort code from the account's digits, not as typed.
-    s += KopiujZnaki(TylkoCyfry(m_rachunekWinien, false), 3, 10);
-    s += ",0,";
-    cytat(s, rw);
-    s += ',';
+    s += m_elixirPlatnik;
     cytat(s, id);
-    s += ',';
-    cytat(s, czesci(wycinek(m_naWn, 0, 35), wycinek(m_naWn, 35, 35), wycinek(m_ulWn, 0, 35), wycinek(m_ptWn, 0, 35)));
-    s += ',';
-    const std::string ul = czysty(ulica), pt = czysty(miasto);
-    cytat(s, czesci(wycinek(nazwa, 0, 35), wycinek(nazwa, 35, 35), wycinek(ul, 0, 35), wycinek(pt, 0, 35)));
-    s += ",0,";
+    s += m_elixirNadawca;
+    cytat(s, czesciElixir(wycinek(nazwa, 0, 35), wycinek(nazwa, 35, 35), wycinek(ul, 0, 35), wycinek(pt, 0, 35)));
+    s += ",0,"sv;
     s += KopiujZnaki(id, 3, 10);
     s += ',';
-    cytat(s, czesci(wycinek(tytul, 0, 35), wycinek(tytul, 35, 35), wycinek(tytul, 70, 35), wycinek(tytul, 105, 35)));
-    s += ",\"\",\"\",51,";
-    cytat(s, czysty(wycinek(m_rfWn, 0, 35)));
-    s += "\r\n";
+    cytat(s,
+          czesciElixir(wycinek(tytul, 0, 35), wycinek(tytul, 35, 35), wycinek(tytul, 70, 35), wycinek(tytul, 105, 35)));
+    s += ",\"\",\"\",51,"sv;
+    s += m_elixirReferencja;
+    s += "\r\n"sv;
+}
+
+std::string KonwerterSzablonu::czesciElixir(std::string_view a, std::string_view b, std::string_view c,
+                                            std::string_view d) const
+{
+    // Four 35-character parts of a text, joined by "|"; with no page chosen
+    // the Windows-1250 letters become ISO-8859-2 here.
+    std::string w;
+    const std::string_view t[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            w += '|';
+        w += m_strona.bajty() ? WinNaIso(czysty(t[i])) : czysty(t[i]);
+    }
+    return w;
 }
 
 std::vector<std::string> KonwerterSzablonu::glowa(const QDateTime& koniec) const
@@ -754,6 +904,22 @@ private:
     bool m_blad = false;
 };
 
+// The lines waiting in `z` after what `cel` holds, hashed on the way.
+bool przepiszZPodpisem(QFile& z, QIODevice& cel, MD5Context& md5)
+{
+    if (!z.seek(0))
+        return false;
+    std::string kawalek(1 << 18, '\0');
+    for (;;) {
+        const qint64 n = z.read(kawalek.data(), static_cast<qint64>(kawalek.size()));
+        if (n <= 0)
+            return n == 0;
+        MD5Update(md5, kawalek.data(), static_cast<size_t>(n));
+        if (cel.write(kawalek.data(), n) != n)
+            return false;
+    }
+}
+
 std::string bladPliku(const char* co, const QString& plik, const QString& tekst)
 {
     return std::string(co) + cp::w(plik) + "\n" + cp::w(tekst);
@@ -862,18 +1028,7 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
         for (const auto& x : k.glowa(clk::now()))
             linieWyniku(x);
         linieWyniku.oproznij();
-        kopiaOk = bufor.seek(0);
-        std::string kawalek(1 << 18, '\0');
-        while (kopiaOk) {
-            const qint64 n = bufor.read(kawalek.data(), static_cast<qint64>(kawalek.size()));
-            if (n < 0)
-                kopiaOk = false;
-            if (n <= 0)
-                break;
-            MD5Update(md5, kawalek.data(), static_cast<size_t>(n));
-            if (wynik.write(kawalek.data(), n) != n)
-                kopiaOk = false;
-        }
+        kopiaOk = przepiszZPodpisem(bufor, wynik, md5);
         for (const auto& x : k.stopka())
             linieWyniku(x);
         linieWyniku.oproznij();

@@ -108,18 +108,25 @@ private:
     };
 
     void przygotujLinie(std::string_view l);
+    const std::vector<PolozeniePola>& pola();
     std::string_view surowe(Kod k);
-    void pole(Kod k, std::string& wynik, char brak = ' ');
+    void przygotujIso();
+    // A field in ISO-8859-2 (as read, with no page chosen), trimmed: a view
+    // of the converted line or of `bufor`, valid while both stay.
+    std::string_view pole(Kod k, std::string& bufor, char brak = ' ');
     std::string pole(Kod k, char brak = ' ');
+    // The same cleaned of ":", the double quote and "|", as the bank's texts are.
+    std::string_view tekst(Kod k, std::string& bufor);
     size_t kolumna(size_t bajt);
     size_t bajtKolumny(size_t kolumna);
     bool pomin(std::string_view linia);
     std::string_view zamien(std::string_view linia);
-    std::string rachunek();
-    std::string doRaportu(std::string_view iso) const;
-    void dopiszElixir(std::string& wyjscie, const std::string& rachunekMa, const std::string& grosze,
-                      const std::string& nazwaMa, const std::string& ulica, const std::string& miasto,
-                      const std::string& tytulMa) const;
+    void rachunek(std::string& id);
+    void doRaportu(std::string_view iso, std::string& raport) const;
+    std::string czesciElixir(std::string_view a, std::string_view b, std::string_view c, std::string_view d) const;
+    void dopiszElixir(std::string& wyjscie, std::string_view rachunekMa, std::string_view grosze,
+                      std::string_view nazwaMa, std::string_view ulica, std::string_view miasto,
+                      std::string_view tytulMa) const;
 
     UstawieniaKonwersji m_u;
     StronaWejscia m_strona;
@@ -139,17 +146,26 @@ private:
     Miejsce m_miejsca[kKodow];
     size_t m_maksNr = 0; // the highest field number any code or rule reads
     std::vector<Regula> m_pomin, m_zamien;
+    const TablicaBajtow* m_isoNaWin = nullptr; // for the report, with a page chosen
+    // What every line repeats of the template.
+    std::string m_wnPoczatek, m_wnDane, m_wnRf;
+    std::string m_elixirPlatnik, m_elixirNadawca, m_elixirReferencja;
 
     // The line being read, in the input's page, and where its fields and
     // characters lie.
     std::string_view m_linia;
-    std::string m_zamieniona;
+    std::string m_zamieniona, m_zamieniona2;
     std::vector<PolozeniePola> m_pola;
     bool m_polaGotowe = false;
     std::vector<uint32_t> m_znaki;
     bool m_znakiGotowe = false;
     bool m_ascii = true;
-    std::string m_bufor;
+    // The line in ISO-8859-2 and cleaned (one-byte pages: byte for byte),
+    // and fields cut out on their own; kept to spare allocations.
+    std::string_view m_iso;
+    std::string m_isoBufor, m_czysta;
+    bool m_isoGotowa = false, m_czystaGotowa = false;
+    std::string m_id, m_nazwa, m_bufor, m_bufor2, m_bufor3, m_bufor4;
 
     int64_t m_liczba = 0;
     int64_t m_suma = 0;

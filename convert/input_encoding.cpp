@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -216,17 +217,27 @@ std::string NaStrone(const QString& tekst, cp::Page strona, char brak)
 
 std::string Utf8NaStrone(std::string_view utf8, cp::Page strona, char brak)
 {
-    const Odwrotna& t = odwrotna(strona);
     std::string out;
-    out.reserve(utf8.size());
+    Utf8NaStrone(utf8, strona, out, brak);
+    return out;
+}
+
+void Utf8NaStrone(std::string_view utf8, cp::Page strona, std::string& out, char brak)
+{
+    const Odwrotna& t = odwrotna(strona);
+    out.reserve(out.size() + utf8.size());
     // The letter the last byte stands for, for an accent that follows it.
     char32_t litera = 0;
     for (size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
-            litera = b;
-            ++i;
+            // A run of ASCII at once.
+            size_t k = i + 1;
+            while (k < utf8.size() && static_cast<unsigned char>(utf8[k]) < 0x80)
+                ++k;
+            out.append(utf8.data() + i, k - i);
+            litera = static_cast<unsigned char>(utf8[k - 1]);
+            i = k;
             continue;
         }
         const char32_t u = dekoduj(utf8, i);
@@ -247,7 +258,6 @@ std::string Utf8NaStrone(std::string_view utf8, cp::Page strona, char brak)
             litera = u;
         }
     }
-    return out;
 }
 
 void PoczatkiZnakow(std::string_view utf8, std::vector<uint32_t>& poczatki)
@@ -291,8 +301,22 @@ void Przeloz(std::string_view tekst, const TablicaBajtow& t, std::string& wynik)
     const size_t n = wynik.size();
     wynik.resize(n + tekst.size());
     char* d = wynik.data() + n;
-    for (const char c : tekst)
-        *d++ = t[static_cast<unsigned char>(c)];
+    const char* z = tekst.data();
+    size_t i = 0;
+    // Plain ASCII, most of any text, is the same in every page: eight bytes
+    // at a time.
+    for (; i + 8 <= tekst.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, z + i, 8);
+        if (w & 0x8080808080808080ULL) {
+            for (size_t k = i; k < i + 8; ++k)
+                d[k] = t[static_cast<unsigned char>(z[k])];
+        } else {
+            std::memcpy(d + i, z + i, 8);
+        }
+    }
+    for (; i < tekst.size(); ++i)
+        d[i] = t[static_cast<unsigned char>(z[i])];
 }
 
 namespace {
@@ -320,7 +344,7 @@ void StronaWejscia::naIso(std::string_view tekst, std::string& wynik, char brak)
     if (m_kodowanie == 0) {
         wynik.append(tekst);
     } else if (m_kodowanie == 4) {
-        wynik += Utf8NaStrone(tekst, cp::Page::Iso88592, brak);
+        Utf8NaStrone(tekst, cp::Page::Iso88592, wynik, brak);
     } else {
         const TablicaBajtow& t = brak == ' ' ? *m_doIso
             : brak == '?'                    ? *m_doIsoPytajnik
@@ -338,13 +362,19 @@ std::string StronaWejscia::naIso(std::string_view tekst, char brak) const
 
 std::string StronaWejscia::naWin(std::string_view tekst) const
 {
-    if (m_kodowanie == 0)
-        return std::string(tekst);
-    if (m_kodowanie == 4)
-        return Utf8NaStrone(tekst, cp::Page::Cp1250);
     std::string w;
-    Przeloz(tekst, *m_doWin, w);
+    naWin(tekst, w);
     return w;
+}
+
+void StronaWejscia::naWin(std::string_view tekst, std::string& wynik) const
+{
+    if (m_kodowanie == 0)
+        wynik.append(tekst);
+    else if (m_kodowanie == 4)
+        Utf8NaStrone(tekst, cp::Page::Cp1250, wynik);
+    else
+        Przeloz(tekst, *m_doWin, wynik);
 }
 
 std::optional<std::string> StronaWejscia::zWin(std::string_view cp1250, bool dokladnie) const

@@ -34,6 +34,8 @@ std::string NaStrone(const QString& tekst, cp::Page strona, char brak = ' ');
 // UTF-8 bytes the same way: an accent written apart joins its letter, a
 // malformed byte becomes `brak`.
 std::string Utf8NaStrone(std::string_view utf8, cp::Page strona, char brak = ' ');
+// The same appended to `wynik`.
+void Utf8NaStrone(std::string_view utf8, cp::Page strona, std::string& wynik, char brak = ' ');
 // Where each character of UTF-8 text begins (an accent written apart
 // belongs to its letter, a malformed byte is a character), and its length
 // last: the columns Utf8NaStrone's bytes stand in.
@@ -66,6 +68,7 @@ public:
     std::string naIso(std::string_view tekst, char brak = ' ') const;
     // The same in Windows-1250, for the report.
     std::string naWin(std::string_view tekst) const;
+    void naWin(std::string_view tekst, std::string& wynik) const;
     // A template's text written in this page; nullopt when the page lacks
     // one of its characters, so that no line can hold it. Not `dokladnie`:
     // such a character becomes its plain letter or sign, or a blank.

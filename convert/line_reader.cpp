@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 CzytnikLinii::CzytnikLinii(QIODevice& zrodlo, qint64 kawalek)
     : m_d(zrodlo)
@@ -68,7 +69,12 @@ bool CzytnikLinii::nastepna(std::string_view& linia)
         }
         const char* p = m_bufor.data() + m_poz;
         const size_t n = m_bufor.size() - m_poz;
-        const char* e = std::find_if(p, p + n, [](char c) { return c == '\r' || c == '\n'; });
+        // The line ends at the first LF or CR: each sought at memchr's pace.
+        const char* e = static_cast<const char*>(std::memchr(p, '\n', n));
+        if (!e)
+            e = p + n;
+        if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(e - p)))
+            e = static_cast<const char*>(cr);
         if (e == p + n) {
             m_linia.append(p, n);
             czesc = true;

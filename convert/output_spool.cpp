@@ -1,8 +1,12 @@
 #include "convert/output_spool.h"
 
+#include <QFileInfo>
+
 namespace {
 
 constexpr size_t kBufor = 1 << 16;
+// Lines kept in memory while a file's head is not yet known.
+constexpr size_t kWMamieci = 4 << 20;
 
 } // namespace
 
@@ -21,6 +25,14 @@ void LinieNaPozniej::dodaj(std::string_view linia)
     m_bufor += linia;
     m_bufor += "\r\n";
     ++m_ile;
+    if (m_bufor.size() >= kBufor)
+        oproznij();
+}
+
+void LinieNaPozniej::dodajLinie(std::string_view linie, int64_t ile)
+{
+    m_bufor += linie;
+    m_ile += ile;
     if (m_bufor.size() >= kBufor)
         oproznij();
 }
@@ -50,6 +62,113 @@ bool LinieNaPozniej::przepisz(QIODevice& cel, MD5Context* md5)
         if (cel.write(kawalek.data(), n) != n)
             return false;
     }
+}
+
+PlikZGlowa::PlikZGlowa(const QString& nazwa, bool zPodpisem)
+    : m_nazwa(nazwa)
+    , m_plik(nazwa)
+    , m_zPodpisem(zPodpisem)
+{
+    MD5Init(m_kontekst);
+}
+
+bool PlikZGlowa::otworz()
+{
+    return m_plik.open(QIODevice::WriteOnly);
+}
+
+QString PlikZGlowa::bladTekst() const
+{
+    if (m_plik.error() == QFileDevice::NoError && m_czeka)
+        return m_czeka->bladTekst();
+    return m_plik.errorString();
+}
+
+void PlikZGlowa::zapisz(std::string_view b)
+{
+    if (b.empty())
+        return;
+    if (m_zPodpisem)
+        MD5Update(m_kontekst, b.data(), b.size());
+    if (m_plik.write(b.data(), static_cast<qint64>(b.size())) != static_cast<qint64>(b.size()))
+        m_blad = true;
+}
+
+void PlikZGlowa::oproznij()
+{
+    zapisz(m_bufor);
+    m_bufor.clear();
+}
+
+void PlikZGlowa::ustawGlowe(std::string_view linia)
+{
+    if (m_maGlowe)
+        return;
+    m_maGlowe = true;
+    if (!linia.empty()) {
+        m_bufor += linia;
+        m_bufor += "\r\n";
+    }
+    if (m_czeka) {
+        oproznij();
+        if (!m_czeka->przepisz(m_plik, m_zPodpisem ? &m_kontekst : nullptr))
+            m_blad = true;
+        m_czeka.reset();
+    }
+    m_bufor += m_przedGlowa;
+    m_przedGlowa = std::string();
+    if (m_bufor.size() >= kBufor)
+        oproznij();
+}
+
+void PlikZGlowa::dodajLinie(std::string_view linie, int64_t ile)
+{
+    m_ile += ile;
+    if (m_maGlowe) {
+        m_bufor += linie;
+        if (m_bufor.size() >= kBufor)
+            oproznij();
+        return;
+    }
+    // Waiting for the head: a little in memory, the rest beside the file.
+    m_przedGlowa += linie;
+    if (m_przedGlowa.size() < kWMamieci)
+        return;
+    if (!m_czeka) {
+        m_czeka = std::make_unique<LinieNaPozniej>(QFileInfo(m_nazwa).absolutePath());
+        if (!m_czeka->otworz())
+            m_blad = true;
+    }
+    m_czeka->dodajLinie(m_przedGlowa, 0);
+    m_przedGlowa.clear();
+}
+
+bool PlikZGlowa::zakoncz(std::string_view stopka)
+{
+    ustawGlowe({});
+    if (!stopka.empty()) {
+        m_bufor += stopka;
+        m_bufor += "\r\n";
+    }
+    oproznij();
+    if (m_zPodpisem) {
+        MD5Digest d;
+        MD5Final(d, m_kontekst);
+        m_md5Tekst = MD5Hex(d);
+        if (!ZapiszLinie(m_plik, m_md5Tekst))
+            m_blad = true;
+    }
+    return !m_blad;
+}
+
+bool PlikZGlowa::zatwierdz()
+{
+    return !m_blad && m_plik.commit();
+}
+
+void PlikZGlowa::porzuc()
+{
+    m_plik.cancelWriting();
 }
 
 bool ZapiszLinie(QIODevice& cel, std::string_view linia, MD5Context* md5)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -10,9 +11,56 @@ bool zaczynaSie(std::string_view linia, size_t p, std::string_view wzor)
     return !wzor.empty() && linia.substr(p, wzor.size()) == wzor;
 }
 
+// The walk below for a separator and a qualifier of one byte or none, as
+// nearly every template has them: a byte compared, a byte sought.
+template <typename F> void przejdzPolaZnakami(std::string_view linia, std::string_view S, std::string_view Q, F&& pole)
+{
+    const char* d = linia.data();
+    const size_t n = linia.size();
+    const bool maS = !S.empty(), maQ = !Q.empty();
+    const char s = maS ? S[0] : 0, q = maQ ? Q[0] : 0;
+    const auto szukaj = [&](char c, size_t od) {
+        const void* z = std::memchr(d + od, c, n - od);
+        return z ? static_cast<size_t>(static_cast<const char*>(z) - d) : n;
+    };
+    size_t p = 0;
+    while (p < n) {
+        if (maQ && d[p] == q) {
+            const size_t od = p + 1;
+            const size_t zamkniecie = szukaj(q, od);
+            if (zamkniecie == n) {
+                pole(od, maS ? szukaj(s, od) : n);
+                return;
+            }
+            if (!pole(od, zamkniecie))
+                return;
+            p = zamkniecie + 1;
+            if (maS && p < n && d[p] == s)
+                ++p;
+        } else if (!maS || d[p] != s) {
+            const size_t k = maS ? szukaj(s, p) : n;
+            if (k == n) {
+                pole(p, n);
+                return;
+            }
+            if (!pole(p, k))
+                return;
+            p = k + 1;
+        } else {
+            if (!pole(p, p))
+                return;
+            ++p;
+        }
+    }
+}
+
 // Calls `pole(start, koniec)` for every field in order until it returns false.
 template <typename F> void przejdzPola(std::string_view linia, std::string_view S, std::string_view Q, F&& pole)
 {
+    if (S.size() <= 1 && Q.size() <= 1) {
+        przejdzPolaZnakami(linia, S, Q, pole);
+        return;
+    }
     size_t p = 0;
     while (p < linia.size()) {
         if (zaczynaSie(linia, p, Q)) {

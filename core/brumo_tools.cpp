@@ -313,14 +313,24 @@ std::string ZamienWszystko(std::string_view stary, std::string_view nowy, std::s
 
 std::string UsunZnakiSpecjalne(std::string_view text)
 {
-    std::string s(text);
+    // Every bank text passes here: the blanks it becomes are found in one
+    // look-up, and only what stays between them is copied.
+    static const auto bez = [] {
+        Table t = identity();
+        for (const char c : {':', '"', '|'})
+            t[static_cast<unsigned char>(c)] = ' ';
+        return t;
+    }();
+    const auto blank = [](char c) { return static_cast<unsigned char>(bez[static_cast<unsigned char>(c)]) <= 32; };
+    size_t b = 0, e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    std::string s(text.substr(b, e - b));
     for (char& c : s)
-        if (CzyZnakFiltrowany(c))
-            c = ' ';
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    const auto b = std::find_if_not(s.begin(), s.end(), blank);
-    const auto e = std::find_if_not(s.rbegin(), s.rend(), blank).base();
-    return b < e ? std::string(b, e) : std::string();
+        c = static_cast<char>(bez[static_cast<unsigned char>(c)]);
+    return s;
 }
 
 std::string KopiujZnaki(std::string_view text, int od, int dO)
@@ -348,6 +358,20 @@ void FiltrKlawisza(char& klawisz)
 
 bool SprawdzNRB(std::string_view text)
 {
+    // The usual text, 26 digits and nothing else, in three pieces of the
+    // number: the same remainder with fewer steps.
+    if (text.size() == 26 && sameCyfry(text)) {
+        const auto liczba = [&](size_t od, size_t ile) {
+            uint64_t n = 0;
+            for (size_t i = od; i < od + ile; ++i)
+                n = n * 10 + static_cast<uint64_t>(wartosc(text[i]));
+            return n;
+        };
+        uint64_t m = liczba(2, 16) % 97;
+        m = (m * 100000000 + liczba(18, 8)) % 97;
+        m = (m * 1000000 + 252100 + liczba(0, 2)) % 97;
+        return m == 1;
+    }
     // Digits from the third on, "PL" as 2521, then the first two; the
     // weights 10^k mod 97 amount to the number's value mod 97. Every order
     // saved is checked: no copies of the number, and a remainder taken

@@ -562,6 +562,61 @@ TEST_F(WbudowanyPrzebieg, MarkBeforeTheFirstRecordIsNoPartOfIt)
     }
 }
 
+// The header's sort code is the first good one of the records, though
+// records without one may come first: their lines stand behind the header
+// all the same, in their order, however many wait for it; with no good sort
+// code at all the field stays empty.
+TEST_F(WbudowanyPrzebieg, HeaderSortCodeFromTheFirstRecordThatHasOne)
+{
+    // A valid NRB whose sort code 18700001 fails its own check digit.
+    const std::string bezKodu = "85187000010000000000000001";
+    const struct
+    {
+        const char* name;
+        int przed; // records before the one with a good sort code
+        bool zKodem;
+        const char* kod;
+    } cases[] = {
+        {"FirstRecord", 0, true, "18700006"},
+        {"AfterOne", 1, true, "18700006"},
+        {"AfterMoreThanWaitsInMemory", 30000, true, "18700006"},
+        {"Never", 3, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string we;
+        for (int i = 0; i < c.przed; ++i)
+            we += "1;" + bezKodu + ";" + MA + ";Jan;Radom;;;" + std::to_string(1 + i % 9) + ",00;;t" + std::to_string(i)
+                + "\r\n";
+        if (c.zKodem)
+            we += "1;" + WN + ";" + MA + ";Ewa;Radom;;;5,00;;ostatni\r\n";
+        const QString out = dir.filePath(QStringLiteral("o.txt"));
+        const auto w = KonwertujPlikWbudowany(plik(we), out, ustawienia(fASCII));
+        ASSERT_EQ(w.plikWyjsciowy, out) << w.blad;
+        const std::string wgs = readBytes(out.toStdString());
+        const int zlecen = c.przed + (c.zKodem ? 1 : 0);
+        EXPECT_EQ(wgs.substr(0, wgs.find("\r\n")),
+                  std::string(":QVTX:1.0:") + c.kod + ":20260305:1030:wirgos.exe:2.37:");
+        const RaportPliku r = RaportQVTX(wgs, out);
+        EXPECT_TRUE(r.formatPoprawny);
+        EXPECT_EQ(r.podpis, WariantPodpisu::Zwykly);
+        EXPECT_TRUE(r.zgodnaIlosc);
+        EXPECT_TRUE(r.zgodnaSuma);
+        // Every order's lines in the input's order: each title once, in turn.
+        size_t poz = 0;
+        for (int i = 0; i < c.przed; i += 997) {
+            const size_t t = wgs.find(":TOt" + std::to_string(i) + ":", poz);
+            ASSERT_NE(t, std::string::npos) << i;
+            poz = t;
+        }
+        if (c.zKodem) {
+            EXPECT_NE(wgs.find(":TOostatni:", poz), std::string::npos);
+        }
+        EXPECT_EQ(std::count(wgs.begin(), wgs.end(), '\n'), 2 * zlecen + 3);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // input, output, report
+    }
+}
+
 TEST_F(WbudowanyPrzebieg, TaxOnlyGivesNoMainFile)
 {
     const QString in = plik("3;" + WN + ";" + MA2 + ";US;Radom;;;7,05;;x;N;1234563218;26;M;03;VAT-7;VAT\r\n");

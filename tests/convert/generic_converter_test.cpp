@@ -174,6 +174,33 @@ const ReplaceCase kReplaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Zamiana, RegulyZamiany, ::testing::ValuesIn(kReplaceCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A replacement is made in the line, and the line is cut again: a
+// separator put in or taken out moves the fields behind it, one that stays
+// out of it only shifts them.
+TEST(RegulyZamiany, FieldsBehindAReplacementAreCutFromTheNewLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> rule;
+        const char* wynik;
+    };
+    const Case cases[] = {
+        {"SeparatorPutIn", {"", "", "3", "    ", ";"}, ":NAJan:TONowak:"},
+        {"SeparatorTakenOut", {"", "", "", "Nowak;", "Nowak "}, ":NAJan    Nowak T  x:"},
+        {"QualifierPutIn", {"", "", "3", "Jan", "\"J;n\""}, ":NAJ;n:TONowak:"},
+        {"LengthOnlyChanges", {"", "", "3", "Jan", "Janina Maria"}, ":NAJanina Maria    Nowak:TOT  x:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Szablon s = sredniki();
+        s.ZamianaZnakow = {c.rule};
+        const auto p = przepusc(s, {std::string(kDobry) + ";1,00;Jan    Nowak;T  x"});
+        ASSERT_EQ(p.wyjscie.size(), 1u) << (p.raport.empty() ? "" : p.raport.front());
+        EXPECT_EQ(p.wyjscie[0], "ID" + std::string(kDobry) + ":SO60:KO100:ELT" + c.wynik);
+    }
+}
+
 TEST(RachunekZCzesci, NrbPartsJoinedOrTheOldFormBuilt)
 {
     Szablon s = sredniki();

@@ -32,6 +32,37 @@ TEST_P(PodzialNaPola, FieldsFromTheLeft)
     EXPECT_EQ(got, c.fields);
     EXPECT_EQ(PobierzPoleZKwalifikatorem(n + 1, c.line, c.separator, c.qualifier), "");
     EXPECT_EQ(PobierzPoleZKwalifikatorem(0, c.line, c.separator, c.qualifier), "");
+    std::vector<PolozeniePola> polozenia;
+    PolozeniaPol(c.line, c.separator, c.qualifier, 100, polozenia);
+    ASSERT_EQ(polozenia.size(), c.fields.size());
+    for (size_t i = 0; i < polozenia.size(); ++i)
+        EXPECT_EQ(std::string(c.line).substr(polozenia[i].start, polozenia[i].koniec - polozenia[i].start),
+                  c.fields[i]);
+}
+
+// Separators and qualifiers of one byte are walked apart from longer ones:
+// each case again with both two bytes long splits the same.
+TEST_P(PodzialNaPola, SameFieldsWithLongerMarks)
+{
+    const auto& c = GetParam();
+    if (std::string_view(c.separator).size() > 1)
+        return;
+    const auto szerzej = [&](std::string t) {
+        std::string w;
+        for (const char z : t) {
+            if (*c.separator && z == *c.separator)
+                w += "<";
+            if (*c.qualifier && z == *c.qualifier)
+                w += "'";
+            w += z;
+        }
+        return w;
+    };
+    const std::string S = szerzej(c.separator), Q = szerzej(c.qualifier), linia = szerzej(c.line);
+    const int n = LiczbaPol(S, linia, Q);
+    ASSERT_EQ(n, static_cast<int>(c.fields.size()));
+    for (int i = 1; i <= n; ++i)
+        EXPECT_EQ(PobierzPoleZKwalifikatorem(i, linia, S, Q), szerzej(c.fields[static_cast<size_t>(i - 1)]));
 }
 
 const SplitCase kSplitCases[] = {
