@@ -4,11 +4,15 @@
 // ones leave a new version beside the program; every other one leaves the
 // program folder as it was.
 #include "update/http_download.h"
+#include "update/net/full_speed_server.h"
 #include "update/net/http_peer.h"
+#include "update/net/net_http_client.h"
 #include "update/self_update.h"
 #include "update/update_server.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -293,5 +297,81 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"AnnouncedLargerThanAnyUpdate", "HTTP/1.0 200 OK\\r\\nContent-Length: 10000000000\\r\\n\\r\\n",
                    65536, 0.001, 3600, false, "wi\xEAkszy ni\xBF 1 MB"}),
     [](const auto& i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+constexpr qint64 kMB = 1024 * 1024;
+
+// The largest update a test allows, for as long as it runs.
+class Limit
+{
+public:
+    explicit Limit(qint64 bytes) { upd::setNajwiekszyPlikForTests(bytes); }
+    ~Limit() { upd::setNajwiekszyPlikForTests(0); }
+};
+
+// A server that keeps the socket full whatever the client does: the limit
+// and the user's stop hold all the same.
+class UpdateFullSpeed : public UpdateOverHttp, public ::testing::WithParamInterface<FullSpeedServer::Framing>
+{
+};
+
+TEST_P(UpdateFullSpeed, TheLimitHoldsWithinOneRead)
+{
+    FullSpeedServer server(GetParam());
+    Limit limit(kMB);
+    QFile cel(program.filePath(QStringLiteral("pobrane")));
+    ASSERT_TRUE(cel.open(QIODevice::WriteOnly));
+    upd::PobieranieHttp http;
+    const upd::WynikPobrania w = http.Pobierz(QString::fromStdString(server.base() + upd::kSciezkaNaSerwerze), cel);
+    cel.flush();
+    EXPECT_FALSE(w.anulowane);
+    EXPECT_EQ(w.blad, QStringLiteral("plik jest większy niż 1 MB"));
+    EXPECT_GT(cel.size(), kMB);
+    EXPECT_LE(cel.size(), kMB + THttpClient::kBodyRead);
+}
+
+TEST_P(UpdateFullSpeed, StopFromTheEventLoopEndsItWithinARead)
+{
+    FullSpeedServer server(GetParam());
+    // Far beyond where the user stops it: the download must end by the stop.
+    Limit limit(64 * kMB);
+    QFile cel(program.filePath(QStringLiteral("pobrane")));
+    ASSERT_TRUE(cel.open(QIODevice::WriteOnly));
+    upd::PobieranieHttp http;
+    // The user as the event loop lets a user act, Escape included: a look
+    // at the download each time the loop turns, and a stop once 16 MB have
+    // come.
+    constexpr qint64 stopAt = 16 * kMB;
+    qint64 seen = 0, largestStep = 0;
+    bool stopped = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const qint64 now = cel.size();
+        largestStep = std::max(largestStep, now - seen);
+        seen = now;
+        if (!stopped && now >= stopAt) {
+            stopped = true;
+            http.Przerwij();
+        }
+    });
+    user.start(0);
+    const upd::WynikPobrania w = http.Pobierz(QString::fromStdString(server.base() + upd::kSciezkaNaSerwerze), cel);
+    cel.flush();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(w.anulowane);
+    EXPECT_EQ(w.blad, QString());
+    // However fast the server, the loop turned between any two reads: the
+    // stop came with the read that passed 16 MB, and at most one followed.
+    EXPECT_LE(largestStep, THttpClient::kBodyRead);
+    EXPECT_LE(cel.size(), stopAt + 2 * THttpClient::kBodyRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, UpdateFullSpeed,
+                         ::testing::Values(FullSpeedServer::NoLength, FullSpeedServer::Chunked), [](const auto& i) {
+                             return std::string(i.param == FullSpeedServer::Chunked ? "Chunked" : "NoLength");
+                         });
 
 } // namespace

@@ -85,6 +85,9 @@ public:
     using DataEvent = std::function<void(THttpClient* sender, const char* data, int len)>;
     using ErrEvent = std::function<void(THttpClient* sender, int errCode)>;
 
+    // The most body bytes one read of the socket takes.
+    static constexpr int kBodyRead = 65536;
+
     explicit THttpClient(QObject* owner = nullptr);
     ~THttpClient() override;
 

@@ -14,8 +14,6 @@ using http_detail::connectErrorText;
 namespace {
 
 constexpr int kRecvStep = 8192;
-// In body mode a larger read costs nothing and spares system calls.
-constexpr int kBodyRecv = 65536;
 
 } // namespace
 
@@ -150,9 +148,10 @@ void THttpClient::SessionConnected(int error)
 
 void THttpClient::DataAvailable(int error)
 {
-    // Under a bandwidth limit the small step keeps the overshoot small.
+    // Under a bandwidth limit the small step keeps the overshoot small; in
+    // body mode otherwise a larger read costs nothing and spares system calls.
     const int want = FState == httpWaitingBody && FRcvBuf.Size() == 0 && !(FOptions & httpoBandwidthControl)
-        ? kBodyRecv
+        ? kBodyRead
         : kRecvStep;
     if (FRecvChunk.size() < static_cast<size_t>(want))
         FRecvChunk.resize(static_cast<size_t>(want));

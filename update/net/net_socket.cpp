@@ -413,7 +413,11 @@ void TCustomNetSocket::DispatchSelect(int bits, int err)
             if (!alive)
                 return;
         }
-        ReceiveLoop(err, ComponentOptions);
+        // One pass per readiness, whatever waits: the event loop turns
+        // between reads, so a peer that keeps the socket full holds off
+        // neither the user's input nor a stop, and the readiness comes back
+        // for the rest.
+        ReceiveLoop(err, ComponentOptions | wsoNoReceiveLoop);
         if (!alive)
             return;
     }

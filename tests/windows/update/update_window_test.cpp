@@ -8,6 +8,8 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "update/net/full_speed_server.h"
+#include "update/net/net_http_client.h"
 #include "update/self_update.h"
 #include "update/update_server.h"
 #include "widgets/toolbar_button.h"
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -494,6 +497,49 @@ INSTANTIATE_TEST_SUITE_P(Ways, UpdateWindowStops,
                                                           QApplication::sendEvent(w, &e);
                                                       }}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A server that keeps the socket full: Escape pressed shortly after
+// Aktualizuj, with the download under way, stops it at once and closes the
+// window, and nothing of it stays in the program folder.
+TEST_F(UpdateWindowKvd, EscapeStopsADownloadFromAServerAtFullSpeed)
+{
+    FullSpeedServer server(FullSpeedServer::NoLength);
+    // Far beyond what comes before Escape: the download must end by it.
+    upd::setNajwiekszyPlikForTests(64 * 1024 * 1024);
+    qputenv("WIRGO_SERWER_AKTUALIZACJI", QByteArray::fromStdString(server.base()));
+    const QString part = inProgram("WG2Akt.bin.part");
+    // The user looks at the download each time the event loop turns and
+    // presses Escape once 16 MB have come.
+    qint64 seen = 0, largestStep = 0;
+    bool pressed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const qint64 now = QFileInfo(part).size();
+        largestStep = std::max(largestStep, now - seen);
+        seen = now;
+        if (!pressed && now >= 16 * 1024 * 1024) {
+            pressed = true;
+            QTest::keyClick(Focused(forms().Form15), Qt::Key_Escape);
+        }
+    });
+    Open([&](QWidget* w) {
+        user.start(0);
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn3"), Qt::LeftButton);
+        user.stop();
+        EXPECT_FALSE(w->isVisible());
+    });
+    qunsetenv("WIRGO_SERWER_AKTUALIZACJI");
+    upd::setNajwiekszyPlikForTests(0);
+    EXPECT_TRUE(pressed);
+    // The loop turned between reads (what the file holds may lag a read
+    // behind in its buffer), so the key was taken at once.
+    EXPECT_LE(largestStep, 2 * THttpClient::kBodyRead);
+    EXPECT_EQ(forms().Form15->result(), 2);
+    EXPECT_TRUE(msg::shownForTests().empty()) << drv::u8(msg::shownForTests().front().text);
+    ExpectUntouched();
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("wirgo")});
+}
 
 // The instruction does not touch the window's top edge.
 TEST_F(UpdateWindow, InstructionKeepsAMarginFromTheTop)
