@@ -1,6 +1,7 @@
 // An HTTP server's answer as it arrives, in pieces of any size: header lines,
 // the status line, the fields, then a chunked body.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const http::TStatusLine s = http::ParseStatusLine(line);
                 if (s.Code < 0 || s.Code > 999 || (s.IsHttp && s.Version.size() != 3))
                     __builtin_trap();
+                // A code is three digits alone: the version's blanks before
+                // them, a blank or the line's end after them.
+                if (s.Code != 0) {
+                    size_t i = 8;
+                    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                        ++i;
+                    char code[8];
+                    std::snprintf(code, sizeof code, "%03d", s.Code);
+                    if (i == 8 || line.compare(i, 3, code) != 0
+                        || (i + 3 < line.size() && line[i + 3] != ' ' && line[i + 3] != '\t'))
+                        __builtin_trap();
+                }
                 (void)http::StatusForbidsBody(s.Code);
                 continue;
             }

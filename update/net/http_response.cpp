@@ -2,6 +2,7 @@
 
 #include "update/net/net_library.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -67,11 +68,14 @@ TStatusLine ParseStatusLine(std::string_view line)
         return s;
     s.IsHttp = true;
     s.Version = std::string(line.substr(5, 3));
-    // The code: three characters from the first digit at or after the 10th.
-    size_t i = 9;
-    while (i < line.size() && !netlib::isDigit(line[i]))
+    // The code: the three digits after the version and its blanks, and no
+    // more ("2000" and "-200" are no 200).
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t i = 8;
+    while (i < line.size() && blank(line[i]))
         ++i;
-    if (i + 3 > line.size() || !netlib::isDigit(line[i + 1]) || !netlib::isDigit(line[i + 2]))
+    if (i == 8 || i + 3 > line.size() || !netlib::isDigit(line[i]) || !netlib::isDigit(line[i + 1])
+        || !netlib::isDigit(line[i + 2]) || (i + 3 < line.size() && !blank(line[i + 3])))
         return s;
     s.Code = (line[i] - '0') * 100 + (line[i + 1] - '0') * 10 + (line[i + 2] - '0');
     if (i + 4 <= line.size())
@@ -118,14 +122,13 @@ void TContentLength::Add(std::string_view value)
         // Empty elements of a list count for nothing.
         if (v.empty() && !netlib::trim(value).empty())
             continue;
-        const bool negative = !v.empty() && v[0] == '-';
-        const size_t digitsFrom = negative ? 1 : 0;
-        bool digits = v.size() > digitsFrom;
-        for (size_t i = digitsFrom; digits && i < v.size(); ++i)
-            digits = netlib::isDigit(v[i]);
-        if (!digits) {
+        const bool allDigits = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return netlib::isDigit(c); });
+        const bool anyDigit = std::any_of(v.begin(), v.end(), [](char c) { return netlib::isDigit(c); });
+        if (!anyDigit) {
             FNoNumber = true;
-        } else if (negative) {
+        } else if (!allDigits) {
+            // "-5", "+5", "0x5", "5 5": a length another reader may well take
+            // as a number, so no body can be framed by it.
             FUnusable = true;
         } else {
             int64_t n = 0;
@@ -176,6 +179,17 @@ void TChunkDecoder::Reset()
     *this = TChunkDecoder();
 }
 
+void TChunkDecoder::SizeLineEnded()
+{
+    FChunkRcvd = 0;
+    if (FChunkLength == 0) {
+        FLastChunk = true;
+        FState = stTrailerStart;
+    } else {
+        FState = stData;
+    }
+}
+
 size_t TChunkDecoder::Feed(const char* data, size_t len, const Output& out)
 {
     size_t i = 0;
@@ -197,19 +211,39 @@ size_t TChunkDecoder::Feed(const char* data, size_t len, const Output& out)
                 FResult = Error;
                 return i;
             }
-            FState = stSizeLine;
+            FState = stSizeEnd;
+            break;
+        // After the digits only blanks, then an extension after ";" or the
+        // line's end: "0zz" or "0x5" is no size.
+        case stSizeEnd:
+            if (c == ' ' || c == '\t') {
+                ++i;
+            } else if (c == ';') {
+                ++i;
+                FState = stSizeLine;
+            } else if (c == '\r') {
+                ++i;
+                FState = stSizeLf;
+            } else if (c == '\n') {
+                ++i;
+                SizeLineEnded();
+            } else {
+                FResult = Error;
+                return i;
+            }
+            break;
+        case stSizeLf:
+            if (c != '\n') {
+                FResult = Error;
+                return i;
+            }
+            ++i;
+            SizeLineEnded();
             break;
         case stSizeLine:
             ++i;
-            if (c == '\n') {
-                FChunkRcvd = 0;
-                if (FChunkLength == 0) {
-                    FLastChunk = true;
-                    FState = stTrailerStart;
-                } else {
-                    FState = stData;
-                }
-            }
+            if (c == '\n')
+                SizeLineEnded();
             break;
         case stData: {
             const uint64_t want = FChunkLength - FChunkRcvd;

@@ -43,7 +43,7 @@ struct TStatusLine
 {
     bool IsHttp = false; // starts with "HTTP/1.0" or "HTTP/1.1"
     std::string Version; // "1.0" or "1.1"
-    int Code = 0; // 0 when there are no three digits where the code belongs
+    int Code = 0; // 0 unless three digits alone follow the version and its blanks
     std::string Reason;
 };
 TStatusLine ParseStatusLine(std::string_view line);
@@ -55,10 +55,11 @@ bool SplitField(std::string_view line, std::string& name, std::string& value);
 int64_t ParseContentLength(std::string_view value);
 
 // The Content-Length fields of one header, in arrival order. Copies of one
-// length ("5, 5", or two fields of 5) are that length. A negative length, one
-// too large to hold, or two that differ leave no way to tell where the body
-// ends, so the answer cannot be read (RFC 9112, section 6.3). A field that is
-// no number at all leaves the length unknown, as before.
+// length ("5, 5", or two fields of 5) are that length. Digits with anything
+// but digits beside them ("-5", "+5", "0x5", "5 5"), a length too large to
+// hold, or two that differ leave no way to tell where the body ends, so the
+// answer cannot be read (RFC 9112, section 6.3). A field without a single
+// digit is no number at all and leaves the length unknown, as before.
 class TContentLength
 {
 public:
@@ -78,6 +79,11 @@ private:
 void ParseContentRange(std::string_view value, std::string& begin, std::string& end);
 // A 1xx, 204 or 304 answer never carries a body, whatever its header says.
 bool StatusForbidsBody(int code);
+// A 1xx answer comes before the final one (RFC 9110, section 15.2).
+inline bool IsInterim(int code)
+{
+    return code >= 100 && code < 200;
+}
 
 // Undoes "Transfer-Encoding: chunked", fed any split of the bytes.
 class TChunkDecoder
@@ -96,7 +102,19 @@ public:
     uint64_t ChunkLength() const { return FChunkLength; }
 
 private:
-    enum TState { stSize, stSizeLine, stData, stDataEnd, stDataLf, stTrailerStart, stTrailerLine, stDone };
+    enum TState {
+        stSize,
+        stSizeEnd,
+        stSizeLf,
+        stSizeLine,
+        stData,
+        stDataEnd,
+        stDataLf,
+        stTrailerStart,
+        stTrailerLine,
+        stDone
+    };
+    void SizeLineEnded();
     TState FState = stSize;
     TResult FResult = Running;
     uint64_t FChunkLength = 0;

@@ -53,6 +53,16 @@ void THttpClient::GetHeaderLineNext()
             return;
         }
     }
+    // A line that begins with a blank goes on with the field before it (the
+    // old folding of long fields): a field is read whole, once the next line
+    // shows that it has ended. Right after the status line such a line
+    // continues nothing and is passed over.
+    const bool continues = FHeaderLineCount > 1 && !FLine.empty() && (FLine[0] == ' ' || FLine[0] == '\t');
+    if (!continues && !FField.empty()) {
+        TakeField();
+        if (!alive)
+            return;
+    }
     if (FLine.empty()) {
         HeaderEnded();
         return;
@@ -71,60 +81,76 @@ void THttpClient::GetHeaderLineNext()
             StatusCode = s.Code;
             ReasonPhrase = s.Reason;
         }
-    } else {
-        std::string name, value;
-        if (http::SplitField(FLine, name, value)) {
-            if (name == "location") {
-                if (FRequestType == httpPUT)
-                    Location = value;
-                else
-                    NewLocation(value);
-            } else if (name == "content-length") {
-                FLengthFields.Add(value);
-                ContentLength = FLengthFields.Length();
-            } else if (name == "transfer-encoding") {
-                // Several fields are one list, in order.
-                TransferEncoding += (TransferEncoding.empty() ? "" : ", ") + netlib::lower(netlib::trim(value));
-            } else if (name == "content-range") {
-                http::ParseContentRange(value, ContentRangeBegin, ContentRangeEnd);
-            } else if (name == "accept-ranges") {
-                FAcceptRanges = value;
-            } else if (name == "content-type") {
-                ContentType = netlib::lower(value);
-            } else if (name == "www-authenticate" || name == "proxy-authenticate") {
-                FAuthChallenges.push_back(value);
-            } else if (name == "set-cookie") {
-                bool accept = true;
-                if (OnCookie)
-                    OnCookie(this, value, accept);
-            } else if (name == "connection" || name == "proxy-connection") {
-                const std::string v = netlib::lower(netlib::trim(value));
-                if (v == "close")
-                    FCloseReq = true;
-                else if (v == "keep-alive")
-                    FCloseReq = false;
-            } else if (name == "content-encoding") {
-                ContentEncoding = value;
-            }
-        }
+    } else if (!continues) {
+        FField = FLine;
+    } else if (!FField.empty()) {
+        const std::string more = netlib::trim(FLine);
+        if (!more.empty())
+            FField += " " + more;
     }
     if (alive && OnHeaderData)
         OnHeaderData(this);
+}
+
+void THttpClient::TakeField()
+{
+    const std::string line = std::move(FField);
+    FField.clear();
+    // An interim answer's fields say nothing of the answer that follows it.
+    if (http::IsInterim(StatusCode))
+        return;
+    std::string name, value;
+    if (!http::SplitField(line, name, value))
+        return;
+    if (name == "location") {
+        if (FRequestType == httpPUT)
+            Location = value;
+        else
+            NewLocation(value);
+    } else if (name == "content-length") {
+        FLengthFields.Add(value);
+        ContentLength = FLengthFields.Length();
+    } else if (name == "transfer-encoding") {
+        // Several fields are one list, in order.
+        TransferEncoding += (TransferEncoding.empty() ? "" : ", ") + netlib::lower(netlib::trim(value));
+    } else if (name == "content-range") {
+        http::ParseContentRange(value, ContentRangeBegin, ContentRangeEnd);
+    } else if (name == "accept-ranges") {
+        FAcceptRanges = value;
+    } else if (name == "content-type") {
+        ContentType = netlib::lower(value);
+    } else if (name == "www-authenticate" || name == "proxy-authenticate") {
+        FAuthChallenges.push_back(value);
+    } else if (name == "set-cookie") {
+        bool accept = true;
+        if (OnCookie)
+            OnCookie(this, value, accept);
+    } else if (name == "connection" || name == "proxy-connection") {
+        const std::string v = netlib::lower(netlib::trim(value));
+        if (v == "close")
+            FCloseReq = true;
+        else if (v == "keep-alive")
+            FCloseReq = false;
+    } else if (name == "content-encoding") {
+        ContentEncoding = value;
+    }
 }
 
 void THttpClient::HeaderEnded()
 {
     if (CheckLogOptions(loProtSpecInfo))
         DebugLog(loProtSpecInfo, "End of header");
-    if (FResponseVer == "1.1" && StatusCode == 100) {
+    // Every 1xx is an interim answer, never the final one: a new header
+    // follows it.
+    if (http::IsInterim(StatusCode)) {
         RcvdHeader.clear();
         FHeaderLineCount = 0;
         FNextIsInterim = true;
-        FLengthFields.Reset();
-        ContentLength = -1;
-        TransferEncoding.clear();
+        StatusCode = 0;
+        ReasonPhrase.clear();
         return;
     }
+    FHeaderComplete = true;
     QPointer<THttpClient> alive(this);
     if (OnHeaderEnd)
         OnHeaderEnd(this);

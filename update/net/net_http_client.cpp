@@ -466,6 +466,8 @@ void THttpClient::ResetResponse()
     FBodyLineCount = 0;
     FHeaderBytes = 0;
     FNextIsInterim = false;
+    FField.clear();
+    FHeaderComplete = false;
     ContentLength = -1;
     FLengthFields.Reset();
     FAnswerStarted = false;

@@ -317,6 +317,8 @@ protected:
 private:
     void Abandon(int error, const std::string& reason);
     void HeaderEnded();
+    // Acts on the field in FField, folded lines joined.
+    void TakeField();
     void NoBodyFollows();
     void DocumentEnded();
     void FailResponse(int error, const std::string& reason);
@@ -338,7 +340,9 @@ private:
     std::string FRawLine; // the same as received
     int FHeaderLineCount = 0;
     int FBodyLineCount = 0;
-    bool FNextIsInterim = false; // a new header after a "100" answer
+    bool FNextIsInterim = false; // a new header after a 1xx answer
+    std::string FField; // a header field whose next line may still go on with it
+    bool FHeaderComplete = false; // the final answer's header has ended
     LineHandler FNext = nullptr;
     const char* FBodyData = nullptr;
     size_t FBodyDataLen = 0;

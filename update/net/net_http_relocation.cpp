@@ -151,6 +151,9 @@ void THttpClient::ResumeRelocation()
     FHeaderLineCount = 0;
     FBodyLineCount = 0;
     FHeaderBytes = 0;
+    FNextIsInterim = false;
+    FField.clear();
+    FHeaderComplete = false;
     ContentLength = -1;
     FLengthFields.Reset();
     ContentType.clear();

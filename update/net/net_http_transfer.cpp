@@ -256,6 +256,12 @@ void THttpClient::SessionClosed(int error)
         FRequestDoneError = error;
     FConnected = false;
     if (FState == httpWaitingHeader && FHeaderLineCount > 0) {
+        // The close ends the last whole field line: nothing can go on with it.
+        if (!FField.empty()) {
+            TakeField();
+            if (!alive)
+                return;
+        }
         if (OnHeaderEnd)
             OnHeaderEnd(this);
         if (!alive)
@@ -263,6 +269,13 @@ void THttpClient::SessionClosed(int error)
         if (FLocationFlag) {
             ResumeRelocation();
             return;
+        }
+        // The connection ended inside the header (RFC 9112, section 8): what
+        // came says nothing for sure, not even that nothing more was to come.
+        if (!FHeaderComplete && FRequestDoneError == 0) {
+            FRequestDoneError = httperrIncomplete;
+            StatusCode = 404;
+            ReasonPhrase = "Connection closed before the whole header arrived";
         }
     }
     if (FState == httpWaitingBody || FBodyLineCount > 0) {
