@@ -5,7 +5,8 @@
 //
 // Input: one byte of settings, then the bytes each connection sends,
 // separated by a line "--next--"; a script ending in "--reset--" ends its
-// connection with a reset instead of a close.
+// connection with a reset instead of a close. What the client sends as its
+// request line is checked as it goes out.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ protected:
         FCurrentPort = FPort;
         FCurrentProtocol = FProtocol;
         THttpClient::Login();
+        CheckRequestLine(far);
         // The answer comes after the request, as a server's would.
         constexpr std::string_view reset = "--reset--";
         const bool abortive
@@ -72,6 +74,33 @@ protected:
     }
 
 private:
+    // Straight to the server, the request line is the method, the path and
+    // the version between two blanks: whatever a Location held, no blank,
+    // control or 8-bit byte reaches it.
+    void CheckRequestLine(int far) const
+    {
+        if (!Proxy.empty())
+            return;
+        char sent[16384];
+        const ssize_t got = ::recv(far, sent, sizeof sent, MSG_DONTWAIT);
+        if (got <= 0)
+            return;
+        const std::string_view request(sent, static_cast<size_t>(got));
+        const size_t end = request.find("\r\n");
+        if (end == std::string_view::npos)
+            return;
+        int blanks = 0;
+        for (const char ch : request.substr(0, end)) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == ' ')
+                ++blanks;
+            else if (c < 0x21 || c > 0x7E)
+                __builtin_trap();
+        }
+        if (blanks != 2)
+            __builtin_trap();
+    }
+
     size_t next_ = 0;
     std::vector<int> farEnds_;
 };

@@ -11,6 +11,30 @@
 
 using http_detail::splitHostPort;
 
+namespace {
+
+// A request line holds no blank, control byte or 8-bit byte: each goes as
+// %XX, as other clients send such a Location (a "%" already there stays).
+std::string PercentEncoded(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void THttpClient::NewLocation(const std::string& value)
 {
     std::string proto = FProtocol, host = FTargetHost, port = FTargetPort, path;
@@ -48,6 +72,7 @@ void THttpClient::NewLocation(const std::string& value)
         path.resize(hash);
     if (path.empty() || path[0] == '?')
         path = "/" + path;
+    path = PercentEncoded(path);
     // "/a/../b" goes to the server as "/b": a server must not be asked to
     // climb above its root, and two spellings of one place are one place.
     path = RemoveDotSegments(path);
