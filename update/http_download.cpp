@@ -112,6 +112,9 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
     case httperrUnsupportedAddress:
         w.blad = QStringLiteral("adresy IPv6 nie są obsługiwane; proszę podać nazwę serwera albo adres IPv4");
         break;
+    case httperrBadAddress:
+        w.blad = QStringLiteral("nazwa serwera zawiera niedozwolone znaki");
+        break;
     default:
         w.blad = QString::fromStdString(NetSocketErrorMsgFromCode(err));
     }

@@ -61,7 +61,10 @@ enum : int {
     // The document could not be written to RcvdStream.
     httperrWriteFailed = 22,
     // The URL names its host by an IPv6 address in brackets.
-    httperrUnsupportedAddress = 23
+    httperrUnsupportedAddress = 23,
+    // The URL's host or port holds a blank, a control or an 8-bit byte: no
+    // server is named so, and such bytes must not reach a request's header.
+    httperrBadAddress = 24
 };
 
 class EHttpException : public std::runtime_error

@@ -43,6 +43,17 @@ void THttpClient::Login()
             SessionClosed(0);
             return;
         }
+    for (const std::string* part : {&FHostName, &FPort, &FTargetHost, &FTargetPort})
+        if (std::any_of(part->begin(), part->end(), [](char ch) {
+                const auto c = static_cast<unsigned char>(ch);
+                return c <= 0x20 || c >= 0x7F;
+            })) {
+            FRequestDoneError = httperrBadAddress;
+            StatusCode = 404;
+            ReasonPhrase = "Invalid host name";
+            SessionClosed(0);
+            return;
+        }
     FCtrlSocket->DnsResult.clear();
     StateChange(httpDnsLookup);
     FCtrlSocket->SetLocalAddr(LocalAddr);
