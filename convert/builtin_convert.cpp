@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
@@ -177,7 +178,8 @@ std::string katalog(const QString& sciezka)
     return cp::w(k);
 }
 
-// A QVTX line written straight into the block of lines it joins.
+// A QVTX line written straight into the block of lines it joins: its tags
+// gathered, then copied at once.
 class Linia
 {
 public:
@@ -187,9 +189,7 @@ public:
     }
     Linia& tag(const char* kod, std::string_view v)
     {
-        m_s.append(kod, 2);
-        m_s += v;
-        m_s += ':';
+        m_tagi[m_ile++] = {kod, v};
         return *this;
     }
     Linia& opcja(const char* kod, std::string_view v)
@@ -198,10 +198,32 @@ public:
             tag(kod, v);
         return *this;
     }
-    void koniec() { m_s += "\r\n"; }
+    void koniec()
+    {
+        size_t dlugosc = 2;
+        for (size_t i = 0; i < m_ile; ++i)
+            dlugosc += 3 + m_tagi[i].second.size();
+        const size_t n = m_s.size();
+        m_s.resize(n + dlugosc);
+        char* d = m_s.data() + n;
+        for (size_t i = 0; i < m_ile; ++i) {
+            const auto& [kod, v] = m_tagi[i];
+            d[0] = kod[0];
+            d[1] = kod[1];
+            if (!v.empty())
+                std::memcpy(d + 2, v.data(), v.size());
+            d += 2 + v.size();
+            *d++ = ':';
+        }
+        d[0] = '\r';
+        d[1] = '\n';
+    }
 
 private:
     std::string& m_s;
+    // The most a line holds: a social-insurance order's credit line.
+    std::array<std::pair<const char*, std::string_view>, 24> m_tagi;
+    size_t m_ile = 0;
 };
 
 struct Przebieg
@@ -239,6 +261,11 @@ struct Przebieg
 // `TylkoCyfry` into a string kept from record to record.
 void cyfryDo(std::string& cel, std::string_view t)
 {
+    // An account is mostly digits alone: copied whole.
+    if (cyfry(t)) {
+        cel.assign(t);
+        return;
+    }
     cel.resize(t.size());
     char* d = cel.data();
     for (const char c : t)

@@ -2,6 +2,7 @@
 
 #include "core/brumo_tools.h"
 
+#include <array>
 #include <cstring>
 
 const OpisFormatuWbudowanego kFormatyWbudowane[kLiczbaWbudowanych] = {
@@ -124,19 +125,28 @@ std::string_view pole(const PolaRekordu& pola, int n)
     return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : std::string_view();
 }
 
-// `UsunZnakiSpecjalne` into a string kept from record to record, cut.
+// `UsunZnakiSpecjalne` into a string kept from record to record, cut: a
+// byte looked up once for what it becomes.
 void czyscDo(std::string& cel, std::string_view s, size_t cut = std::string::npos)
 {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == ':' || c == '"' || c == '|'; };
+    static const auto bez = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = b == ':' || b == '"' || b == '|' ? ' ' : static_cast<unsigned char>(b);
+        return t;
+    }();
+    const auto blank = [](char c) { return bez[static_cast<unsigned char>(c)] <= 32; };
     size_t b = 0, e = s.size();
     while (b < e && blank(s[b]))
         ++b;
     while (e > b && blank(s[e - 1]))
         --e;
-    cel.assign(s.data() + b, std::min(e - b, cut));
-    for (char& c : cel)
-        if (c == ':' || c == '"' || c == '|')
-            c = ' ';
+    const size_t n = std::min(e - b, cut);
+    cel.resize(n);
+    char* d = cel.data();
+    const char* z = s.data() + b;
+    for (size_t i = 0; i < n; ++i)
+        d[i] = static_cast<char>(bez[static_cast<unsigned char>(z[i])]);
 }
 
 std::string czysc(std::string_view s, size_t cut = std::string::npos)

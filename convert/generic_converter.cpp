@@ -70,6 +70,20 @@ void wyczysc(std::string& s)
         blank(d[i]);
 }
 
+bool maZnakSpecjalny(std::string_view t)
+{
+    static const auto specjalny = [] {
+        std::array<bool, 256> z{};
+        for (const char c : {':', '"', '|'})
+            z[static_cast<unsigned char>(c)] = true;
+        return z;
+    }();
+    bool jest = false;
+    for (const char c : t)
+        jest |= specjalny[static_cast<unsigned char>(c)];
+    return jest;
+}
+
 bool pusta(std::string_view l)
 {
     for (char c : l)
@@ -96,6 +110,41 @@ void znacznik(std::string& linia, const char* tag, std::string_view wartosc)
     linia.append(t, 3);
     linia += wartosc;
 }
+
+// The pieces of a line, copied into it at once.
+class Kawalki
+{
+public:
+    void dodaj(std::string_view a, std::string_view b = {})
+    {
+        m_k[m_n++] = a;
+        m_k[m_n++] = b;
+    }
+    // ":TAG" + value, only when the value is not empty.
+    void znacznik(std::string_view tag, std::string_view wartosc)
+    {
+        if (!wartosc.empty())
+            dodaj(tag, wartosc);
+    }
+    void dopisz(std::string& cel) const
+    {
+        size_t dlugosc = 0;
+        for (size_t i = 0; i < m_n; ++i)
+            dlugosc += m_k[i].size();
+        const size_t n = cel.size();
+        cel.resize(n + dlugosc);
+        char* d = cel.data() + n;
+        for (size_t i = 0; i < m_n; ++i) {
+            if (!m_k[i].empty())
+                std::memcpy(d, m_k[i].data(), m_k[i].size());
+            d += m_k[i].size();
+        }
+    }
+
+private:
+    std::array<std::string_view, 24> m_k;
+    size_t m_n = 0;
+};
 
 void cytat(std::string& l, std::string_view s)
 {
@@ -335,7 +384,6 @@ void KonwerterSzablonu::przygotujLinie(std::string_view l)
     m_polaGotowe = false;
     m_znakiGotowe = false;
     m_isoGotowa = false;
-    m_czystaGotowa = false;
     m_ascii = !m_strona.utf8() || cp::isAscii(l);
 }
 
@@ -428,19 +476,15 @@ std::string_view KonwerterSzablonu::tekst(Kod k, std::string& bufor)
     const std::string_view t = pole(k, bufor);
     if (t.empty())
         return {};
-    if (t.data() >= bufor.data() && t.data() < bufor.data() + bufor.size()) {
-        // Cut out on its own: cleaned where it lies.
-        wyczysc(bufor);
+    const bool wBuforze = t.data() >= bufor.data() && t.data() < bufor.data() + bufor.size();
+    // Most texts hold nothing to clean: they stay where they are.
+    if (!maZnakSpecjalny(t))
         return t;
-    }
-    // A slice of the converted line: the same slice of its cleaned copy,
-    // trimmed as it was before cleaning.
-    if (!m_czystaGotowa) {
-        m_czysta.assign(m_iso);
-        wyczysc(m_czysta);
-        m_czystaGotowa = true;
-    }
-    return std::string_view(m_czysta).substr(static_cast<size_t>(t.data() - m_iso.data()), t.size());
+    if (!wBuforze)
+        bufor.assign(t);
+    // Cut out on its own, or copied out of the line: cleaned there.
+    wyczysc(bufor);
+    return wBuforze ? t : std::string_view(bufor);
 }
 
 bool KonwerterSzablonu::pomin(std::string_view linia)
@@ -523,7 +567,6 @@ std::string_view KonwerterSzablonu::zamien(std::string_view linia)
             m_linia = l;
             m_znakiGotowe = false;
             m_isoGotowa = false;
-            m_czystaGotowa = false;
             m_ascii = !m_strona.utf8() || cp::isAscii(l);
         } else {
             przygotujLinie(l);
@@ -701,18 +744,17 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, st
         ++m_liczba;
         m_suma += kwota.grosze;
     }
-    wyjscie += "ID"sv;
-    wyjscie += id;
-    wyjscie += ":SO"sv;
-    wyjscie += kod;
-    wyjscie += ":KO"sv;
-    wyjscie += grosze;
-    wyjscie += ":ELT"sv;
-    znacznik(wyjscie, "NA", wycinek(nazwa, 0, 70));
-    znacznik(wyjscie, "UL", wycinek(ulica, 0, 35));
-    znacznik(wyjscie, "PT", wycinek(miasto, 0, 35));
-    znacznik(wyjscie, "TO", wycinek(tytul, 0, 140));
-    wyjscie += ":\r\n"sv;
+    Kawalki linia;
+    linia.dodaj("ID"sv, id);
+    linia.dodaj(":SO"sv, kod);
+    linia.dodaj(":KO"sv, grosze);
+    linia.dodaj(":ELT"sv);
+    linia.znacznik(":NA"sv, wycinek(nazwa, 0, 70));
+    linia.znacznik(":UL"sv, wycinek(ulica, 0, 35));
+    linia.znacznik(":PT"sv, wycinek(miasto, 0, 35));
+    linia.znacznik(":TO"sv, wycinek(tytul, 0, 140));
+    linia.dodaj(":\r\n"sv);
+    linia.dopisz(wyjscie);
 }
 
 void KonwerterSzablonu::dopiszElixir(std::string& s, std::string_view rachunekMa, std::string_view grosze,

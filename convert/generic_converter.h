@@ -160,11 +160,11 @@ private:
     std::vector<uint32_t> m_znaki;
     bool m_znakiGotowe = false;
     bool m_ascii = true;
-    // The line in ISO-8859-2 and cleaned (one-byte pages: byte for byte),
-    // and fields cut out on their own; kept to spare allocations.
+    // The line in ISO-8859-2 (one-byte pages: byte for byte), and fields
+    // cut out on their own; kept to spare allocations.
     std::string_view m_iso;
-    std::string m_isoBufor, m_czysta;
-    bool m_isoGotowa = false, m_czystaGotowa = false;
+    std::string m_isoBufor;
+    bool m_isoGotowa = false;
     std::string m_id, m_nazwa, m_bufor, m_bufor2, m_bufor3, m_bufor4;
 
     int64_t m_liczba = 0;

@@ -125,6 +125,11 @@ void PlikZGlowa::dodajLinie(std::string_view linie, int64_t ile)
 {
     m_ile += ile;
     if (m_maGlowe) {
+        // A large piece goes as it is, not through the buffer.
+        if (m_bufor.empty() && linie.size() >= kBufor) {
+            zapisz(linie);
+            return;
+        }
         m_bufor += linie;
         if (m_bufor.size() >= kBufor)
             oproznij();

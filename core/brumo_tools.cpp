@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -360,17 +361,29 @@ bool SprawdzNRB(std::string_view text)
 {
     // The usual text, 26 digits and nothing else, in three pieces of the
     // number: the same remainder with fewer steps.
-    if (text.size() == 26 && sameCyfry(text)) {
-        const auto liczba = [&](size_t od, size_t ile) {
-            uint64_t n = 0;
-            for (size_t i = od; i < od + ile; ++i)
-                n = n * 10 + static_cast<uint64_t>(wartosc(text[i]));
-            return n;
+    if (text.size() == 26) {
+        // Eight digits at a time, each eight tested at once.
+        const auto osiem = [&](size_t od, uint64_t& n) {
+            uint64_t w;
+            std::memcpy(&w, text.data() + od, 8);
+            // Every byte 0x30-0x39: its high half 3, and still 3 with 6 added.
+            constexpr uint64_t gorne = 0xF0F0F0F0F0F0F0F0ULL, trojki = 0x3030303030303030ULL;
+            if ((w & gorne) != trojki || ((w + 0x0606060606060606ULL) & gorne) != trojki)
+                return false;
+            const uint64_t c = w - trojki;
+            // Pairs, then fours, then the eight (little-endian: first digit lowest).
+            uint64_t v = (c * 10 + (c >> 8)) & 0x00FF00FF00FF00FFULL;
+            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+            n = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+            return true;
         };
-        uint64_t m = liczba(2, 16) % 97;
-        m = (m * 100000000 + liczba(18, 8)) % 97;
-        m = (m * 1000000 + 252100 + liczba(0, 2)) % 97;
-        return m == 1;
+        uint64_t a, b, c;
+        if (osiem(2, a) && osiem(10, b) && osiem(18, c) && cyfra(text[0]) && cyfra(text[1])) {
+            uint64_t m = (a * 100000000 + b) % 97;
+            m = (m * 100000000 + c) % 97;
+            m = (m * 1000000 + 252100 + static_cast<uint64_t>(wartosc(text[0]) * 10 + wartosc(text[1]))) % 97;
+            return m == 1;
+        }
     }
     // Digits from the third on, "PL" as 2521, then the first two; the
     // weights 10^k mod 97 amount to the number's value mod 97. Every order

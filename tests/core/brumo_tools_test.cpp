@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -353,6 +355,34 @@ INSTANTIATE_TEST_SUITE_P(Table, Nrb,
                                            CheckCase{"nineteenDigits", "7822275463134113657", true},
                                            CheckCase{"empty", "", false}),
                          rowName<CheckCase>);
+
+// Twenty-six bare digits are read eight at a time, any other text digit by
+// digit: both ways agree on every pair of check digits of many numbers.
+TEST(NrbDwieDrogi, BareDigitsAndSpacedDigitsAgree)
+{
+    std::mt19937 los(20260305);
+    int dobre = 0;
+    for (int n = 0; n < 200; ++n) {
+        std::string reszta;
+        for (int i = 0; i < 24; ++i)
+            reszta += static_cast<char>('0' + los() % 10);
+        for (int k = 0; k < 100; ++k) {
+            const std::string nrb
+                = std::string(1, static_cast<char>('0' + k / 10)) + static_cast<char>('0' + k % 10) + reszta;
+            std::string odstepy;
+            for (size_t i = 0; i < nrb.size(); ++i)
+                odstepy += (i % 4 == 2 ? " " : "") + nrb.substr(i, 1);
+            ASSERT_EQ(SprawdzNRB(nrb), SprawdzNRB(odstepy)) << nrb;
+            dobre += SprawdzNRB(nrb);
+        }
+    }
+    // Two check digits of a hundred fit each number: 97 of the 100 pairs
+    // give distinct remainders, so one or two fit.
+    EXPECT_GE(dobre, 200);
+    // A letter among 26 characters is no bare digit.
+    EXPECT_FALSE(SprawdzNRB("8310101023000026139510000O"));
+    EXPECT_FALSE(SprawdzNRB("83101010230000261395100:00"));
+}
 
 struct AccountCase
 {
