@@ -53,9 +53,15 @@ int main(int argc, char** argv)
     // One copy per program folder, before anything is opened.
     const auto blokada = ZablokujFolderProgramu(paths::programFolder());
     if (!blokada.plik) {
+        // A new version on trial that meets another copy says nothing about
+        // itself: the update script tries it again later.
+        if (blokada.drugaKopia && upd::ProbaNowejWersji())
+            return upd::kKodDrugiejKopii;
         msg::error(nullptr, blokada.komunikat);
         return 1;
     }
+    // What a stopped update left goes before anything else is opened.
+    const QString niedokonczona = upd::SprzatnijPoAktualizacji(paths::programFolder());
 
     int kod = 0;
     {
@@ -85,9 +91,6 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents();
             };
             krok();
-            // The first window is up: an update script waiting for this new
-            // version may let the old one go.
-            upd::ZglosStart();
             // The orders' view is read under the splash, and before any
             // window that may look at the orders (the settings window opens
             // below when the payer's data are missing).
@@ -118,9 +121,9 @@ int main(int argc, char** argv)
                 while (winieta->isVisible())
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-                const QString nieudana = upd::KomunikatNieudanejAktualizacji();
-                if (!nieudana.isEmpty())
-                    msg::error(nullptr, cp::w(nieudana));
+                for (const QString& o : {upd::KomunikatNieudanejAktualizacji(), niedokonczona})
+                    if (!o.isEmpty())
+                        msg::error(nullptr, cp::w(o));
                 form1->show();
                 // A task chosen in the start window ends the program by closing
                 // the main window while it is first shown, before the event loop

@@ -108,6 +108,7 @@ BlokadaFolderu ZablokujFolderProgramu(const QString& folder)
         return b;
     }
     if (lock->error() == QLockFile::LockFailedError) {
+        b.drugaKopia = true;
         b.komunikat = KomunikatDrugiejKopii();
         return b;
     }

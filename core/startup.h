@@ -48,6 +48,7 @@ struct BlokadaFolderu
 {
     std::unique_ptr<QLockFile> plik;
     std::string komunikat;
+    bool drugaKopia = false; // another running copy holds the folder
 };
 BlokadaFolderu ZablokujFolderProgramu(const QString& folder);
 // "Program Portalo off-line jest już uruchomiony z tego katalogu."

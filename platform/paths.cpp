@@ -16,6 +16,9 @@ QString programFolder()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
+    static const QString nazwany = QDir::cleanPath(qEnvironmentVariable(kZmiennaFolderu));
+    if (!nazwany.isEmpty() && nazwany != QStringLiteral("."))
+        return nazwany;
     return QCoreApplication::applicationDirPath();
 }
 

@@ -4,6 +4,11 @@
 #include <QString>
 
 namespace paths {
+// Names the program folder to a program started from elsewhere: a new
+// version on trial runs from the folder's TMP/.
+inline constexpr const char* kZmiennaFolderu = "WIRGO_FOLDER_PROGRAMU";
+// The folder set for tests, else the one named by kZmiennaFolderu, else the
+// executable's own.
 QString programFolder();
 // Tests (and nothing else) point the program at another folder.
 void setProgramFolder(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "update/bz_stream.h"
 
 #include <QCoreApplication>
@@ -11,15 +12,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace upd {
@@ -53,12 +58,6 @@ std::function<bool(const QString&, const QStringList&, const QString&)>& starter
     return s;
 }
 
-std::function<void(const QString&)>& dziennik()
-{
-    static std::function<void(const QString&)> d;
-    return d;
-}
-
 std::function<void(const QString&)>& sprawdzenieUruchomienia()
 {
     static std::function<void(const QString&)> f;
@@ -69,12 +68,6 @@ int& czasSprawdzenia()
 {
     static int ms = 10000;
     return ms;
-}
-
-void zapisz(const QString& krok)
-{
-    if (dziennik())
-        dziennik()(krok);
 }
 
 // The ELF identification and header fields that decide whether the kernel
@@ -134,12 +127,84 @@ const ElfId* biezacy()
     return id ? &*id : nullptr;
 }
 
-// Syncs a written file, or says why it cannot be.
-bool utrwal(const QString& plik, int fd)
+// A file made afresh: whatever lay under its name (a link to a file outside
+// the folder, a second name of a table) is removed first, and the new one is
+// created exclusively without following links, so nothing else is ever
+// written through it. Remembers why a write failed.
+class NowyPlik : public QFile
 {
-    zapisz(QStringLiteral("fsync ") + plik);
-    return ::fsync(fd) == 0;
+public:
+    bool utworz(const QString& plik, mode_t prawa)
+    {
+        const QByteArray p = QFile::encodeName(plik);
+        if (::unlink(p.constData()) != 0 && errno != ENOENT) {
+            m_blad = errno;
+            return false;
+        }
+        const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, prawa);
+        if (fd < 0) {
+            m_blad = errno;
+            return false;
+        }
+        if (!open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            m_blad = EIO;
+            return false;
+        }
+        return true;
+    }
+    // The reason of the first failure, in Polish where the user can act on it.
+    QString powod() const { return atomicfile::reasonText(m_blad ? m_blad : EIO); }
+    bool zawiodl() const { return m_blad != 0; }
+
+protected:
+    qint64 writeData(const char* dane, qint64 ile) override
+    {
+        errno = 0;
+        const qint64 n = QFile::writeData(dane, ile);
+        if (n != ile && !m_blad)
+            m_blad = errno ? errno : EIO;
+        return n;
+    }
+
+private:
+    int m_blad = 0;
+};
+
+// What a bzip2 error number says about the file, for the user; it reads
+// after the file's name.
+QString powodBzip2(const char* tekst)
+{
+    int kod = 0;
+    if (std::sscanf(tekst, "error %d", &kod) == 1) {
+        switch (kod) {
+        case BZ_DATA_ERROR_MAGIC:
+            return u("nie zawiera danych spakowanych programem bzip2");
+        case BZ_DATA_ERROR:
+            return u("ma dane niezgodne z ich sumą kontrolną");
+        case BZ_SEQUENCE_ERROR:
+            return u("ma po końcu spakowanego programu jeszcze inne dane");
+        case BZ_MEM_ERROR:
+            return u("nie daje się rozpakować: zabrakło pamięci");
+        }
+    }
+    return u("ma uszkodzone dane");
 }
+
+// Damaged compressed data; the download says it of the server's answer.
+class EUszkodzony : public EAktualizacja
+{
+public:
+    EUszkodzony(const QString& opis, const QString& powod)
+        : EAktualizacja(pl(u("Plik aktualizacji %1 jest uszkodzony: %2.").arg(opis, powod) + u(kNietkniety)))
+        , m_powod(powod)
+    {
+    }
+    const QString& powod() const { return m_powod; }
+
+private:
+    QString m_powod;
+};
 
 } // namespace
 
@@ -201,17 +266,19 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
     const qint64 rozmiar = wej.size();
     if (rozmiar == 0)
         odmow(u("Plik aktualizacji %1 jest pusty.").arg(opis));
-    QFile wyj(cel);
-    if (!wyj.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
-    const auto porzuc = [&](const QString& powod) {
+    NowyPlik wyj;
+    if (!wyj.utworz(cel, 0600))
+        odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.powod()));
+    const auto usun = [&] {
         wyj.close();
         QFile::remove(cel);
+    };
+    const auto porzuc = [&](const QString& powod) {
+        usun();
         odmow(powod);
     };
-    const auto bladZapisu = [&] {
-        porzuc(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.errorString()));
-    };
+    const auto bladZapisu
+        = [&] { porzuc(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), wyj.powod())); };
     QByteArray naglowek; // until it is whole and checked
     bool sprawdzony = false;
     const auto sprawdz = [&] {
@@ -219,8 +286,7 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
         try {
             SprawdzNaglowek(naglowek.constData(), naglowek.size());
         } catch (const EAktualizacja&) {
-            wyj.close();
-            QFile::remove(cel);
+            usun();
             throw;
         }
     };
@@ -252,12 +318,11 @@ void DecompressFile(const QString& zrodlo, const QString& cel, const Postep& pos
                      "programu.")
                        .arg(opis));
     } catch (const EBZip2Error& e) {
-        porzuc(u("Plik aktualizacji %1 jest uszkodzony (%2).").arg(opis, QString::fromLatin1(e.what())));
+        usun();
+        throw EUszkodzony(opis, powodBzip2(e.what()) + QStringLiteral(" (%1)").arg(QString::fromLatin1(e.what())));
     }
     if (!sprawdzony)
         sprawdz();
-    if (!wyj.flush())
-        bladZapisu();
     wyj.close();
 }
 
@@ -337,20 +402,36 @@ QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folde
                            const QString& nazwa)
 {
     const QString tmp = QDir(folder).filePath(QString::fromLatin1(kFolderTymczasowy));
-    QDir().mkdir(tmp); // left by an earlier attempt is fine
-    if (!QFileInfo(tmp).isDir())
+    const QByteArray tmpB = QFile::encodeName(tmp);
+    if (::mkdir(tmpB.constData(), 0755) != 0 && errno != EEXIST) // left by an earlier attempt is fine
+        odmow(u("Nie można utworzyć katalogu %1: %2.").arg(cudzyslow(tmp), atomicfile::reasonText(errno)));
+    // The new version is written only inside the program's folder, and the
+    // script's rename out of TMP must be one step a power cut cannot split:
+    // across file systems it would be a copy.
+    struct stat st = {}, sf = {};
+    if (::lstat(tmpB.constData(), &st) != 0 || (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)))
         odmow(u("Nie można utworzyć katalogu %1.").arg(cudzyslow(tmp)));
+    if (S_ISLNK(st.st_mode))
+        odmow(u("Katalog %1 jest dowiązaniem do innego miejsca, a nowa wersja może być zapisana tylko w folderze "
+                "programu. Usuń to dowiązanie i spróbuj ponownie.")
+                  .arg(cudzyslow(tmp)));
+    if (::stat(QFile::encodeName(folder).constData(), &sf) != 0 || sf.st_dev != st.st_dev)
+        odmow(u("Katalog %1 leży na innym dysku niż program, więc nowej wersji nie można bezpiecznie podmienić. "
+                "Usuń go i spróbuj ponownie.")
+                  .arg(cudzyslow(tmp)));
     const QString cel = QDir(tmp).filePath(QString::fromLatin1(kProgram));
     const QString czesc = cel + QStringLiteral(".part");
     const auto bladZapisu = [&](int e) {
         odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), atomicfile::reasonText(e)));
     };
+    int fd = -1;
     try {
         DecompressFile(plikAktualizacji, czesc, postep, nazwa);
         SprawdzProgram(czesc);
-        if (!QFile::setPermissions(czesc,
-                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
+        fd = ::open(QFile::encodeName(czesc).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            bladZapisu(errno);
+        if (::fchmod(fd, 0755) != 0)
             odmow(u("Nie można nadać nowej wersji programu prawa uruchamiania."));
         if (sprawdzenieUruchomienia())
             sprawdzenieUruchomienia()(czesc);
@@ -358,23 +439,18 @@ QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folde
             SprawdzUruchomienie(czesc);
         // The script trusts TMP/wirgo to be whole: its bytes and its mode
         // reach the disk before its name does.
-        {
-            const int fd = ::open(QFile::encodeName(czesc).constData(), O_RDONLY | O_CLOEXEC);
-            const bool ok = fd >= 0 && utrwal(czesc, fd);
-            const int e = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (!ok)
-                bladZapisu(e);
-        }
-        zapisz(QStringLiteral("rename %1 %2").arg(czesc, cel));
+        if (::fsync(fd) != 0)
+            bladZapisu(errno);
+        ::close(fd);
+        fd = -1;
         if (std::rename(QFile::encodeName(czesc).constData(), QFile::encodeName(cel).constData()) != 0)
             bladZapisu(errno);
-        zapisz(QStringLiteral("syncdir ") + tmp);
         QString blad;
         if (!atomicfile::syncFolder(tmp, &blad))
             odmow(u("Nie można zapisać nowej wersji programu w %1: %2.").arg(cudzyslow(cel), blad));
     } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
         QFile::remove(czesc);
         QFile::remove(cel);
         QDir().rmdir(tmp); // only when this attempt left it empty
@@ -407,73 +483,72 @@ void setCzasSprawdzeniaForTests(int ms)
     czasSprawdzenia() = ms > 0 ? ms : 10000;
 }
 
-void setDziennikForTests(std::function<void(const QString&)> d)
-{
-    dziennik() = std::move(d);
-}
-
 std::string TrescSkryptu()
 {
     // UTF-8: it speaks to a Linux terminal, not to the bank.
     return "#!/bin/sh\n"
-           "# Puts the new version in place once the old process has ended. The old\n"
-           "# executable stays beside it, as a second name of the same file, until\n"
-           "# the new one has shown its first window; when the new one ends, crashes\n"
-           "# or gives no sign in time, the old one goes back and is started.\n"
-           "# Every change of the folder is a rename, synced to the disk.\n"
+           "# Puts a new version in place once it has proven itself here. The old\n"
+           "# process ends first; the new version then runs for its trial from TMP/\n"
+           "# with the program folder named to it, and only once it has opened the\n"
+           "# tables and shown its first window does one rename put it in place of\n"
+           "# the old one, untouched until then. A new version that ends, crashes or\n"
+           "# gives no sign in time is removed and the old one started with a note.\n"
+           "# A trial that meets another running copy is tried again: that copy\n"
+           "# says nothing about the new version. While it runs, the script holds\n"
+           "# a lock on its own file.\n"
            "# $1 program folder, $2 old process id, $3 executable, $4 \"kvd\" or empty,\n"
-           "# $5 seconds the new version has to come up.\n"
+           "# $5 seconds the new version has to come up, $6 seconds to wait for the old.\n"
+           "exec 9<\"$0\" && flock 9 || exit 1\n"
            "echo \"Proszę czekać, trwa aktualizacja programu Portalo off-line...\"\n"
+           "cd \"$1\" || exit 1\n"
            "n=0\n"
            "while kill -0 \"$2\" 2>/dev/null; do\n"
            "    n=$((n + 1))\n"
-           "    if [ \"$n\" -gt 300 ]; then\n"
+           "    if [ \"$n\" -gt $(($6 * 5)) ]; then\n"
            "        echo \"Program nadal działa; aktualizacja przerwana.\" >&2\n"
            "        exit 1\n"
            "    fi\n"
            "    sleep 0.2\n"
            "done\n"
-           "cd \"$1\" || exit 1\n"
            "x=$3 k=$4\n"
            "z=TMP/uruchomiony\n"
            "utrwal() {\n"
            "    sync \"$@\" 2>/dev/null || sync\n"
            "}\n"
            "stara() {\n"
-           "    if [ -f \"$x.old\" ]; then\n"
-           "        mv -f \"$x.old\" \"$x\" && utrwal \"$x\" .\n"
-           "    fi\n"
            "    rm -f \"$z\" \"TMP/$x\"\n"
            "    rmdir TMP 2>/dev/null\n"
+           "    exec 9<&-\n"
            "    WIRGO_AKTUALIZACJA_NIEUDANA=1 exec \"./$x\" ${k:+\"$k\"}\n"
            "}\n"
-           "rm -f \"$z\" \"$x.old\" \"$x.old.tmp\"\n"
            "[ -f \"TMP/$x\" ] || stara\n"
-           "if ! ln \"$x\" \"$x.old\" 2>/dev/null; then\n"
-           "    cp -p \"$x\" \"$x.old.tmp\" && utrwal \"$x.old.tmp\" && mv -f \"$x.old.tmp\" \"$x.old\" || stara\n"
-           "fi\n"
-           "utrwal \"$x.old\" .\n"
-           "mv -f \"TMP/$x\" \"$x\" || stara\n"
-           "utrwal \"$x\" .\n"
-           "WIRGO_ZNACZNIK_STARTU=\"$1/$z\" \"./$x\" ${k:+\"$k\"} &\n"
-           "p=$!\n"
-           "n=0\n"
-           "while [ ! -e \"$z\" ]; do\n"
-           "    if ! kill -0 \"$p\" 2>/dev/null; then\n"
-           "        [ -e \"$z\" ] && break\n"
-           "        stara\n"
+           "rm -f \"$z\"\n"
+           "r=0\n"
+           "while :; do\n"
+           "    WIRGO_FOLDER_PROGRAMU=\"$1\" WIRGO_ZNACZNIK_STARTU=\"$1/$z\" \"./TMP/$x\" ${k:+\"$k\"} 9<&- &\n"
+           "    p=$!\n"
+           "    n=0\n"
+           "    while [ ! -e \"$z\" ] && kill -0 \"$p\" 2>/dev/null && [ \"$n\" -lt $(($5 * 5)) ]; do\n"
+           "        n=$((n + 1))\n"
+           "        sleep 0.2\n"
+           "    done\n"
+           "    [ -e \"$z\" ] && break\n"
+           "    kill -9 \"$p\" 2>/dev/null\n"
+           "    wait \"$p\"\n"
+           "    w=$?\n"
+           "    [ -e \"$z\" ] && break\n"
+           "    [ \"$w\" -eq 75 ] || stara\n"
+           "    r=$((r + 1))\n"
+           "    if [ \"$r\" -ge \"$5\" ]; then\n"
+           "        echo \"Inna kopia programu nadal działa; aktualizacja przerwana.\" >&2\n"
+           "        exit 1\n"
            "    fi\n"
-           "    n=$((n + 1))\n"
-           "    if [ \"$n\" -gt $(($5 * 5)) ]; then\n"
-           "        kill -9 \"$p\" 2>/dev/null\n"
-           "        wait \"$p\"\n"
-           "        stara\n"
-           "    fi\n"
-           "    sleep 0.2\n"
+           "    sleep 1\n"
            "done\n"
-           "rm -f \"$x.old\" \"$z\"\n"
-           "rmdir TMP 2>/dev/null\n"
+           "mv -f \"TMP/$x\" \"$x\" || exit 1\n"
            "utrwal .\n"
+           "rm -f \"$z\"\n"
+           "rmdir TMP 2>/dev/null\n"
            "exit 0\n";
 }
 
@@ -485,19 +560,54 @@ void ZapiszSkrypt(const QString& folder)
         odmow(u("Nie można zapisać pliku %1: %2.").arg(cudzyslow(plik), blad));
 }
 
-QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd, int czasNaStart)
+QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd, int czasNaStart, int czasNaKoniec)
 {
     return {QDir(folder).filePath(QString::fromLatin1(kSkrypt)),
             QDir::cleanPath(folder),
             QString::number(pid),
             QString::fromLatin1(kProgram),
             kvd ? QStringLiteral("kvd") : QString(),
-            QString::number(czasNaStart)};
+            QString::number(czasNaStart),
+            QString::number(czasNaKoniec)};
 }
 
-bool UruchomSkrypt(const QString& folder, bool kvd)
+namespace {
+// The script takes the lock on its own file first thing; until it holds it,
+// a copy of the program started once this one has ended would take TMP/ for
+// leftovers. False when it ended or did not get there in time (it is then
+// stopped).
+bool CzekajNaSkrypt(const QString& skrypt, qint64 pid)
 {
-    const QStringList args = ArgumentySkryptu(QDir(folder).absolutePath(), QCoreApplication::applicationPid(), kvd);
+    const int fd = ::open(QFile::encodeName(skrypt).constData(), O_RDONLY | O_CLOEXEC);
+    bool trzyma = false;
+    bool zyje = true;
+    QElapsedTimer zegar;
+    zegar.start();
+    while (fd >= 0 && zegar.elapsed() < 10000) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            trzyma = errno == EWOULDBLOCK;
+            if (trzyma)
+                break;
+        } else {
+            ::flock(fd, LOCK_UN);
+        }
+        zyje = ::kill(static_cast<pid_t>(pid), 0) == 0;
+        if (!zyje)
+            break;
+        QThread::msleep(10);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!trzyma && zyje)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return trzyma;
+}
+} // namespace
+
+bool UruchomSkrypt(const QString& folder, bool kvd, int czasNaKoniec)
+{
+    const QStringList args = ArgumentySkryptu(QDir(folder).absolutePath(), QCoreApplication::applicationPid(), kvd,
+                                              kCzasNaStart, czasNaKoniec);
     const QString sh = QStringLiteral("/bin/sh");
     if (starter())
         return starter()(sh, args, folder);
@@ -508,7 +618,8 @@ bool UruchomSkrypt(const QString& folder, bool kvd)
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
-    return p.startDetached();
+    qint64 pid = 0;
+    return p.startDetached(&pid) && CzekajNaSkrypt(args.front(), pid);
 }
 
 void setStarterForTests(std::function<bool(const QString&, const QStringList&, const QString&)> s)
@@ -528,6 +639,11 @@ void ZglosStart()
         ::close(fd);
 }
 
+bool ProbaNowejWersji()
+{
+    return !qgetenv(kZmiennaZnacznika).isEmpty();
+}
+
 QString KomunikatNieudanejAktualizacji()
 {
     if (qgetenv(kZmiennaNieudanej).isEmpty())
@@ -535,6 +651,40 @@ QString KomunikatNieudanejAktualizacji()
     qunsetenv(kZmiennaNieudanej);
     return u("Aktualizacja programu nie powiodła się: nowa wersja nie uruchomiła się na tym komputerze i została "
              "usunięta. Program nie został zmieniony.");
+}
+
+QString SprzatnijPoAktualizacji(const QString& folder)
+{
+    const QDir d(folder);
+    const QByteArray skrypt = QFile::encodeName(d.filePath(QString::fromLatin1(kSkrypt)));
+    const int fd = ::open(skrypt.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // a script runs: TMP/ is its own
+        return {};
+    }
+    const auto usun = [&](const QString& nazwa) { ::unlink(QFile::encodeName(d.filePath(nazwa)).constData()); };
+    const QString tmp = QString::fromLatin1(kFolderTymczasowy) + QLatin1Char('/');
+    const QString program = QString::fromLatin1(kProgram);
+    bool niedokonczona = false;
+    struct stat st = {};
+    // Only TMP/ itself: through a link the names below would be someone else's.
+    if (::lstat(QFile::encodeName(d.filePath(QString::fromLatin1(kFolderTymczasowy))).constData(), &st) == 0
+        && S_ISDIR(st.st_mode)) {
+        niedokonczona = ::lstat(QFile::encodeName(d.filePath(tmp + program)).constData(), &st) == 0;
+        for (const QString& n : {program, program + QStringLiteral(".part"), QStringLiteral("uruchomiony")})
+            usun(tmp + n);
+        d.rmdir(QString::fromLatin1(kFolderTymczasowy));
+    }
+    for (const QString& n : {QString::fromLatin1(kPlikAktualizacji) + QStringLiteral(".part"),
+                             program + QStringLiteral(".old"), program + QStringLiteral(".old.tmp")})
+        usun(n);
+    ::unlink(skrypt.constData()); // under its lock, when there was one
+    if (fd >= 0)
+        ::close(fd);
+    if (!niedokonczona)
+        return {};
+    return u("Poprzednia aktualizacja programu nie została dokończona i nowa wersja nie została zainstalowana. "
+             "Program nie został zmieniony; aby go zaktualizować, uruchom aktualizację ponownie.");
 }
 
 QString AdresAktualizacji()
@@ -550,16 +700,16 @@ QString AdresAktualizacji()
 QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QString& folder)
 {
     const QString czesc = QDir(folder).filePath(QString::fromLatin1(kPlikAktualizacji) + QStringLiteral(".part"));
-    QFile f(czesc);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        odmow(u("Nie można utworzyć pliku %1: %2.").arg(cudzyslow(czesc), f.errorString()));
+    NowyPlik f;
+    if (!f.utworz(czesc, 0644))
+        odmow(u("Nie można utworzyć pliku %1: %2.").arg(cudzyslow(czesc), f.powod()));
     WynikPobrania w;
     try {
         w = klient.Pobierz(url, f);
     } catch (const std::exception& e) {
         w.blad = QString::fromUtf8(e.what());
     }
-    const bool zapisany = f.flush() && f.error() == QFileDevice::NoError;
+    const bool zapisany = !f.zawiodl() && f.error() == QFileDevice::NoError;
     const qint64 rozmiar = f.size();
     f.close();
     const auto porzuc = [&](const QString& powod) {
@@ -584,7 +734,7 @@ QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QStrin
     if (w.dlugosc >= 0 && w.odebrane != w.dlugosc)
         porzuc(u("Pobieranie aktualizacji zostało przerwane: odebrano %1 z %2 bajtów.").arg(w.odebrane).arg(w.dlugosc));
     if (!zapisany || rozmiar != w.odebrane)
-        porzuc(u("Nie można zapisać pobranej aktualizacji w %1.").arg(cudzyslow(czesc)));
+        porzuc(u("Nie można zapisać pobranej aktualizacji w %1: %2.").arg(cudzyslow(czesc), f.powod()));
     if (w.odebrane == 0)
         porzuc(u("Serwer przysłał pusty plik aktualizacji."));
     return czesc;
@@ -598,6 +748,11 @@ QString AktualizujZSieci(Pobieranie& klient, const QString& folder, const Postep
     try {
         // The user knows the download by its address, not by our scratch name.
         program = RozpakujNowaWersje(czesc, folder, postep, adres);
+    } catch (const EUszkodzony& e) {
+        QFile::remove(czesc);
+        // What came over the wire is not what the server keeps.
+        odmow(u("Odpowiedź serwera aktualizacji jest uszkodzona lub niepełna: plik %1 %2.")
+                  .arg(cudzyslow(adres), e.powod()));
     } catch (...) {
         QFile::remove(czesc);
         throw;

@@ -1,13 +1,13 @@
 #pragma once
 // Replacing the program with a new version: the compressed update file is
 // found on removable media or downloaded, unpacked beside the program and
-// checked, and a shell script swaps the executable once this process has
-// ended and starts the new one. Nothing here touches the program or the
-// tables before every check has passed, and the new version has to prove
-// that it runs here before it is put in place. The script keeps the old
-// executable until the new one has shown its first window and puts it back
-// when the new one does not come up: at every moment, a power cut or a
-// killed process included, a whole program lies in the folder.
+// checked, and a shell script puts it in place once this process has ended.
+// Nothing here touches the program or the tables before every check has
+// passed. The new version first runs for a trial from TMP/ with the program
+// folder named to it; only once it has opened the tables and shown its
+// first window does one rename put it in place of the old one. So at every
+// moment, a power cut or a killed script included, `wirgo` is the old
+// version or a new one that has proven itself here.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,13 +29,18 @@ inline constexpr int kKodRestartu = 9;
 // The only argument a new version is started with before it is put in
 // place; it answers "wirgo <version>" on its standard output and ends.
 inline constexpr const char* kArgumentSprawdzenia = "--wirgo-sprawdz";
-// Set by the script for the new version: the file it creates once its first
-// window is up.
+// Set by the script for the new version's trial: the file it creates once its
+// tables are open and its first window is up.
 inline constexpr const char* kZmiennaZnacznika = "WIRGO_ZNACZNIK_STARTU";
+// A trial ends with this code at once when another copy of the program holds
+// the folder: that says nothing about the new version.
+inline constexpr int kKodDrugiejKopii = 75;
 // Set by the script when it has put the old version back and starts it.
 inline constexpr const char* kZmiennaNieudanej = "WIRGO_AKTUALIZACJA_NIEUDANA";
 // Seconds the new version has to show its first window.
 inline constexpr int kCzasNaStart = 120;
+// Seconds the script waits for the old process to end.
+inline constexpr int kCzasNaKoniec = 60;
 // No update file, downloaded or unpacked, is ever larger (the program with
 // its debug information is a quarter of it).
 inline constexpr qint64 kNajwiekszyPlik = 256LL * 1024 * 1024;
@@ -70,8 +75,9 @@ QStringList KorzenieNosnikow();
 QString ZnajdzNaNosnikach(const QStringList& korzenie);
 
 // ---- unpacking and checks ----
-// Unpacks `zrodlo` into `cel`, which is written only when the bzip2 stream
-// is whole: an empty file, a stream cut short, corrupt data, anything after
+// Unpacks `zrodlo` into `cel`, made afresh (whatever lay under that name,
+// a link included, is removed first, never written through), and kept only
+// when the bzip2 stream is whole: an empty file, a stream cut short, corrupt data, anything after
 // its end or more than NajwiekszyPlik() unpacked bytes throws, and `cel` is
 // then removed. The unpacked program's header is checked as soon as its
 // first bytes are out, so a file of anything else stops at once.
@@ -88,33 +94,45 @@ void SprawdzProgram(const QString& plik);
 // few seconds.
 void SprawdzUruchomienie(const QString& plik);
 // Unpacks the update into TMP/wirgo in `folder` and checks it; returns its
-// path. On failure nothing but TMP's own leftovers of this attempt changes.
+// path. A TMP that is a link or lies on another file system than the folder
+// is refused (the script's rename out of it must stay one atomic step). On
+// failure nothing but TMP's own leftovers of this attempt changes.
 QString RozpakujNowaWersje(const QString& plikAktualizacji, const QString& folder, const Postep& postep = {},
                            const QString& nazwa = {});
 // Tests: what stands in for SprawdzUruchomienie (empty: the real one).
 void setSprawdzenieUruchomieniaForTests(std::function<void(const QString&)> f);
 // Tests: how long the new version may take to answer (milliseconds).
 void setCzasSprawdzeniaForTests(int ms);
-// Tests: each step that must reach the disk before the next one, in order:
-// "fsync <file>", "rename <from> <to>", "syncdir <folder>".
-void setDziennikForTests(std::function<void(const QString&)> dziennik);
 
 // ---- restart ----
 // The script's text: arguments are the program folder, the old process's id,
-// the executable's name, "kvd" or an empty one, and the seconds the new
-// version has to come up; nothing is pasted into it.
+// the executable's name, "kvd" or an empty one, the seconds the new version
+// has to come up and the seconds to wait for the old process; nothing is
+// pasted into it. While it runs it holds a lock on its own file, which tells
+// a program started meanwhile that TMP/ is in use.
 std::string TrescSkryptu();
 void ZapiszSkrypt(const QString& folder);
-QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd, int czasNaStart = kCzasNaStart);
-// Starts the script detached; false when it could not be started.
-bool UruchomSkrypt(const QString& folder, bool kvd);
+QStringList ArgumentySkryptu(const QString& folder, qint64 pid, bool kvd, int czasNaStart = kCzasNaStart,
+                             int czasNaKoniec = kCzasNaKoniec);
+// Starts the script detached and returns once it holds its lock; false when
+// it could not be started or did not get that far (it is then stopped).
+bool UruchomSkrypt(const QString& folder, bool kvd, int czasNaKoniec = kCzasNaKoniec);
 // Tests replace how the script is started.
 void setStarterForTests(std::function<bool(const QString& program, const QStringList& args, const QString& dir)>);
 
 // ---- the restarted program ----
-// Called once the first window is up: tells a waiting script that this new
-// version has come up. Does nothing when no script waits.
+// Called once the tables are open and upgraded and the first window is up:
+// tells a waiting script that this new version has proven itself. Does
+// nothing when no script waits.
 void ZglosStart();
+// True in a new version's trial run by the script.
+bool ProbaNowejWersji();
+// At start, once this copy holds the folder: when no update script runs,
+// removes what a stopped update left (the unpacked new version, partial
+// files, the script, an old backup) and returns, when an update had been
+// handed to the script and not finished, a message for the user; empty
+// otherwise. While a script runs, leaves everything to it.
+QString SprzatnijPoAktualizacji(const QString& folder);
 // The message for the user when the script has put the old version back;
 // empty otherwise. Asked once.
 QString KomunikatNieudanejAktualizacji();

@@ -1,5 +1,7 @@
 // Replacing the program: the update file is checked before anything moves,
-// and the restart script, run for real, waits for the old process.
+// and the restart script, run for real, waits for the old process and puts
+// a new version in place only once it has come up.
+#include "core/small_disk.h"
 #include "update/self_update.h"
 #include "update/update_files.h"
 
@@ -13,8 +15,33 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+// Told the path of every file or folder synced while set.
+std::function<void(const QString&)> g_fsync;
+} // namespace
+
+// Every fsync of the code under test passes here, so a test sees what was
+// brought to the disk and when.
+extern "C" int fsync(int fd)
+{
+    if (g_fsync) {
+        char buf[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+        g_fsync(n > 0 ? QFile::decodeName(QByteArray(buf, static_cast<qsizetype>(n))) : QString());
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -174,8 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"OneByteOfIt", [] { return Bzip2(NativeProgram()).left(1); }, "niekompletny"},
         FileCase{"TrailingByte", [] { return Bzip2(NativeProgram()) + 'x'; }, "(error -1)"},
         FileCase{"SecondStream", [] { return Bzip2(NativeProgram()) + Bzip2("x"); }, "(error -1)"},
-        FileCase{"NotBzip2", [] { return NativeProgram(); }, "(error -5)"},
-        FileCase{"WrongChecksum", Flipped, "uszkodzony (error -4)"},
+        FileCase{"NotBzip2", [] { return NativeProgram(); },
+                 "jest uszkodzony: nie zawiera danych spakowanych programem bzip2 (error -5)."},
+        FileCase{"WrongChecksum", Flipped, "jest uszkodzony: ma dane niezgodne z ich sum\xB9 kontroln\xB9 (error -4)."},
         FileCase{"Text", [] { return Bzip2("MZ to nie jest program"); }, "nie zawiera programu"},
         FileCase{"OtherMachine", OtherMachine, "innego rodzaju komputera"},
         FileCase{"OtherClass", OtherClass, "innego rodzaju komputera"},
@@ -184,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"AnotherProgram", [] { return Bzip2(ReadFile(QStringLiteral("/bin/true"))); },
                  "zawiera inny program ni\xBF Portalo off-line"},
         FileCase{"AnswersAsAnotherProgram", [] { return Bzip2(NativeProgram()); }, "zawiera inny program", "obcy"},
+        FileCase{"RightAnswerFailingExit", [] { return Bzip2(NativeProgram()); }, "nie uruchamia si\xEA",
+                 "zle_wyjscie"},
         FileCase{"NeverAnswers", [] { return Bzip2(NativeProgram()); },
                  "nie odpowiedzia\xB3"
                  "a",
@@ -308,89 +338,28 @@ TEST(UpdateMedia, EnvironmentNamesTheMedium)
 
 // ---- the restart script ----
 
-TEST(UpdateScript, TextAndArguments)
+TEST(UpdateScript, Arguments)
 {
-    EXPECT_EQ(upd::TrescSkryptu(),
-              "#!/bin/sh\n"
-              "# Puts the new version in place once the old process has ended. The old\n"
-              "# executable stays beside it, as a second name of the same file, until\n"
-              "# the new one has shown its first window; when the new one ends, crashes\n"
-              "# or gives no sign in time, the old one goes back and is started.\n"
-              "# Every change of the folder is a rename, synced to the disk.\n"
-              "# $1 program folder, $2 old process id, $3 executable, $4 \"kvd\" or empty,\n"
-              "# $5 seconds the new version has to come up.\n"
-              "echo \"Prosz\xC4\x99 czeka\xC4\x87, trwa aktualizacja programu Portalo off-line...\"\n"
-              "n=0\n"
-              "while kill -0 \"$2\" 2>/dev/null; do\n"
-              "    n=$((n + 1))\n"
-              "    if [ \"$n\" -gt 300 ]; then\n"
-              "        echo \"Program nadal dzia\xC5\x82"
-              "a; aktualizacja przerwana.\" >&2\n"
-              "        exit 1\n"
-              "    fi\n"
-              "    sleep 0.2\n"
-              "done\n"
-              "cd \"$1\" || exit 1\n"
-              "x=$3 k=$4\n"
-              "z=TMP/uruchomiony\n"
-              "utrwal() {\n"
-              "    sync \"$@\" 2>/dev/null || sync\n"
-              "}\n"
-              "stara() {\n"
-              "    if [ -f \"$x.old\" ]; then\n"
-              "        mv -f \"$x.old\" \"$x\" && utrwal \"$x\" .\n"
-              "    fi\n"
-              "    rm -f \"$z\" \"TMP/$x\"\n"
-              "    rmdir TMP 2>/dev/null\n"
-              "    WIRGO_AKTUALIZACJA_NIEUDANA=1 exec \"./$x\" ${k:+\"$k\"}\n"
-              "}\n"
-              "rm -f \"$z\" \"$x.old\" \"$x.old.tmp\"\n"
-              "[ -f \"TMP/$x\" ] || stara\n"
-              "if ! ln \"$x\" \"$x.old\" 2>/dev/null; then\n"
-              "    cp -p \"$x\" \"$x.old.tmp\" && utrwal \"$x.old.tmp\" && mv -f \"$x.old.tmp\" \"$x.old\" || stara\n"
-              "fi\n"
-              "utrwal \"$x.old\" .\n"
-              "mv -f \"TMP/$x\" \"$x\" || stara\n"
-              "utrwal \"$x\" .\n"
-              "WIRGO_ZNACZNIK_STARTU=\"$1/$z\" \"./$x\" ${k:+\"$k\"} &\n"
-              "p=$!\n"
-              "n=0\n"
-              "while [ ! -e \"$z\" ]; do\n"
-              "    if ! kill -0 \"$p\" 2>/dev/null; then\n"
-              "        [ -e \"$z\" ] && break\n"
-              "        stara\n"
-              "    fi\n"
-              "    n=$((n + 1))\n"
-              "    if [ \"$n\" -gt $(($5 * 5)) ]; then\n"
-              "        kill -9 \"$p\" 2>/dev/null\n"
-              "        wait \"$p\"\n"
-              "        stara\n"
-              "    fi\n"
-              "    sleep 0.2\n"
-              "done\n"
-              "rm -f \"$x.old\" \"$z\"\n"
-              "rmdir TMP 2>/dev/null\n"
-              "utrwal .\n"
-              "exit 0\n");
-    EXPECT_EQ(upd::ArgumentySkryptu(QStringLiteral("/opt/a b/"), 4242, true),
-              (QStringList{QStringLiteral("/opt/a b/xzc.sh"), QStringLiteral("/opt/a b"), QStringLiteral("4242"),
-                           QStringLiteral("wirgo"), QStringLiteral("kvd"), QStringLiteral("120")}));
-    EXPECT_EQ(upd::ArgumentySkryptu(QStringLiteral("/opt/p"), 7, false, 3),
+    EXPECT_EQ(
+        upd::ArgumentySkryptu(QStringLiteral("/opt/a b/"), 4242, true),
+        (QStringList{QStringLiteral("/opt/a b/xzc.sh"), QStringLiteral("/opt/a b"), QStringLiteral("4242"),
+                     QStringLiteral("wirgo"), QStringLiteral("kvd"), QStringLiteral("120"), QStringLiteral("60")}));
+    EXPECT_EQ(upd::ArgumentySkryptu(QStringLiteral("/opt/p"), 7, false, 3, 1),
               (QStringList{QStringLiteral("/opt/p/xzc.sh"), QStringLiteral("/opt/p"), QStringLiteral("7"),
-                           QStringLiteral("wirgo"), QString(), QStringLiteral("3")}));
+                           QStringLiteral("wirgo"), QString(), QStringLiteral("3"), QStringLiteral("1")}));
 }
 
 // The old version as the script finds it: records how it was started.
 const QByteArray kOldRecording = "#!/bin/sh\necho \"stary $*${WIRGO_AKTUALIZACJA_NIEUDANA:+ nieudana}\" > started\n";
 
 // A program folder with the old version running (a stand-in process) and
-// the new one unpacked in TMP, and the script that swaps them.
+// the new one unpacked in TMP, and the script that swaps them. A `sync`
+// first in the script's PATH records what it was asked to bring to the disk.
 class ScriptFolder
 {
 public:
     explicit ScriptFolder(const QString& folder, const QByteArray& oldProgram = kOldRecording)
         : m_folder(folder)
-        , m_old(oldProgram)
     {
         EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/TMP")));
         WriteFile(file("wirgo"), oldProgram);
@@ -398,6 +367,14 @@ public:
         WriteFile(file("TMP/wirgo"), NativeProgram());
         QFile::setPermissions(file("TMP/wirgo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         upd::ZapiszSkrypt(folder);
+        const QString sync = m_bin.filePath(QStringLiteral("sync"));
+        WriteFile(sync,
+                  "#!/bin/sh\n"
+                  "for a in \"$@\"; do\n"
+                  "    s=po; [ -e TMP/wirgo ] && s=przed\n"
+                  "    echo \"$(cd \"$a\" && pwd -P) $s\" >> \"$SYNC_LOG\"\n"
+                  "done\n");
+        QFile::setPermissions(sync, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~ScriptFolder()
     {
@@ -406,10 +383,14 @@ public:
     }
     QString file(const char* name) const { return m_folder + QLatin1Char('/') + QString::fromUtf8(name); }
     // Starts the script for an old process that has already ended.
-    void Start(bool kvd, int czasNaStart, qint64 pid = 0x7ffffff0)
+    void Start(bool kvd, int czasNaStart, qint64 pid = 0x7ffffff0, int czasNaKoniec = 60)
     {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), m_bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("SYNC_LOG"), m_bin.filePath(QStringLiteral("log")));
+        script.setProcessEnvironment(env);
         script.setWorkingDirectory(QDir::tempPath());
-        script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(m_folder, pid, kvd, czasNaStart));
+        script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(m_folder, pid, kvd, czasNaStart, czasNaKoniec));
         ASSERT_TRUE(script.waitForStarted());
     }
     // Waits for the script and for the program it started to record itself.
@@ -429,12 +410,20 @@ public:
         EXPECT_EQ(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("started"), QStringLiteral("wirgo"), QStringLiteral("xzc.sh")}));
     }
+    // What the script's `sync` was given, each with whether the new version
+    // still lay in TMP then.
+    QStringList Synced() const
+    {
+        return QString::fromUtf8(ReadFile(m_bin.filePath(QStringLiteral("log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString Canonical() const { return QFileInfo(m_folder).canonicalFilePath(); }
 
     QProcess script;
 
 private:
     QString m_folder;
-    QByteArray m_old;
+    QTemporaryDir m_bin;
 };
 
 struct ScriptCase
@@ -448,7 +437,7 @@ class UpdateScriptRun : public ::testing::TestWithParam<ScriptCase>
 {
 };
 
-TEST_P(UpdateScriptRun, WaitsForTheOldProcessThenSwapsAndStarts)
+TEST_P(UpdateScriptRun, WaitsForTheOldProcessThenTriesTheNewOneAndPutsItInPlace)
 {
     QTemporaryDir root;
     ScriptFolder f(root.filePath(QString::fromUtf8(GetParam().folder)));
@@ -461,12 +450,16 @@ TEST_P(UpdateScriptRun, WaitsForTheOldProcessThenSwapsAndStarts)
     EXPECT_FALSE(f.script.waitForFinished(1000)) << "the script did not wait";
     EXPECT_EQ(ReadFile(f.file("wirgo")), kOldRecording);
     EXPECT_EQ(ReadFile(f.file("TMP/wirgo")), NativeProgram());
+    EXPECT_FALSE(QFileInfo::exists(f.file("started")));
 
     old.kill();
     ASSERT_TRUE(old.waitForFinished());
     EXPECT_EQ(f.Finish(), GetParam().kvd ? "nowy kvd\n" : "nowy\n");
     EXPECT_EQ(f.script.exitCode(), 0) << f.script.readAllStandardError().toStdString();
     f.ExpectClean(NativeProgram());
+    // The rename into the folder is brought to the disk once it is done.
+    EXPECT_TRUE(f.Synced().contains(f.Canonical() + QStringLiteral(" po")))
+        << f.Synced().join(QLatin1Char('|')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UpdateScriptRun,
@@ -475,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, UpdateScriptRun,
                                            ScriptCase{"PolishName", "Program Zażółć", false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// A new version that does not come up: the old one goes back, whole, and is
-// started with the note that the update failed.
+// A new version that does not come up is removed and the old one, never
+// touched, is started with the note that the update failed.
 struct RollbackCase
 {
     const char* name;
@@ -488,7 +481,7 @@ class UpdateScriptRollback : public ::testing::TestWithParam<RollbackCase>
 {
 };
 
-TEST_P(UpdateScriptRollback, PutsTheOldVersionBackAndStartsIt)
+TEST_P(UpdateScriptRollback, RemovesTheNewVersionAndStartsTheOldOne)
 {
     QTemporaryDir root;
     ScriptFolder f(root.filePath(QStringLiteral("wirgo")));
@@ -503,20 +496,22 @@ TEST_P(UpdateScriptRollback, PutsTheOldVersionBackAndStartsIt)
 
 INSTANTIATE_TEST_SUITE_P(NewVersions, UpdateScriptRollback,
                          ::testing::Values(RollbackCase{"CrashesAtStart", "pada", false},
+                                           RollbackCase{"CrashesOnTheWayUp", "pada_po_300", false},
                                            RollbackCase{"NeverShowsAWindow", "milczy", false},
                                            RollbackCase{"Missing", "", true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// kill -9 of the script at any moment, while it puts the new version in
-// place or while it puts the old one back: the folder holds the old or the
-// new version, whole, and it starts.
+// kill -9 of the script at any moment: `wirgo` is the old version, whole, or
+// the new one once it has come up, and it starts; a new version that never
+// comes up never takes its place.
 class UpdateScriptKilled : public ::testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(UpdateScriptKilled, LeavesAWholeProgramAtEveryMoment)
+TEST_P(UpdateScriptKilled, LeavesTheOldOrAProvenProgramAtEveryMoment)
 {
     const QByteArray oldProgram = NativeProgram() + "stara wersja";
+    const bool comesUp = !*GetParam();
     Tryb tryb(GetParam());
     for (int ms = 0; ms <= 400; ms += 20) {
         SCOPED_TRACE(ms);
@@ -527,7 +522,10 @@ TEST_P(UpdateScriptKilled, LeavesAWholeProgramAtEveryMoment)
         ::kill(static_cast<pid_t>(f.script.processId()), SIGKILL);
         f.script.waitForFinished();
         const QByteArray now = ReadFile(f.file("wirgo"));
-        EXPECT_TRUE(now == oldProgram || now == NativeProgram()) << now.size();
+        if (comesUp)
+            EXPECT_TRUE(now == oldProgram || now == NativeProgram()) << now.size();
+        else
+            EXPECT_EQ(now, oldProgram);
         QProcess p;
         p.start(f.file("wirgo"), {QString::fromLatin1(upd::kArgumentSprawdzenia)});
         ASSERT_TRUE(p.waitForFinished(10000));
@@ -538,6 +536,155 @@ TEST_P(UpdateScriptKilled, LeavesAWholeProgramAtEveryMoment)
 INSTANTIATE_TEST_SUITE_P(NewVersions, UpdateScriptKilled, ::testing::Values("", "pada"),
                          [](const auto& i) { return std::string(*i.param ? "CrashesAtStart" : "ComesUp"); });
 
+// A trial that meets another running copy is no failed version: the script
+// tries again and puts it in place once that copy has gone; while it stays,
+// the script leaves everything as it was, and the next start says so.
+TEST(UpdateScriptAnotherCopy, IsWaitedForAndNeverTakenForAFailedVersion)
+{
+    QTemporaryDir root;
+    ScriptFolder f(root.filePath(QStringLiteral("wirgo")));
+    WriteFile(f.file("zajety"), "");
+    Tryb tryb("zajety");
+    f.Start(false, 60);
+    EXPECT_FALSE(f.script.waitForFinished(2500)) << "the script gave up while the other copy ran";
+    EXPECT_EQ(ReadFile(f.file("wirgo")), kOldRecording);
+    EXPECT_FALSE(QFileInfo::exists(f.file("started")));
+    QFile::remove(f.file("zajety"));
+    EXPECT_EQ(f.Finish(), "nowy\n");
+    EXPECT_EQ(f.script.exitCode(), 0) << f.script.readAllStandardError().toStdString();
+    f.ExpectClean(NativeProgram());
+}
+
+struct GiveUpCase
+{
+    const char* name;
+    bool oldRunsOn; // else another copy holds the folder throughout
+};
+
+class UpdateScriptGivesUp : public ::testing::TestWithParam<GiveUpCase>
+{
+};
+
+TEST_P(UpdateScriptGivesUp, LeavesTheOldVersionAndTheNextStartSaysSo)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("wirgo"));
+    ScriptFolder f(folder);
+    QProcess old;
+    Tryb tryb(GetParam().oldRunsOn ? "" : "zajety");
+    if (GetParam().oldRunsOn) {
+        old.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(old.waitForStarted());
+        f.Start(false, 60, old.processId(), 1);
+    } else {
+        WriteFile(f.file("zajety"), "");
+        f.Start(false, 1);
+    }
+    ASSERT_TRUE(f.script.waitForFinished(60000));
+    EXPECT_NE(f.script.exitCode(), 0);
+    EXPECT_NE(f.script.readAllStandardError(), QByteArray()) << "gave up without a word";
+    EXPECT_EQ(ReadFile(f.file("wirgo")), kOldRecording);
+    EXPECT_FALSE(QFileInfo::exists(f.file("started"))) << "the old version was started as after a failed one";
+    old.kill();
+    old.waitForFinished();
+
+    const QString said = upd::SprzatnijPoAktualizacji(folder);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Poprzednia aktualizacja programu nie została dokończona")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Program nie został zmieniony"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.file("TMP")));
+    EXPECT_FALSE(QFileInfo::exists(f.file("xzc.sh")));
+    EXPECT_EQ(ReadFile(f.file("wirgo")), kOldRecording);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, UpdateScriptGivesUp,
+                         ::testing::Values(GiveUpCase{"OldProcessNeverEnds", true},
+                                           GiveUpCase{"AnotherCopyStays", false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// ---- what a stopped update leaves, at the next start ----
+
+struct LeftoverCase
+{
+    const char* name;
+    std::vector<const char*> files; // in the program folder
+    bool scriptRuns; // a script holds its lock
+    bool told; // the user hears that an update was not finished
+};
+
+class UpdateLeftovers : public UpdateFolder, public ::testing::WithParamInterface<LeftoverCase>
+{
+};
+
+TEST_P(UpdateLeftovers, AreRemovedOnlyWhenNoScriptRuns)
+{
+    const LeftoverCase& c = GetParam();
+    WriteFile(path("xzc.sh"), "#!/bin/sh\n");
+    for (const char* n : c.files)
+        WriteFile(path(n), n);
+    int lock = -1;
+    if (c.scriptRuns) {
+        lock = ::open(QFile::encodeName(path("xzc.sh")).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    }
+    const QString said = upd::SprzatnijPoAktualizacji(dir.path());
+    if (lock >= 0)
+        ::close(lock);
+    EXPECT_EQ(said.isEmpty(), !c.told) << said.toStdString();
+    for (const char* n : c.files)
+        EXPECT_EQ(QFileInfo::exists(path(n)), c.scriptRuns) << n;
+    EXPECT_EQ(QFileInfo::exists(path("xzc.sh")), c.scriptRuns);
+    EXPECT_EQ(QFileInfo::exists(path("TMP")), c.scriptRuns && !c.files.empty());
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+    EXPECT_EQ(ReadFile(path("bazagl.sqlite")), QByteArray("tabela"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, UpdateLeftovers,
+    ::testing::Values(LeftoverCase{"OnlyTheScript", {}, false, false},
+                      LeftoverCase{"KilledWhileUnpacking", {"TMP/wirgo.part", "WG2Akt.bin.part"}, false, false},
+                      LeftoverCase{"KilledBeforeTheSwap", {"TMP/wirgo"}, false, true},
+                      LeftoverCase{"KilledAfterTheSwap", {"TMP/uruchomiony"}, false, false},
+                      LeftoverCase{"AnEarlierScriptsBackup", {"wirgo.old", "wirgo.old.tmp"}, false, false},
+                      LeftoverCase{"ScriptRunning", {"TMP/wirgo", "TMP/uruchomiony"}, true, false}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(UpdateFolder, LeftoversThroughALinkedTmpAreNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    WriteFile(elsewhere.filePath(QStringLiteral("wirgo")), "cudzy");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), path("TMP")));
+    EXPECT_EQ(upd::SprzatnijPoAktualizacji(dir.path()), QString());
+    EXPECT_EQ(ReadFile(elsewhere.filePath(QStringLiteral("wirgo"))), QByteArray("cudzy"));
+}
+
+// ---- starting the script ----
+
+TEST_F(UpdateFolder, ScriptStartReturnsOnceTheScriptHoldsItsLock)
+{
+    upd::ZapiszSkrypt(dir.path());
+    ASSERT_TRUE(upd::UruchomSkrypt(dir.path(), false, 1));
+    // Held now: a start meanwhile leaves the folder to it.
+    EXPECT_EQ(upd::SprzatnijPoAktualizacji(dir.path()), QString());
+    EXPECT_TRUE(QFileInfo::exists(path("xzc.sh")));
+    // This process never ends for it: it gives up and lets go.
+    const int fd = ::open(QFile::encodeName(path("xzc.sh")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+}
+
+TEST_F(UpdateFolder, ScriptThatCannotTakeItsLockCountsAsNotStarted)
+{
+    upd::ZapiszSkrypt(dir.path());
+    const QByteArray path0 = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent"); // no flock
+    const bool started = upd::UruchomSkrypt(dir.path(), false, 1);
+    qputenv("PATH", path0);
+    EXPECT_FALSE(started);
+}
+
 // The new version tells the waiting script it is up once, and no program it
 // starts inherits the task; the old one restarted after a failure says so.
 TEST(UpdateRestart, StartSignalAndFailureNote)
@@ -545,11 +692,14 @@ TEST(UpdateRestart, StartSignalAndFailureNote)
     QTemporaryDir dir;
     const QString znacznik = dir.filePath(QStringLiteral("uruchomiony"));
     upd::ZglosStart();
+    EXPECT_FALSE(upd::ProbaNowejWersji());
     EXPECT_FALSE(QFileInfo::exists(znacznik));
     qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    EXPECT_TRUE(upd::ProbaNowejWersji());
     upd::ZglosStart();
     EXPECT_TRUE(QFileInfo::exists(znacznik));
     EXPECT_FALSE(qEnvironmentVariableIsSet(upd::kZmiennaZnacznika));
+    EXPECT_FALSE(upd::ProbaNowejWersji());
 
     EXPECT_EQ(upd::KomunikatNieudanejAktualizacji(), QString());
     qputenv(upd::kZmiennaNieudanej, "1");
@@ -561,17 +711,19 @@ TEST(UpdateRestart, StartSignalAndFailureNote)
 
 // The unpacked program, its mode included, is on the disk before its name
 // is, and that name before the script may rely on it.
-TEST_F(UpdateFolder, UnpackedProgramIsSyncedBeforeAndAfterItsRename)
+TEST_F(UpdateFolder, UnpackedProgramAndItsNameReachTheDisk)
 {
     WriteFile(path("WG2Akt.bin"), Bzip2(NativeProgram()));
-    QStringList kroki;
-    upd::setDziennikForTests([&](const QString& k) { kroki << k; });
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QStringList synced;
+    g_fsync = [&](const QString& p) {
+        synced << p + (QFileInfo::exists(path("TMP/wirgo")) ? QStringLiteral(" po") : QStringLiteral(" przed"));
+    };
     upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
-    upd::setDziennikForTests({});
-    EXPECT_EQ(kroki,
-              (QStringList{QStringLiteral("fsync ") + path("TMP/wirgo.part"),
-                           QStringLiteral("rename %1 %2").arg(path("TMP/wirgo.part"), path("TMP/wirgo")),
-                           QStringLiteral("syncdir ") + path("TMP")}));
+    g_fsync = {};
+    EXPECT_TRUE(synced.contains(root + QStringLiteral("/TMP/wirgo.part przed")))
+        << synced.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(synced.contains(root + QStringLiteral("/TMP po"))) << synced.join(QLatin1Char('|')).toStdString();
 }
 
 // ---- the download's checks ----
@@ -729,6 +881,168 @@ TEST_F(UpdateFolder, TmpTakenByAFileIsNamed)
     }
     EXPECT_EQ(ReadFile(path("TMP")), QByteArray("plik"));
     EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+}
+
+// What lies at a name the update writes to is replaced, never written
+// through: a link planted there changes nothing outside the folder, and a
+// second name of a table leaves the table as it was, whether the update is
+// then taken or refused.
+struct PlantedCase
+{
+    const char* name;
+    const char* at; // the name the update writes to
+    bool hardLinkToTable; // else a symbolic link to a file outside the folder
+    bool wholeUpdate;
+};
+
+class UpdatePlanted : public UpdateFolder, public ::testing::WithParamInterface<PlantedCase>
+{
+};
+
+TEST_P(UpdatePlanted, NameIsMadeAfreshAndNothingElseChanges)
+{
+    const PlantedCase& c = GetParam();
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("cudzy"));
+    WriteFile(outside, "cudzy plik");
+    QDir().mkpath(path("TMP"));
+    const QString at = path(c.at);
+    if (c.hardLinkToTable)
+        ASSERT_EQ(::link(QFile::encodeName(path("bazagl.sqlite")).constData(), QFile::encodeName(at).constData()), 0);
+    else
+        ASSERT_TRUE(QFile::link(outside, at));
+    const QByteArray whole = Bzip2(NativeProgram());
+    const QByteArray update = c.wholeUpdate ? whole : whole.left(whole.size() / 2);
+    bool taken = false;
+    try {
+        if (std::string_view(c.at) == "WG2Akt.bin.part") {
+            FakeDownload fake;
+            fake.body = update;
+            fake.result.status = 200;
+            fake.result.adres = QStringLiteral("http://127.0.0.1:8080/systemy/brumo/TUVO/WG2Akt.bin");
+            upd::AktualizujZSieci(fake, dir.path());
+        } else {
+            WriteFile(path("WG2Akt.bin"), update);
+            upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
+        }
+        taken = true;
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_FALSE(c.wholeUpdate) << e.what();
+    }
+    EXPECT_EQ(taken, c.wholeUpdate);
+    EXPECT_EQ(ReadFile(outside), QByteArray("cudzy plik"));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("cudzy")});
+    EXPECT_EQ(ReadFile(path("bazagl.sqlite")), QByteArray("tabela"));
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+    if (taken) {
+        EXPECT_EQ(ReadFile(path("TMP/wirgo")), NativeProgram());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, UpdatePlanted,
+                         ::testing::Values(PlantedCase{"UnpackLinkTaken", "TMP/wirgo.part", false, true},
+                                           PlantedCase{"UnpackLinkRefused", "TMP/wirgo.part", false, false},
+                                           PlantedCase{"UnpackSecondNameOfTheOrders", "TMP/wirgo.part", true, true},
+                                           PlantedCase{"DownloadLinkTaken", "WG2Akt.bin.part", false, true},
+                                           PlantedCase{"DownloadLinkRefused", "WG2Akt.bin.part", false, false},
+                                           PlantedCase{"DownloadSecondNameOfTheOrders", "WG2Akt.bin.part", true,
+                                                       false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(UpdateFolder, TmpThatIsALinkIsRefusedAndNothingIsWrittenThere)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), path("TMP")));
+    WriteFile(path("WG2Akt.bin"), Bzip2(NativeProgram()));
+    try {
+        upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
+        ADD_FAILURE() << "unpacked through a link";
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(std::string(e.what()).find("jest dowi\xB9zaniem"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+    EXPECT_TRUE(QFileInfo(path("TMP")).isSymLink()) << "what the user made is left for the user";
+}
+
+TEST_F(UpdateFolder, TmpOnAnotherFileSystemIsRefused)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("TMP")));
+    const QByteArray tmp = QFile::encodeName(path("TMP"));
+    if (::mount("tmpfs", tmp.constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    WriteFile(path("WG2Akt.bin"), Bzip2(NativeProgram()));
+    try {
+        upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
+        ADD_FAILURE() << "unpacked onto another file system";
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(std::string(e.what()).find("na innym dysku ni\xBF program"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(QDir(path("TMP")).isEmpty());
+    ::umount2(tmp.constData(), MNT_DETACH);
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+}
+
+// A full disk is named for what it is, whether it fills while unpacking or
+// while downloading.
+TEST(UpdateFullDisk, SaysTheDiskIsFullAndLeavesNothingHalfWritten)
+{
+    for (const bool download : {false, true}) {
+        SCOPED_TRACE(download);
+        SmallDisk disk(512 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no right to mount a small file system";
+        const QString folder = disk.path();
+        WriteFile(folder + QStringLiteral("/wirgo"), kOldProgram);
+        const QByteArray update = Bzip2(NativeProgram());
+        WriteFile(folder + QStringLiteral("/WG2Akt.bin"), update);
+        disk.fill();
+        try {
+            if (download) {
+                FakeDownload fake;
+                fake.body = update;
+                fake.result.status = 200;
+                fake.result.adres = QStringLiteral("http://127.0.0.1:8080/systemy/brumo/TUVO/WG2Akt.bin");
+                upd::AktualizujZSieci(fake, folder);
+            } else {
+                upd::RozpakujNowaWersje(folder + QStringLiteral("/WG2Akt.bin"), folder);
+            }
+            ADD_FAILURE() << "written to a full disk";
+        } catch (const upd::EAktualizacja& e) {
+            EXPECT_NE(std::string(e.what()).find(": Brak miejsca na dysku."), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("/wirgo")), kOldProgram);
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/TMP")));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/WG2Akt.bin.part")));
+    }
+}
+
+// A body the server coded once more (gzip) or anything else that is no
+// bzip2 data: the user reads in Polish that the server's answer is damaged.
+TEST_F(UpdateFolder, DownloadThatIsNoUpdateFileSaysTheAnswerIsDamaged)
+{
+    FakeDownload fake;
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    ASSERT_TRUE(gzip.waitForStarted());
+    gzip.write(Bzip2(NativeProgram()));
+    gzip.closeWriteChannel();
+    ASSERT_TRUE(gzip.waitForFinished());
+    fake.body = gzip.readAllStandardOutput();
+    fake.result.status = 200;
+    fake.result.adres = QString::fromUtf8(kUrl);
+    qputenv("WIRGO_SERWER_AKTUALIZACJI", "http://127.0.0.1:8080");
+    try {
+        upd::AktualizujZSieci(fake, dir.path());
+        ADD_FAILURE();
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_STREQ(e.what(),
+                     "Odpowied\x9F serwera aktualizacji jest uszkodzona lub niepe\xB3na: plik "
+                     "\x84http://127.0.0.1:8080/systemy/brumo/TUVO/WG2Akt.bin\x94 nie zawiera danych "
+                     "spakowanych programem bzip2 (error -5). Program nie zosta\xB3 zmieniony.");
+    }
+    qunsetenv("WIRGO_SERWER_AKTUALIZACJI");
+    ExpectUntouched();
 }
 
 } // namespace

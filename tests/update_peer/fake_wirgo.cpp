@@ -2,12 +2,17 @@
 // it answers the update's check as the program does, and on a normal start
 // does what FAKE_WIRGO_TRYB asks, so the restart script meets every kind of
 // new version without unpacking the real one.
-//   (unset)  records how it was started in "started", signals that its
-//            first window is up, and ends
-//   pada     crashes at start
-//   milczy   runs on and never signals
-//   wisi     never answers the check
-//   obcy     answers the check as another program
+//   (unset)      records how it was started in "started", signals that its
+//                first window is up, and ends
+//   pada         crashes at start
+//   pada_po_<n>  crashes <n> ms after its start, never having signalled
+//   milczy       runs on and never signals
+//   wisi         never answers the check
+//   obcy         answers the check as another program
+//   zle_wyjscie  answers the check rightly but ends with code 1
+//   zajety       ends with the code of a trial that meets another running
+//                copy while a file "zajety" lies in its folder, then behaves
+//                as unset
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +30,16 @@ int main(int argc, char** argv)
             for (;;)
                 pause();
         std::puts(tryb == "obcy" ? "inny 1.0" : "wirgo 9.99 (2030-01-01)");
-        return 0;
+        return tryb == "zle_wyjscie" ? 1 : 0;
     }
     if (tryb == "pada")
         std::abort();
+    if (tryb.rfind("pada_po_", 0) == 0) {
+        usleep(static_cast<useconds_t>(std::atoi(tryb.c_str() + 8)) * 1000);
+        std::abort();
+    }
+    if (tryb == "zajety" && access("zajety", F_OK) == 0)
+        return 75;
     if (tryb == "milczy") {
         sleep(600);
         return 0;

@@ -17,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/msgbox.h"
+#include "update/self_update.h"
 #include "windows/bankfiles/export_wizard.h"
 #include "windows/forms.h"
 #include "windows/register/installation.h"
@@ -29,7 +30,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -113,7 +113,6 @@ void TForm1::FormCreate()
 
     const QString folder = paths::programFolder();
     start().czcionki = fonts::addPrivate(folder, {QStringLiteral("PR.DDT"), QStringLiteral("PB.DDT")});
-    QFile::remove(paths::inProgramFolder(QStringLiteral("xzc.sh"))); // left by an update; absent is fine
 
     const Przelaczniki p = CzytajPrzelaczniki(parametry());
     start().nie = p.Nie;
@@ -223,6 +222,9 @@ void TForm1::FormShow()
         if (tabele()->Bazad.isOpen())
             tabele()->Bazad.first();
     }
+    // The tables are open and upgraded: a new version on trial has proven
+    // itself once the loop runs with the login or the main window up.
+    QTimer::singleShot(0, this, [] { upd::ZglosStart(); });
     if (forms().Form8 && !ZalogujUzytkownika(this)) {
         // Closing from inside the showing would cut it short; the tables stay as they are.
         QTimer::singleShot(0, this, &QWidget::close);

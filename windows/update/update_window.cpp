@@ -293,7 +293,12 @@ void TForm15::Uruchom(bool kvd)
     const QString folder = paths::programFolder();
     upd::ZapiszSkrypt(folder);
     if (!upd::UruchomSkrypt(folder, kvd)) {
-        QFile::remove(QDir(folder).filePath(QString::fromLatin1(upd::kSkrypt)));
+        // Nothing of the attempt stays: the next update starts afresh.
+        const QDir d(folder);
+        QFile::remove(d.filePath(QString::fromLatin1(upd::kSkrypt)));
+        QFile::remove(d.filePath(QString::fromLatin1(upd::kFolderTymczasowy) + QLatin1Char('/')
+                                 + QString::fromLatin1(upd::kProgram)));
+        d.rmdir(QString::fromLatin1(upd::kFolderTymczasowy));
         throw upd::EAktualizacja(
             cp::w(QStringLiteral("Nie można uruchomić skryptu aktualizacji (/bin/sh). Program nie został zmieniony.")));
     }

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "update/self_update.h"
 #include "windows/register/main_window.h"
 #include "windows/register/main_window_startup.h"
 
@@ -168,6 +169,36 @@ TEST_F(StartupWindow, OrdersOfTheOlderLayoutShowTheirNewColumnInTheGrid)
     const int kolumna = f.siatka()->columnOfField("RF");
     ASSERT_GE(kolumna, 0);
     EXPECT_EQ(f.siatka()->model()->index(0, kolumna).data().toString(), QStringLiteral("FV/7"));
+}
+
+// A new version on trial tells the update script it has come up only once
+// its tables are open and upgraded and its window is up: a version that fails
+// on the way is never taken for a good one.
+TEST_F(StartupWindow, NewVersionOnTrialSignalsOnlyOnceItsTablesAreUpgradedAndItsWindowIsUp)
+{
+    {
+        Tabele t(dir.path());
+        UtworzTabeleBazagl(t);
+        t.Bazad.append();
+        t.Bazad.field("ZS").setAsString("T");
+        t.Bazad.field("SO").setAsInt(43);
+        t.Bazad.post();
+    }
+    const QString znacznik = file("uruchomiony");
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    {
+        TForm1 f;
+        ASSERT_TRUE(f.DokonczOtwarcieTabel());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFileInfo::exists(znacznik)) << "signalled before the tables were upgraded";
+        f.show();
+        EXPECT_EQ(tabele()->Bazad.field("SO").asInt(), 340);
+        for (int i = 0; i < 200 && !QFileInfo::exists(znacznik); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(QFileInfo::exists(znacznik));
+        f.hide();
+    }
+    qunsetenv(upd::kZmiennaZnacznika);
 }
 
 struct ShowCase

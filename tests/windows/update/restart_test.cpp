@@ -1,17 +1,22 @@
 // The start after an update clears the restart script away; the program
 // itself answers the update's check and tells the restart script that its
 // first window is up.
+#include "core/tables.h"
+#include "platform/db/table.h"
 #include "update/self_update.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -75,53 +80,123 @@ TEST(RealProgram, AnswersTheUpdatesCheckAndTouchesNothing)
               QStringList{QStringLiteral("wirgo")});
 }
 
-// The whole restart with the real program as the new version: the script
-// waits for its first window, then lets the old one go.
-TEST(RealProgram, NewVersionComesUpAndTheOldOneGoes)
+// A folder holding an old version, the real program unpacked in TMP as the
+// new one, and the update script about to run.
+class RealTrial
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.path();
-    const auto in = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
-    const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)) + "stara wersja";
+public:
+    explicit RealTrial(const QByteArray& oldProgram)
     {
-        QFile f(in("wirgo"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
+        EXPECT_TRUE(dir.isValid() && wyjscie.isValid());
+        {
+            QFile f(in("wirgo"));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(oldProgram);
+        }
+        QFile::setPermissions(in("wirgo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // An installed program: its settings hold the payer's data, so no
+        // settings window comes before the main one.
+        {
+            QFile f(in("wirgo.ini"));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Ibhmz\nIbhmz\nIbhmz\nIbhmz\nIbhmz\nIbhmz\n0\n");
+        }
+        EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("TMP")));
+        EXPECT_TRUE(QFile::copy(QString::fromUtf8(WIRGO_BINARY), in("TMP/wirgo")));
+        upd::ZapiszSkrypt(dir.path());
     }
-    QFile::setPermissions(in("wirgo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("TMP")));
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(WIRGO_BINARY), in("TMP/wirgo")));
-    upd::ZapiszSkrypt(folder);
+    ~RealTrial()
+    {
+        script.kill();
+        script.waitForFinished();
+        // The new version outlives the script; its lock names it.
+        const qint64 pid = Read(in("wirgo.lck")).split('\n').value(0).toLongLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid()) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            for (int i = 0; i < 400 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
+                QThread::msleep(25);
+        }
+    }
+    QString in(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void Start(int czasNaStart, const QProcessEnvironment& env)
+    {
+        // The new version outlives the script and still writes to its
+        // output: a file, as the program's own /dev/null, where a closed pipe
+        // would kill it with SIGPIPE once the script is gone.
+        script.setProcessEnvironment(env);
+        script.setStandardOutputFile(QProcess::nullDevice());
+        script.setStandardErrorFile(wyjscie.filePath(QStringLiteral("stderr")));
+        script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(dir.path(), 0x7ffffff0, true, czasNaStart));
+        ASSERT_TRUE(script.waitForStarted());
+    }
+    QByteArray Errors() const { return Read(wyjscie.filePath(QStringLiteral("stderr"))); }
 
-    // The new version outlives the script and still writes to its output:
-    // a file, as the program's own /dev/null, where a closed pipe would kill
-    // it with SIGPIPE once the script is gone.
-    QTemporaryDir wyjscie;
-    ASSERT_TRUE(wyjscie.isValid());
-    const QString bledy = wyjscie.filePath(QStringLiteral("stderr"));
+    QTemporaryDir dir, wyjscie;
     QProcess script;
-    script.setProcessEnvironment(Offscreen(dir));
-    script.setStandardOutputFile(QProcess::nullDevice());
-    script.setStandardErrorFile(bledy);
-    script.start(QStringLiteral("sh"), upd::ArgumentySkryptu(folder, 0x7ffffff0, true, 120));
-    ASSERT_TRUE(script.waitForFinished(150000));
-    EXPECT_EQ(script.exitCode(), 0) << Read(bledy).constData();
-    EXPECT_EQ(Read(in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
-    EXPECT_FALSE(QFileInfo::exists(in("wirgo.old")));
-    EXPECT_FALSE(QFileInfo::exists(in("TMP")));
+};
 
-    // The new version runs on; its lock names it.
-    const qint64 pid = Read(in("wirgo.lck")).split('\n').value(0).toLongLong();
+// The whole restart with the real program as the new version: it runs for
+// its trial from TMP on the program folder's tables, and once its window is
+// up, it takes the old one's place.
+TEST(RealProgram, NewVersionComesUpOnTheFoldersTablesAndTakesThePlace)
+{
+    RealTrial t(Read(QStringLiteral(FAKE_WIRGO)) + "stara wersja");
+    t.Start(120, Offscreen(t.dir));
+    ASSERT_TRUE(t.script.waitForFinished(150000));
+    EXPECT_EQ(t.script.exitCode(), 0) << t.Errors().constData();
+    EXPECT_EQ(Read(t.in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
+    EXPECT_TRUE(QFileInfo(t.in("bazagl.sqlite")).isFile()) << "its tables are the folder's";
+    EXPECT_FALSE(QFileInfo::exists(t.in("wirgo.old")));
+    EXPECT_FALSE(QFileInfo::exists(t.in("TMP"))) << "the trial wrote into TMP";
+
+    // The new version runs on from its new name.
+    const qint64 pid = Read(t.in("wirgo.lck")).split('\n').value(0).toLongLong();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), 0);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-    for (int i = 0; i < 400 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
-        QThread::msleep(25);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(),
+              QFileInfo(t.in("wirgo")).canonicalFilePath());
 }
 
-// A new version that crashes at start: the real program goes back in place,
-// byte for byte, and runs again (the script becomes it).
+// A new version that cannot open the tables has not come up: it is removed
+// and the untouched old one is started with the note that the update failed.
+TEST(RealProgram, NewVersionThatCannotOpenTheTablesIsNotTaken)
+{
+    const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)); // records how it was started
+    RealTrial t(old);
+    {
+        Tabele tabele(t.dir.path());
+        UtworzTabeleBazagl(tabele);
+    }
+    db::Table held(t.dir.path(), "bazagl"); // another program keeps the orders
+    held.open();
+    t.Start(10, Offscreen(t.dir));
+    ASSERT_TRUE(t.script.waitForFinished(150000));
+    for (int i = 0; i < 2400 && !Read(t.in("started")).endsWith('\n'); ++i)
+        QThread::msleep(25);
+    EXPECT_EQ(Read(t.in("started")), "nowy kvd nieudana\n");
+    EXPECT_EQ(Read(t.in("wirgo")), old);
+    EXPECT_FALSE(QFileInfo::exists(t.in("TMP")));
+}
+
+// A trial that meets another copy holding the folder is tried again once it
+// has gone, and is then taken: the other copy is no sign of a bad version.
+TEST(RealProgram, AnotherCopyHoldingTheFolderOnlyDelaysTheUpdate)
+{
+    RealTrial t(Read(QStringLiteral(FAKE_WIRGO)) + "stara wersja");
+    auto drugaKopia = std::make_unique<QLockFile>(t.in("wirgo.lck"));
+    ASSERT_TRUE(drugaKopia->tryLock(0));
+    t.Start(120, Offscreen(t.dir));
+    EXPECT_FALSE(t.script.waitForFinished(3000)) << t.Errors().constData();
+    EXPECT_FALSE(QFileInfo::exists(t.in("started")));
+    drugaKopia.reset();
+    ASSERT_TRUE(t.script.waitForFinished(150000));
+    EXPECT_EQ(t.script.exitCode(), 0) << t.Errors().constData();
+    EXPECT_EQ(Read(t.in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
+    EXPECT_FALSE(QFileInfo::exists(t.in("TMP")));
+}
+
+// A new version that crashes at start: the real program, never moved, runs
+// again (the script becomes it) and clears the script away.
 TEST(RealProgram, ComesBackWhenTheNewVersionCrashes)
 {
     QTemporaryDir dir;
@@ -149,6 +224,9 @@ TEST(RealProgram, ComesBackWhenTheNewVersionCrashes)
     EXPECT_EQ(Read(in("wirgo")), Read(QString::fromUtf8(WIRGO_BINARY)));
     EXPECT_FALSE(QFileInfo::exists(in("wirgo.old")));
     EXPECT_FALSE(QFileInfo::exists(in("TMP")));
+    for (int i = 0; i < 2400 && QFileInfo::exists(in("xzc.sh")); ++i)
+        QThread::msleep(25);
+    EXPECT_FALSE(QFileInfo::exists(in("xzc.sh")));
     script.kill();
     script.waitForFinished();
 }

@@ -145,10 +145,28 @@ TEST_F(UpdateWindow, UpdateFromRemovableMediaUnpacksBesideTheProgramAndRestarts)
     EXPECT_EQ(started,
               (QStringList{QStringLiteral("/bin/sh"), inProgram("xzc.sh"), program.path(),
                            QString::number(QCoreApplication::applicationPid()), QStringLiteral("wirgo"), QString(),
-                           QStringLiteral("120")}));
+                           QStringLiteral("120"), QStringLiteral("60")}));
     EXPECT_EQ(startedIn, program.path());
     EXPECT_EQ(exitCode, 9);
     EXPECT_EQ(PlikAktualizacji, media.filePath(QStringLiteral("PENDRIVE/WG2AKT.BIN")));
+}
+
+// A script that cannot be started leaves nothing of the attempt behind: the
+// program goes on as it was, and says why.
+TEST_F(UpdateWindow, ScriptThatCannotStartLeavesNothing)
+{
+    upd::setStarterForTests([](const QString&, const QStringList&, const QString&) { return false; });
+    WriteFile(media.filePath(QStringLiteral("PENDRIVE/WG2Akt.bin")), Bzip2(NativeProgram()));
+    Open([&](QWidget* w) {
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn1"), Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        QTest::mouseClick(drv::dziecko<TToolbarButton>(w, "BitBtn2"), Qt::LeftButton);
+    });
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].text,
+              QStringLiteral("Nie można uruchomić skryptu aktualizacji (/bin/sh). Program nie został zmieniony."));
+    ExpectUntouched();
+    EXPECT_FALSE(QFileInfo::exists(inProgram("TMP")));
 }
 
 struct MediaCase
@@ -191,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         MediaCase{"CutShort", [] { return Bzip2(NativeProgram()).left(4000); },
                   "jest niekompletny: dane kończą się przed końcem skompresowanego programu. Program nie został "
                   "zmieniony."},
-        MediaCase{"NotCompressed", [] { return NativeProgram(); }, "jest uszkodzony (error -5)"},
+        MediaCase{"NotCompressed", [] { return NativeProgram(); },
+                  "jest uszkodzony: nie zawiera danych spakowanych programem bzip2 (error -5)."},
         MediaCase{"NotAProgram", [] { return Bzip2("tekst"); }, "nie zawiera programu dla systemu Linux"}),
     [](const auto& i) { return std::string(i.param.name); });
 
@@ -421,7 +440,7 @@ TEST_F(UpdateWindow, EnterUpdatesAndLettersPressNothing)
     EXPECT_EQ(forms().Form15->result(), 1);
     EXPECT_TRUE(msg::shownForTests().empty());
     EXPECT_EQ(ReadFile(inProgram("TMP/wirgo")), NativeProgram());
-    EXPECT_EQ(started.size(), 7);
+    EXPECT_EQ(started.size(), 8);
     EXPECT_EQ(exitCode, 9);
 }
 
