@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 QTemporaryDir& folder()
@@ -75,6 +77,20 @@ double mediana(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The files a conversion of `p` writes, removed (and the disk synced)
+// before each round, so each round converts a new export as a user would:
+// replacing an older output costs the file system the freeing of its blocks
+// (about a tenth of a second for 150 MB here), which
+// bench/convert_vs_iconv.sh times apart.
+void usunWyniki(const QString& p)
+{
+    for (const QString& w :
+         {p + QStringLiteral(".wgs"), p + QStringLiteral(".rap"), folder().filePath(QStringLiteral("ascii.wy")),
+          folder().filePath(QStringLiteral("ascii.wy.us")), folder().filePath(QStringLiteral("xml.wy"))})
+        QFile::remove(w);
+    ::sync();
+}
+
 // Every round runs iconv, then the conversion; the ratio of each round is
 // taken, so a machine whose speed drifts compares like with like.
 template <typename F> void mierz(benchmark::State& state, const QString& p, const char* z, const char* na, F konwersja)
@@ -82,6 +98,7 @@ template <typename F> void mierz(benchmark::State& state, const QString& p, cons
     std::vector<double> ich, nasze, stosunki;
     long ponad = 0;
     for (auto _ : state) {
+        usunWyniki(p);
         ich.push_back(sekundyIconv(p, z, na));
         const bool zerowany = zerujSzczyt();
         const long przed = pole("VmRSS");

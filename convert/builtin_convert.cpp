@@ -189,7 +189,7 @@ public:
     }
     Linia& tag(const char* kod, std::string_view v)
     {
-        m_tagi[m_ile++] = {kod, v};
+        m_tagi[m_ile++] = {kod, v.data(), v.size()};
         return *this;
     }
     Linia& opcja(const char* kod, std::string_view v)
@@ -202,17 +202,17 @@ public:
     {
         size_t dlugosc = 2;
         for (size_t i = 0; i < m_ile; ++i)
-            dlugosc += 3 + m_tagi[i].second.size();
+            dlugosc += 3 + m_tagi[i].n;
         const size_t n = m_s.size();
         m_s.resize(n + dlugosc);
         char* d = m_s.data() + n;
         for (size_t i = 0; i < m_ile; ++i) {
-            const auto& [kod, v] = m_tagi[i];
-            d[0] = kod[0];
-            d[1] = kod[1];
-            if (!v.empty())
-                std::memcpy(d + 2, v.data(), v.size());
-            d += 2 + v.size();
+            const Tag& t = m_tagi[i];
+            d[0] = t.kod[0];
+            d[1] = t.kod[1];
+            if (t.n)
+                std::memcpy(d + 2, t.dane, t.n);
+            d += 2 + t.n;
             *d++ = ':';
         }
         d[0] = '\r';
@@ -220,9 +220,16 @@ public:
     }
 
 private:
+    // Left as they are until a tag is put in: nothing to fill for each line.
+    struct Tag
+    {
+        const char* kod;
+        const char* dane;
+        size_t n;
+    };
     std::string& m_s;
     // The most a line holds: a social-insurance order's credit line.
-    std::array<std::pair<const char*, std::string_view>, 24> m_tagi;
+    Tag m_tagi[24];
     size_t m_ile = 0;
 };
 
@@ -242,6 +249,8 @@ struct Przebieg
     int64_t ileGl = 0, sumaGl = 0, ileUS = 0, sumaUS = 0;
     // Kept from record to record, so that reading one allocates little.
     std::string rek, dWn, dMa;
+    std::string ostatniWn; // the payer account of `dWn` and `dobryWn`
+    bool maWn = false, dobryWn = false;
     PolaRekordu pola, polaSurowe;
     PozycjaKonwersji p;
     // The page's letters in ISO-8859-2, byte for byte.
@@ -375,15 +384,21 @@ void Przebieg::rekord(int numer, const std::string& surowy)
             blad(": - nieprawidłowy lub nieobsługiwany kod typu operacji");
     }
 
-    // 6: payer account.
-    cyfryDo(dWn, p.rachunekWn);
+    // 6: payer account. A file debits one account, mostly: its digits and
+    // check are taken once for as long as it stays.
+    if (!maWn || p.rachunekWn != ostatniWn) {
+        maWn = true;
+        ostatniWn = p.rachunekWn;
+        cyfryDo(dWn, p.rachunekWn);
+        dobryWn = SprawdzRachunek(p.rachunekWn, true);
+    }
     if (uni && KopiujZnaki(dWn, 3, 10) != p.bankWn)
         blad(": - błędny numer banku dla strony WN");
     if (KopiujZnaki(dWn, 3, 5) != NumerBankuWlasnego)
         blad(": - nie można robić przelewów z innych banków niż Velorn!");
     if (kodNaglowka.empty() && SprawdzNumerBanku(KopiujZnaki(dWn, 3, 10), true))
         kodNaglowka = KopiujZnaki(dWn, 3, 10);
-    if (!SprawdzRachunek(p.rachunekWn, true))
+    if (!dobryWn)
         dodajRaport(N, ": ", p.rachunekWn,
                     "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;

@@ -40,17 +40,32 @@ void podziel(std::string_view rest, std::string_view sep, std::string_view q, Po
     // A one-byte separator and no qualifier, as most formats have: a byte
     // sought at memchr's pace.
     if (sep.size() == 1 && q.empty()) {
+        // Fields are short: the separators are found eight bytes at a time
+        // rather than by a call per field.
+        const char s = sep[0];
         const char* d = rest.data();
-        const char* koniec = d + rest.size();
-        while (d < koniec) {
-            const char* z = static_cast<const char*>(std::memchr(d, sep[0], static_cast<size_t>(koniec - d)));
-            if (!z) {
-                dodaj(std::string_view(d, static_cast<size_t>(koniec - d)));
-                break;
-            }
-            dodaj(std::string_view(d, static_cast<size_t>(z - d)));
-            d = z + 1;
+        const size_t n = rest.size();
+        constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
+        const uint64_t wzor = jedynki * static_cast<unsigned char>(s);
+        size_t od = 0, i = 0;
+        const auto pole = [&](size_t k) {
+            dodaj(std::string_view(d + od, k - od));
+            od = k + 1;
+        };
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + i, 8);
+            const uint64_t x = w ^ wzor;
+            if ((x - jedynki) & ~x & szczyty)
+                for (size_t k = i; k < i + 8; ++k)
+                    if (d[k] == s)
+                        pole(k);
         }
+        for (; i < n; ++i)
+            if (d[i] == s)
+                pole(i);
+        if (od < n)
+            dodaj(std::string_view(d + od, n - od));
         return;
     }
     while (!rest.empty()) {
@@ -125,28 +140,39 @@ std::string_view pole(const PolaRekordu& pola, int n)
     return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : std::string_view();
 }
 
-// `UsunZnakiSpecjalne` into a string kept from record to record, cut: a
-// byte looked up once for what it becomes.
+// `UsunZnakiSpecjalne` into a string kept from record to record, cut. Most
+// texts hold none of its signs: they are copied whole, eight bytes tested
+// at a time.
 void czyscDo(std::string& cel, std::string_view s, size_t cut = std::string::npos)
 {
-    static const auto bez = [] {
-        std::array<unsigned char, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[static_cast<size_t>(b)] = b == ':' || b == '"' || b == '|' ? ' ' : static_cast<unsigned char>(b);
-        return t;
-    }();
-    const auto blank = [](char c) { return bez[static_cast<unsigned char>(c)] <= 32; };
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == ':' || c == '"' || c == '|'; };
     size_t b = 0, e = s.size();
     while (b < e && blank(s[b]))
         ++b;
     while (e > b && blank(s[e - 1]))
         --e;
-    const size_t n = std::min(e - b, cut);
-    cel.resize(n);
+    cel.assign(s.data() + b, std::min(e - b, cut));
+    constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
+    const auto ma = [](uint64_t w, unsigned char z) {
+        const uint64_t x = w ^ (jedynki * z);
+        return (x - jedynki) & ~x & szczyty;
+    };
+    const auto zamien = [](char& c) {
+        if (c == ':' || c == '"' || c == '|')
+            c = ' ';
+    };
     char* d = cel.data();
-    const char* z = s.data() + b;
-    for (size_t i = 0; i < n; ++i)
-        d[i] = static_cast<char>(bez[static_cast<unsigned char>(z[i])]);
+    const size_t n = cel.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, d + i, 8);
+        if (ma(w, ':') | ma(w, '"') | ma(w, '|'))
+            for (size_t j = i; j < i + 8; ++j)
+                zamien(d[j]);
+    }
+    for (; i < n; ++i)
+        zamien(d[i]);
 }
 
 std::string czysc(std::string_view s, size_t cut = std::string::npos)
@@ -242,6 +268,9 @@ bool CzyRachunekZUS(std::string_view text)
         bez = UsunSpacje(text);
         text = bez;
     }
+    // All four share these digits: most accounts are ruled out by one look.
+    if (text.find("10101023") == std::string_view::npos)
+        return false;
     for (const char* r : kRachunkiZUS)
         if (zawiera(text, r))
             return true;
@@ -290,20 +319,24 @@ void RodzajPlatnosci(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
     p.zus = p.us = false;
     switch (format) {
     case fUNI:
-    case fUNZ:
-        p.zus = LiczbaCalkowita(pole(pola, 14)) == 5;
-        p.us = LiczbaCalkowita(pole(pola, 14)) == 6;
+    case fUNZ: {
+        const auto atrybut = LiczbaCalkowita(pole(pola, 14));
+        p.zus = atrybut == 5;
+        p.us = atrybut == 6;
         break;
+    }
     case fNB0: {
         const std::string t = czysc(pole(pola, 12));
         p.zus = CzyRachunekZUS(TylkoCyfry(pole(pola, 4), false)) || zawiera(t, "/TWP/");
         p.us = zawiera(t, "/OKR/");
         break;
     }
-    case fASCII:
-        p.zus = LiczbaCalkowita(pole(pola, 1)) == 2;
-        p.us = LiczbaCalkowita(pole(pola, 1)) == 3 || LiczbaCalkowita(pole(pola, 1)) == 4;
+    case fASCII: {
+        const auto kod = LiczbaCalkowita(pole(pola, 1));
+        p.zus = kod == 2;
+        p.us = kod == 3 || kod == 4;
         break;
+    }
     case fELIXIR: {
         const std::string t = czysc(pole(pola, 12));
         p.zus = pole(pola, 1) == "120"
@@ -429,12 +462,31 @@ void PrzygotujDaneSzablonu(DaneSzablonu& s)
 
 void WyczyscPozycje(PozycjaKonwersji& p)
 {
-    for (std::string* t :
-         {&p.rachunekWn, &p.bankWn, &p.rachunekMa, &p.bankMa, &p.kwotaPole, &p.waluta, &p.kwotaTekst, &p.NA_WN,
-          &p.UL_WN,      &p.PT_WN,  &p.NA,         &p.UL,     &p.PT,        &p.TO,     &p.RF,         &p.tytulZrodlowy,
-          &p.TD,         &p.ND,     &p.NP,         &p.TW,     &p.D1,        &p.D2,     &p.D3,         &p.OK,
-          &p.SY})
-        t->clear();
+    p.rachunekWn.clear();
+    p.bankWn.clear();
+    p.rachunekMa.clear();
+    p.bankMa.clear();
+    p.kwotaPole.clear();
+    p.waluta.clear();
+    p.kwotaTekst.clear();
+    p.NA_WN.clear();
+    p.UL_WN.clear();
+    p.PT_WN.clear();
+    p.NA.clear();
+    p.UL.clear();
+    p.PT.clear();
+    p.TO.clear();
+    p.RF.clear();
+    p.tytulZrodlowy.clear();
+    p.TD.clear();
+    p.ND.clear();
+    p.NP.clear();
+    p.TW.clear();
+    p.D1.clear();
+    p.D2.clear();
+    p.D3.clear();
+    p.OK.clear();
+    p.SY.clear();
     p.kwota = 0;
     p.zus = p.us = false;
 }

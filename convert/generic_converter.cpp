@@ -117,8 +117,8 @@ class Kawalki
 public:
     void dodaj(std::string_view a, std::string_view b = {})
     {
-        m_k[m_n++] = a;
-        m_k[m_n++] = b;
+        m_k[m_n++] = {a.data(), a.size()};
+        m_k[m_n++] = {b.data(), b.size()};
     }
     // ":TAG" + value, only when the value is not empty.
     void znacznik(std::string_view tag, std::string_view wartosc)
@@ -130,19 +130,25 @@ public:
     {
         size_t dlugosc = 0;
         for (size_t i = 0; i < m_n; ++i)
-            dlugosc += m_k[i].size();
+            dlugosc += m_k[i].n;
         const size_t n = cel.size();
         cel.resize(n + dlugosc);
         char* d = cel.data() + n;
         for (size_t i = 0; i < m_n; ++i) {
-            if (!m_k[i].empty())
-                std::memcpy(d, m_k[i].data(), m_k[i].size());
-            d += m_k[i].size();
+            if (m_k[i].n)
+                std::memcpy(d, m_k[i].dane, m_k[i].n);
+            d += m_k[i].n;
         }
     }
 
 private:
-    std::array<std::string_view, 24> m_k;
+    // Left as they are until a piece is put in: nothing to fill for each line.
+    struct Kawalek
+    {
+        const char* dane;
+        size_t n;
+    };
+    Kawalek m_k[24];
     size_t m_n = 0;
 };
 
