@@ -49,6 +49,18 @@ const QString& tabela(int n)
     return p;
 }
 
+// A program folder as the first start after the old program finds it: the
+// old orders table beside new, empty tables.
+std::unique_ptr<Tabele> folderDoKonwersji(const QTemporaryDir& dir, const QString& zrodlo)
+{
+    QFile::copy(zrodlo, dir.filePath(QStringLiteral("bazad.db")));
+    paths::setProgramFolder(dir.path());
+    auto t = std::make_unique<Tabele>(dir.path());
+    UtworzTabeleRach(*t);
+    UtworzTabeleBazagl(*t);
+    return t;
+}
+
 void BM_KonwersjaWersji1(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -56,11 +68,7 @@ void BM_KonwersjaWersji1(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QFile::copy(zrodlo, dir.filePath(QStringLiteral("bazad.db")));
-        paths::setProgramFolder(dir.path());
-        auto t = std::make_unique<Tabele>(dir.path());
-        UtworzTabeleRach(*t);
-        UtworzTabeleBazagl(*t);
+        auto t = folderDoKonwersji(dir, zrodlo);
         int zgloszen = 0;
         state.ResumeTiming();
         KonwertujV1do2(
@@ -142,11 +150,7 @@ void BM_KonwersjaWersji1Pamiec(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QFile::copy(zrodlo, dir.filePath(QStringLiteral("bazad.db")));
-        paths::setProgramFolder(dir.path());
-        auto t = std::make_unique<Tabele>(dir.path());
-        UtworzTabeleRach(*t);
-        UtworzTabeleBazagl(*t);
+        auto t = folderDoKonwersji(dir, zrodlo);
         const bool zerowany = rss::zerujSzczyt();
         const long przed = rss::pole("VmRSS");
         state.ResumeTiming();

@@ -6,11 +6,9 @@
 #include "bulk_fixture.h"
 #include "core/bulk.h"
 #include "core/validation.h"
+#include "kill_at_point.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace bulktest;
 
@@ -95,44 +93,20 @@ TEST_P(BulkKill, LeavesTheRowsBeforeOrAfterNeverAMix)
     // The child needs the tables to itself.
     const QString folder = f.path();
     f.t.reset();
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipefd[0]);
-        int code = 0;
-        try {
-            Tabele t(folder);
-            t.Bazad.open();
-            t.Bazad.setIndexName("nazw");
-            validateOnPost(t.Bazad);
-            runWalk(c.walk, t.Bazad, [&](int done) {
-                if (done == c.killAtRow) {
-                    const char ready = 'r';
-                    [[maybe_unused]] auto n = write(pipefd[1], &ready, 1);
-                    for (;;)
-                        pause(); // killed here, the transaction open
-                }
-            });
-            t.Bazad.close();
-        } catch (...) {
-            code = 3;
-        }
-        const char done = code ? 'e' : 'd';
-        [[maybe_unused]] auto n = write(pipefd[1], &done, 1);
-        for (;;)
-            pause(); // killed after the walk; never runs the parent's exit handlers
-    }
-    close(pipefd[1]);
-    char got = 0;
-    ASSERT_EQ(read(pipefd[0], &got, 1), 1) << "the child died before the point";
-    close(pipefd[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    ASSERT_NE(got, 'e') << "the walk failed in the child";
+    const killtest::Koniec koniec = killtest::ZabijWPunkcie([&](const std::function<void()>& tutaj) {
+        Tabele t(folder);
+        t.Bazad.open();
+        t.Bazad.setIndexName("nazw");
+        validateOnPost(t.Bazad);
+        runWalk(c.walk, t.Bazad, [&](int done) {
+            if (done == c.killAtRow)
+                tutaj(); // killed here, the transaction open
+        });
+        t.Bazad.close();
+    });
+    ASSERT_NE(koniec, killtest::Koniec::Zmarl) << "the child died before the point";
+    ASSERT_NE(koniec, killtest::Koniec::Blad) << "the walk failed in the child";
+    EXPECT_EQ(koniec, c.killAtRow > 0 ? killtest::Koniec::WPunkcie : killtest::Koniec::PoPracy);
 
     // The parent opens the folder as the next start does: a leftover journal is played back.
     f.t = std::make_unique<Tabele>(folder);

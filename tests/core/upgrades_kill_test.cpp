@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "core/upgrades.h"
+#include "kill_at_point.h"
 #include "platform/paradox_reader.h"
 #include "platform/paths.h"
 
@@ -15,10 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdexcept>
 
 namespace {
 
@@ -90,44 +89,24 @@ TEST_P(ConversionKill, LeavesTheOrdersEmptyOrWholeAndTheOldTableAsItWas)
     }
     const qint64 pustaTabela = QFileInfo(dir.filePath(QStringLiteral("bazagl.sqlite"))).size();
 
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipefd[0]);
-        char koniec = 'd';
-        try {
-            Tabele t(folder);
-            t.Rachunki.open();
-            t.Bazad.open();
-            KonwertujV1do2(
-                t, [&](const std::string&) { koniec = 'e'; },
-                [&](int zrobione, int) {
-                    if (zrobione == c.poZleceniach) {
-                        const char gotowe = 'r';
-                        [[maybe_unused]] auto n = write(pipefd[1], &gotowe, 1);
-                        for (;;)
-                            pause(); // killed here, the transaction open
-                    }
-                    return true;
-                });
-        } catch (...) {
-            koniec = 'e';
-        }
-        [[maybe_unused]] auto n = write(pipefd[1], &koniec, 1);
-        for (;;)
-            pause(); // killed after the conversion; never runs the parent's exit handlers
-    }
-    close(pipefd[1]);
-    char got = 0;
-    ASSERT_EQ(read(pipefd[0], &got, 1), 1) << "the child died before the point";
-    close(pipefd[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    ASSERT_NE(got, 'e') << "the conversion failed in the child";
+    const killtest::Koniec koniec = killtest::ZabijWPunkcie([&](const std::function<void()>& tutaj) {
+        Tabele t(folder);
+        t.Rachunki.open();
+        t.Bazad.open();
+        bool blad = false;
+        KonwertujV1do2(
+            t, [&](const std::string&) { blad = true; },
+            [&](int zrobione, int) {
+                if (zrobione == c.poZleceniach)
+                    tutaj(); // killed here, the transaction open
+                return true;
+            });
+        if (blad)
+            throw std::runtime_error("the conversion failed");
+    });
+    ASSERT_NE(koniec, killtest::Koniec::Zmarl) << "the child died before the point";
+    ASSERT_NE(koniec, killtest::Koniec::Blad) << "the conversion failed in the child";
+    EXPECT_EQ(koniec, c.poZleceniach ? killtest::Koniec::WPunkcie : killtest::Koniec::PoPracy);
     if (c.zapisaneWPliku) {
         EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("bazagl.sqlite"))).size(), pustaTabela + 16 * 1024 * 1024)
             << "rows of the open transaction are already in the file";
