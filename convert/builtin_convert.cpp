@@ -263,7 +263,7 @@ struct Przebieg
     bool flaga = true;
     std::string data; // yyyymmdd
 
-    void rekord(int numer, const std::string& surowy);
+    void rekord(int numer, std::string_view surowy);
     std::string liniaElixir(const PozycjaKonwersji& p) const;
 };
 
@@ -309,12 +309,13 @@ void Przebieg::dodajRaport(std::string_view a, std::string_view b, std::string_v
     ++liniiRaportu;
 }
 
-void Przebieg::rekord(int numer, const std::string& surowy)
+void Przebieg::rekord(int numer, std::string_view surowy)
 {
     const int f = u.FormatWbudowany;
     char nr[16];
     const std::string_view N(nr, static_cast<size_t>(std::to_chars(nr, nr + sizeof nr, numer).ptr - nr));
     bool odrzuc = false;
+    std::optional<int> kodTypu; // ASCII: the type code of field 1
     auto blad = [&](const char* utf8, std::string_view dopisek = {}, bool odrzuca = true) {
         dodajRaport(N, w1250Raz(utf8), dopisek);
         odrzuc = odrzuc || odrzuca;
@@ -376,7 +377,8 @@ void Przebieg::rekord(int numer, const std::string& surowy)
             blad(": - brak sumy kontrolnej");
     } else if (f == fASCII) {
         // A code that is no number is one bad record, not the end of the run.
-        const auto kod = LiczbaCalkowita(pole(pola, 1));
+        kodTypu = LiczbaCalkowita(pole(pola, 1));
+        const auto& kod = kodTypu;
         if (!kod || *kod > 4)
             blad(": - nieprawidłowy lub nieobsługiwany kod typu operacji");
     } else if (f == fELIXIR) {
@@ -404,19 +406,19 @@ void Przebieg::rekord(int numer, const std::string& surowy)
             odrzuc = true;
 
     // 7: amount.
-    const std::string& A = p.kwotaPole;
+    const std::string_view A = p.kwotaPole;
     bool zlaKwota = false;
     std::optional<KwotaRekordu> k;
     if (f == fELIXIR) {
-        const std::string znaczace = bezZerWiodacych(A);
+        const std::string znaczace = bezZerWiodacych(std::string(A));
         if (A.empty() || !cyfry(A) || znaczace.size() > 15) {
             blad(": - błędna kwota: ", A);
             zlaKwota = true;
         } else {
-            k = KwotaRekordu{znaczace.empty() ? 0 : std::stoll(znaczace), A, false};
+            k = KwotaRekordu{znaczace.empty() ? 0 : std::stoll(znaczace), std::string(A), false};
         }
     } else if (f == fDBF) {
-        std::string B = A;
+        std::string B(A);
         std::replace(B.begin(), B.end(), '.', ',');
         k = KwotaRazy100(B);
         if (!k) {
@@ -430,7 +432,7 @@ void Przebieg::rekord(int numer, const std::string& surowy)
             blad(": - niedopuszczalna waluta <>PLN");
         }
     } else {
-        std::string B = A;
+        std::string B(A);
         std::replace(B.begin(), B.end(), '.', ',');
         if (BlednaKwota(B)) {
             if (f == fXML)
@@ -484,7 +486,7 @@ void Przebieg::rekord(int numer, const std::string& surowy)
         blad(": - brak nazwy odbiorcy");
 
     // 11
-    if (f == fASCII && LiczbaCalkowita(pole(pola, 1)) != 2) {
+    if (f == fASCII && kodTypu != 2) {
         const std::string kod = UsunZnakiSpecjalne(pole(pola, 7));
         const bool dobry = kod.size() == 6 && kod[2] == '-' && cyfry(kod.substr(0, 2)) && cyfry(kod.substr(3));
         if (!kod.empty() && !dobry)
@@ -727,19 +729,26 @@ std::string ObetnijZeraZLewej(std::string_view text)
 
 bool BlednaKwota(std::string_view text)
 {
-    std::string t = ObetnijZeraZLewej(text);
-    if (!t.empty() && t[0] == ',')
-        t = "0" + t;
-    const size_t L = t.size();
+    // Read where it lies: trimmed, leading zeros gone, a "0" before a
+    // leading comma (it only moves the comma's place by one).
+    std::string_view t = text;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)
+        t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
+        t.remove_suffix(1);
+    while (!t.empty() && t.front() == '0')
+        t.remove_prefix(1);
+    const size_t zero = !t.empty() && t[0] == ',' ? 1 : 0;
+    const size_t L = t.size() + zero;
     const size_t c = t.find(',');
-    const size_t p = c == std::string::npos ? 0 : c + 1;
+    const size_t p = c == std::string_view::npos ? 0 : c + 1 + zero;
     if (p < 2 || p + 2 > L)
         return true;
     if (std::count(t.begin(), t.end(), ',') > 1
         || !std::all_of(t.begin(), t.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == ','; }))
         return true;
     for (size_t i = p + 2; i < L; ++i)
-        if (t[i] != '0')
+        if (t[i - zero] != '0')
             return true;
     return false;
 }
@@ -911,7 +920,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     };
     int numer = 0;
     qint64 zgloszone = -1;
-    auto rekord = [&](const std::string& rek, qint64 przeczytane, qint64 rozmiar) {
+    auto rekord = [&](std::string_view rek, qint64 przeczytane, qint64 rozmiar) {
         r.rekord(++numer, rek);
         // The header's sort code comes from the first record that has one.
         if (!glowne.maGlowe() && !r.kodNaglowka.empty())
@@ -946,10 +955,8 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     } else {
         CzytnikLinii czytnik(plik);
         const qint64 rozmiar = plik.size();
-        std::string rek;
         for (std::string_view l; czytnik.nastepna(l);) {
-            rek.assign(l);
-            if (!rekord(rek, czytnik.przeczytane(), rozmiar)) {
+            if (!rekord(l, czytnik.przeczytane(), rozmiar)) {
                 w.anulowano = true;
                 break;
             }

@@ -3,6 +3,7 @@
 #include "core/brumo_tools.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 const OpisFormatuWbudowanego kFormatyWbudowane[kLiczbaWbudowanych] = {
@@ -56,10 +57,15 @@ void podziel(std::string_view rest, std::string_view sep, std::string_view q, Po
             uint64_t w;
             std::memcpy(&w, d + i, 8);
             const uint64_t x = w ^ wzor;
-            if ((x - jedynki) & ~x & szczyty)
-                for (size_t k = i; k < i + 8; ++k)
-                    if (d[k] == s)
-                        pole(k);
+            // A bit set under each byte that may be the separator (a byte
+            // right above one can be flagged too: each is looked at); the
+            // lowest bits are the first bytes.
+            static_assert(std::endian::native == std::endian::little);
+            for (uint64_t m = (x - jedynki) & ~x & szczyty; m; m &= m - 1) {
+                const size_t k = i + static_cast<size_t>(std::countr_zero(m)) / 8;
+                if (d[k] == s)
+                    pole(k);
+            }
         }
         for (; i < n; ++i)
             if (d[i] == s)
@@ -263,8 +269,12 @@ int IndeksWbudowanego(std::string_view nazwa)
 
 bool CzyRachunekZUS(std::string_view text)
 {
+    // Accounts are short: one look at each byte for a blank.
+    bool odstep = false;
+    for (const char c : text)
+        odstep |= c == ' ' || c == '\xA0';
     std::string bez;
-    if (text.find(' ') != std::string_view::npos || text.find('\xA0') != std::string_view::npos) {
+    if (odstep) {
         bez = UsunSpacje(text);
         text = bez;
     }
@@ -367,7 +377,7 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
     case fUNI:
     case fUNZ:
         p.bankWn = pole(pola, 3);
-        p.rachunekWn = trim32(pole(pola, 4));
+        p.rachunekWn = przytniety(pole(pola, 4));
         p.bankMa = pole(pola, 5);
         p.rachunekMa = pole(pola, 6);
         p.tytulZrodlowy = czysc(pole(pola, 8));
@@ -392,14 +402,18 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
             czyscDo(p.NA, pole(pola, 4), 70);
             czyscDo(p.UL, pole(pola, 6), 35);
             p.kwotaPole = pole(pola, 8);
-            // Postcode, a blank and town: the two cleaned, then the whole.
+            // Postcode, a blank and town, each cleaned (so the whole needs no
+            // trimming), cut to 35.
             czyscDo(p.PT, pole(pola, 7));
-            const std::string miasto = czysc(pole(pola, 5));
+            std::string miasto;
+            czyscDo(miasto, pole(pola, 5));
             if (!miasto.empty()) {
-                p.PT += ' ';
+                if (!p.PT.empty())
+                    p.PT += ' ';
                 p.PT += miasto;
             }
-            czyscDo(p.PT, std::string(p.PT), 35);
+            if (p.PT.size() > 35)
+                p.PT.resize(35);
         } else {
             p.kwotaPole = pole(pola, 4);
             czyscDo(p.NA, pole(pola, 6), 70);
@@ -424,8 +438,10 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
         break;
     }
     case fDBF:
-        p.rachunekWn = rachunekDBF(pola, 3, 4, 5, 6);
-        p.rachunekMa = rachunekDBF(pola, 8, 9, 10, 11);
+        p.zlozoneRachunki[0] = rachunekDBF(pola, 3, 4, 5, 6);
+        p.zlozoneRachunki[1] = rachunekDBF(pola, 8, 9, 10, 11);
+        p.rachunekWn = p.zlozoneRachunki[0];
+        p.rachunekMa = p.zlozoneRachunki[1];
         p.tytulZrodlowy = czysc(pole(pola, 13));
         p.kwotaPole = pole(pola, 14);
         p.waluta = pole(pola, 15);
@@ -433,7 +449,7 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
         break;
     case fXML:
         p.rachunekWn = pole(pola, 1);
-        p.rachunekMa = trim32(pole(pola, 2));
+        p.rachunekMa = przytniety(pole(pola, 2));
         p.kwotaPole = pole(pola, 3);
         p.NA = czysc(pole(pola, 4), 70);
         p.tytulZrodlowy = czysc(pole(pola, 5));
@@ -462,12 +478,12 @@ void PrzygotujDaneSzablonu(DaneSzablonu& s)
 
 void WyczyscPozycje(PozycjaKonwersji& p)
 {
-    p.rachunekWn.clear();
-    p.bankWn.clear();
-    p.rachunekMa.clear();
-    p.bankMa.clear();
-    p.kwotaPole.clear();
-    p.waluta.clear();
+    p.rachunekWn = {};
+    p.bankWn = {};
+    p.rachunekMa = {};
+    p.bankMa = {};
+    p.kwotaPole = {};
+    p.waluta = {};
     p.kwotaTekst.clear();
     p.NA_WN.clear();
     p.UL_WN.clear();

@@ -57,10 +57,13 @@ std::string WartoscZnacznika(std::string_view tytul, std::string_view znacznik);
 // The values the conversion collects from one record.
 struct PozycjaKonwersji
 {
-    std::string rachunekWn, bankWn; // payer account, payer sort code (UNI, UNZ)
-    std::string rachunekMa, bankMa; // payee account, payee sort code (UNI, UNZ, XML)
-    std::string kwotaPole; // the amount field as read
-    std::string waluta;
+    // Views of the record being read (DBF accounts: of `zlozoneRachunki`),
+    // valid while it is.
+    std::string_view rachunekWn, bankWn; // payer account, payer sort code (UNI, UNZ)
+    std::string_view rachunekMa, bankMa; // payee account, payee sort code (UNI, UNZ, XML)
+    std::string_view kwotaPole; // the amount field as read
+    std::string_view waluta;
+    std::string zlozoneRachunki[2]; // a DBF record's accounts, put together from pieces
     int64_t kwota = 0; // grosze
     std::string kwotaTekst;
     std::string NA_WN, UL_WN, PT_WN; // payer

@@ -4,6 +4,7 @@
 #include "bankfiles/qvtx.h"
 #include "convert/input_encoding.h"
 #include "convert/line_reader.h"
+#include "convert/output_spool.h"
 #include "convert/template_fields.h"
 #include "core/brumo_tools.h"
 #include "platform/clock.h"
@@ -944,11 +945,13 @@ private:
             MD5Update(*m_md5, b.data(), b.size());
         if (m_d.write(b.data(), static_cast<qint64>(b.size())) != static_cast<qint64>(b.size()))
             m_blad = true;
+        WyslijNaDysk(m_d, m_wyslane);
     }
 
     QIODevice& m_d;
     MD5Context* m_md5;
     std::string m_bufor;
+    int64_t m_wyslane = 0;
     bool m_blad = false;
 };
 
@@ -958,6 +961,7 @@ bool przepiszZPodpisem(QFile& z, QIODevice& cel, MD5Context& md5)
     if (!z.seek(0))
         return false;
     std::string kawalek(1 << 18, '\0');
+    int64_t wyslane = 0;
     for (;;) {
         const qint64 n = z.read(kawalek.data(), static_cast<qint64>(kawalek.size()));
         if (n <= 0)
@@ -965,6 +969,7 @@ bool przepiszZPodpisem(QFile& z, QIODevice& cel, MD5Context& md5)
         MD5Update(md5, kawalek.data(), static_cast<size_t>(n));
         if (cel.write(kawalek.data(), n) != n)
             return false;
+        WyslijNaDysk(cel, wyslane);
     }
 }
 

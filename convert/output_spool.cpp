@@ -2,11 +2,15 @@
 
 #include <QFileInfo>
 
+#include <fcntl.h>
+
 namespace {
 
 constexpr size_t kBufor = 1 << 16;
 // Lines kept in memory while a file's head is not yet known.
 constexpr size_t kWMamieci = 4 << 20;
+// How much written a saved file hands to the disk at a time.
+constexpr int64_t kDoDysku = 8 << 20;
 
 } // namespace
 
@@ -51,6 +55,7 @@ bool LinieNaPozniej::przepisz(QIODevice& cel, MD5Context* md5)
     if (!oproznij() || !m_plik.seek(0))
         return false;
     std::string kawalek(kBufor, '\0');
+    int64_t wyslane = 0;
     for (;;) {
         const qint64 n = m_plik.read(kawalek.data(), static_cast<qint64>(kawalek.size()));
         if (n < 0)
@@ -61,6 +66,7 @@ bool LinieNaPozniej::przepisz(QIODevice& cel, MD5Context* md5)
             MD5Update(*md5, kawalek.data(), static_cast<size_t>(n));
         if (cel.write(kawalek.data(), n) != n)
             return false;
+        WyslijNaDysk(cel, wyslane);
     }
 }
 
@@ -92,6 +98,7 @@ void PlikZGlowa::zapisz(std::string_view b)
         MD5Update(m_kontekst, b.data(), b.size());
     if (m_plik.write(b.data(), static_cast<qint64>(b.size())) != static_cast<qint64>(b.size()))
         m_blad = true;
+    WyslijNaDysk(m_plik, m_wyslane);
 }
 
 void PlikZGlowa::oproznij()
@@ -174,6 +181,19 @@ bool PlikZGlowa::zatwierdz()
 void PlikZGlowa::porzuc()
 {
     m_plik.cancelWriting();
+}
+
+void WyslijNaDysk(QIODevice& cel, int64_t& wyslane)
+{
+    auto* plik = qobject_cast<QSaveFile*>(&cel);
+    if (!plik)
+        return;
+    const int64_t zapisane = plik->pos();
+    if (zapisane - wyslane < kDoDysku || !plik->flush())
+        return;
+    // Only a start: whether it was taken shows at the commit's flush.
+    (void)::sync_file_range(plik->handle(), wyslane, zapisane - wyslane, SYNC_FILE_RANGE_WRITE);
+    wyslane = zapisane;
 }
 
 bool ZapiszLinie(QIODevice& cel, std::string_view linia, MD5Context* md5)

@@ -82,9 +82,15 @@ private:
     std::string m_przedGlowa;
     std::unique_ptr<LinieNaPozniej> m_czeka;
     int64_t m_ile = 0;
+    int64_t m_wyslane = 0;
     bool m_blad = false;
     std::string m_md5Tekst;
 };
+
+// Hands to the disk, without waiting, what was written to `cel` since
+// `wyslane` once there is enough of it, when `cel` is a file being saved:
+// the flush at its commit then waits for little. Other devices pass.
+void WyslijNaDysk(QIODevice& cel, int64_t& wyslane);
 
 // Writes `linia` and CR LF to `cel`, hashed into `md5` when given.
 bool ZapiszLinie(QIODevice& cel, std::string_view linia, MD5Context* md5 = nullptr);

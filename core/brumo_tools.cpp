@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -371,7 +372,8 @@ bool SprawdzNRB(std::string_view text)
             if ((w & gorne) != trojki || ((w + 0x0606060606060606ULL) & gorne) != trojki)
                 return false;
             const uint64_t c = w - trojki;
-            // Pairs, then fours, then the eight (little-endian: first digit lowest).
+            // Pairs, then fours, then the eight (the first digit in the lowest byte).
+            static_assert(std::endian::native == std::endian::little);
             uint64_t v = (c * 10 + (c >> 8)) & 0x00FF00FF00FF00FFULL;
             v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
             n = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;

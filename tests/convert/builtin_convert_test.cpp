@@ -443,6 +443,8 @@ TEST(WbudowanyKwota, AmountTextsOfTheFormats)
         {"0,00", false, "0"},
         {" 007,10 ", false, "710"},
         {",25", false, "25"},
+        {",500", false, "50"},
+        {",501", true, "50,1"},
         {"-5,00", true, "-500"},
         {"1,2x", true, ""},
         {"12,345", true, "1234,5"},
