@@ -189,7 +189,7 @@ public:
     }
     Linia& tag(const char* kod, std::string_view v)
     {
-        m_tagi[m_ile++] = {kod, v.data(), v.size()};
+        m_tagi[m_ile++] = {{kod[0], kod[1]}, v.data(), v.size()};
         return *this;
     }
     Linia& opcja(const char* kod, std::string_view v)
@@ -223,7 +223,7 @@ private:
     // Left as they are until a tag is put in: nothing to fill for each line.
     struct Tag
     {
-        const char* kod;
+        char kod[2];
         const char* dane;
         size_t n;
     };
@@ -339,22 +339,19 @@ void Przebieg::rekord(int numer, std::string_view surowy)
         rek = Utf8NaStrone(surowy, cp::Page::Iso88592);
     } else {
         // Plain ASCII stays; only the page's letters are looked up.
-        rek.resize(surowy.size());
-        const char* z = surowy.data();
+        rek.assign(surowy);
         char* d = rek.data();
-        const size_t n = surowy.size();
+        const size_t n = rek.size();
         size_t i = 0;
         for (; i + 8 <= n; i += 8) {
             uint64_t w;
-            std::memcpy(&w, z + i, 8);
+            std::memcpy(&w, d + i, 8);
             if (w & 0x8080808080808080ULL)
                 for (size_t k = i; k < i + 8; ++k)
-                    d[k] = static_cast<char>(naIso[static_cast<unsigned char>(z[k])]);
-            else
-                std::memcpy(d + i, z + i, 8);
+                    d[k] = static_cast<char>(naIso[static_cast<unsigned char>(d[k])]);
         }
         for (; i < n; ++i)
-            d[i] = static_cast<char>(naIso[static_cast<unsigned char>(z[i])]);
+            d[i] = static_cast<char>(naIso[static_cast<unsigned char>(d[i])]);
     }
     PolaFormatu(rek, f, u.Separator, pola);
     WyczyscPozycje(p);
