@@ -278,8 +278,11 @@ bool CzyRachunekZUS(std::string_view text)
         bez = UsunSpacje(text);
         text = bez;
     }
-    // All four share these digits: most accounts are ruled out by one look.
-    if (text.find("10101023") == std::string_view::npos)
+    // An account holds one of the four only when as long at least; as long,
+    // only when it is one of them, and all four share digits 3 to 10.
+    if (text.size() < 26)
+        return false;
+    if (text.size() == 26 && text.substr(2, 8) != "10101023")
         return false;
     for (const char* r : kRachunkiZUS)
         if (zawiera(text, r))

@@ -480,6 +480,18 @@ TEST(WbudowanyPodzial, FieldsSplitAsEachFormatSays)
     EXPECT_EQ(WartoscZnacznika("x", "/DKL/"), "");
     EXPECT_TRUE(CzyRachunekZUS("83 1010 1023 0000 2613 9510 0000"));
     EXPECT_FALSE(CzyRachunekZUS(MA));
+    for (const char* zus : kRachunkiZUS) {
+        const std::string r(zus);
+        EXPECT_TRUE(CzyRachunekZUS(r)) << r;
+        EXPECT_TRUE(CzyRachunekZUS("PL" + r)) << r;
+        EXPECT_FALSE(CzyRachunekZUS(r.substr(0, 25))) << r;
+        std::string inny = r;
+        inny[25] = inny[25] == '0' ? '1' : '0';
+        EXPECT_FALSE(CzyRachunekZUS(inny)) << inny;
+        inny = r;
+        inny[5] = '9';
+        EXPECT_FALSE(CzyRachunekZUS(inny)) << inny;
+    }
     EXPECT_EQ(PozycjaListyFormatu(1), "Plik UNI*");
     EXPECT_EQ(PozycjaListyFormatu(7), "Plik XML*");
 }
