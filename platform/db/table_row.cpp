@@ -91,6 +91,45 @@ void TableImpl::requireWritten(int64_t expected, const char* what) const
                           + std::to_string(expected) + " rows written");
 }
 
+namespace {
+// A write outside a batch is a transaction of its own: a write found not to
+// have reached its row (another tool's trigger dropped it, maybe after
+// changing other rows) leaves the file as it was.
+class OwnTransaction
+{
+public:
+    explicit OwnTransaction(TableImpl& t)
+        : m_t(t)
+        , m_active(t.batchLevel == 0)
+    {
+        if (m_active)
+            m_t.conn.exec("SAVEPOINT w");
+    }
+    ~OwnTransaction()
+    {
+        if (!m_active)
+            return;
+        try {
+            m_t.conn.exec("ROLLBACK TO w");
+            m_t.conn.exec("RELEASE w");
+        } catch (...) {
+        }
+    }
+    OwnTransaction(const OwnTransaction&) = delete;
+    OwnTransaction& operator=(const OwnTransaction&) = delete;
+    void commit()
+    {
+        if (m_active)
+            m_t.conn.exec("RELEASE w");
+        m_active = false;
+    }
+
+private:
+    TableImpl& m_t;
+    bool m_active;
+};
+} // namespace
+
 State Table::state() const
 {
     return d->state;
@@ -211,6 +250,7 @@ void Table::post()
                     st->bindBlob(n++, plSortKey(valueAsString(d->buf[static_cast<size_t>(fi)])));
             if (!inserting)
                 st->bindInt(n, key);
+            OwnTransaction own(*d);
             try {
                 st->step();
                 d->requireWritten(1, inserting ? "insert" : "update");
@@ -219,6 +259,7 @@ void Table::post()
                 throw;
             }
             st->reset();
+            own.commit();
             ++d->changes;
             if (inserting)
                 key = d->conn.lastInsertRowid();
@@ -318,6 +359,7 @@ void Table::remove()
     d->forgetAhead(key);
     d->deleteRow.reset();
     d->deleteRow.bindInt(1, key);
+    OwnTransaction own(*d);
     try {
         d->deleteRow.step();
         d->requireWritten(1, "delete");
@@ -326,6 +368,7 @@ void Table::remove()
         throw;
     }
     d->deleteRow.reset();
+    own.commit();
     ++d->changes;
     const bool wasEditing = d->state == State::Edit;
     d->keys.erase(d->cur);

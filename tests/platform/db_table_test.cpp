@@ -800,14 +800,16 @@ TEST_F(DbTable, CreateReplacesAnExistingTable)
     EXPECT_FALSE(QFile::exists(t->filePath() + QStringLiteral(".new")));
 }
 
-// Another tool's trigger that drops the write of one row (RAISE(IGNORE)):
-// the post or delete fails as a trigger's refusal does, the file keeps the
-// row as it was, and the view neither gains a key nor loses one.
+// Another tool's trigger that drops the write of one row (RAISE(IGNORE)),
+// maybe after changing another row: the post or delete fails as a trigger's
+// refusal does, the file keeps every row as it was, and the view neither
+// gains a key nor loses one.
 struct DroppedWrite
 {
     const char* name;
     const char* trigger; // the statement and the row it ignores
     std::function<void(db::Table&)> write; // on row "B"
+    const char* first = ""; // what the trigger does before it drops the write
 };
 
 class DbDroppedWrite : public DbTest, public ::testing::WithParamInterface<DroppedWrite>
@@ -821,8 +823,8 @@ TEST_P(DbDroppedWrite, FailsAndStoresNothing)
         add(*t, n, "N");
     t->close();
     ASSERT_EQ(shell(t->filePath(),
-                    QStringLiteral("CREATE TRIGGER obcy BEFORE %1 BEGIN SELECT RAISE(IGNORE); END;")
-                        .arg(QLatin1String(GetParam().trigger)))
+                    QStringLiteral("CREATE TRIGGER obcy BEFORE %1 BEGIN %2 SELECT RAISE(IGNORE); END;")
+                        .arg(QLatin1String(GetParam().trigger), QLatin1String(GetParam().first)))
                   .exitCode,
               0);
     const auto dump = [&] {
@@ -846,30 +848,47 @@ TEST_P(DbDroppedWrite, FailsAndStoresNothing)
     EXPECT_EQ(dump(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(DbTable, DbDroppedWrite,
-                         ::testing::Values(DroppedWrite{"insert", "INSERT ON bazagl WHEN new.NA = 'D'",
-                                                        [](db::Table& tab) {
-                                                            tab.append();
-                                                            tab.field("NA").setAsString("D");
-                                                            tab.post();
-                                                        }},
-                                           DroppedWrite{"update", "UPDATE ON bazagl WHEN old.NA = 'B'",
-                                                        [](db::Table& tab) {
-                                                            tab.edit();
-                                                            tab.field("Zapis").setAsString("T");
-                                                            tab.post();
-                                                        }},
-                                           // A new name moves the row in the view's order.
-                                           DroppedWrite{"updateOfTheOrder", "UPDATE ON bazagl WHEN old.NA = 'B'",
-                                                        [](db::Table& tab) {
-                                                            tab.edit();
-                                                            tab.field("NA").setAsString("\xAF"
-                                                                                        "ak");
-                                                            tab.post();
-                                                        }},
-                                           DroppedWrite{"delete", "DELETE ON bazagl WHEN old.NA = 'B'",
-                                                        [](db::Table& tab) { tab.remove(); }}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    DbTable, DbDroppedWrite,
+    ::testing::Values(DroppedWrite{"insert", "INSERT ON bazagl WHEN new.NA = 'D'",
+                                   [](db::Table& tab) {
+                                       tab.append();
+                                       tab.field("NA").setAsString("D");
+                                       tab.post();
+                                   }},
+                      DroppedWrite{"update", "UPDATE ON bazagl WHEN old.NA = 'B'",
+                                   [](db::Table& tab) {
+                                       tab.edit();
+                                       tab.field("Zapis").setAsString("T");
+                                       tab.post();
+                                   }},
+                      // A new name moves the row in the view's order.
+                      DroppedWrite{"updateOfTheOrder", "UPDATE ON bazagl WHEN old.NA = 'B'",
+                                   [](db::Table& tab) {
+                                       tab.edit();
+                                       tab.field("NA").setAsString("\xAF"
+                                                                   "ak");
+                                       tab.post();
+                                   }},
+                      DroppedWrite{"delete", "DELETE ON bazagl WHEN old.NA = 'B'",
+                                   [](db::Table& tab) { tab.remove(); }},
+                      DroppedWrite{"insertAfterChangingAnotherRow", "INSERT ON bazagl WHEN new.NA = 'D'",
+                                   [](db::Table& tab) {
+                                       tab.append();
+                                       tab.field("NA").setAsString("D");
+                                       tab.post();
+                                   },
+                                   "UPDATE bazagl SET Zapis = 'X' WHERE NA = 'A';"},
+                      DroppedWrite{"updateAfterChangingAnotherRow", "UPDATE ON bazagl WHEN old.NA = 'B'",
+                                   [](db::Table& tab) {
+                                       tab.edit();
+                                       tab.field("Zapis").setAsString("T");
+                                       tab.post();
+                                   },
+                                   "UPDATE bazagl SET Zapis = 'X' WHERE NA = 'A';"},
+                      DroppedWrite{"deleteAfterChangingAnotherRow", "DELETE ON bazagl WHEN old.NA = 'B'",
+                                   [](db::Table& tab) { tab.remove(); }, "DELETE FROM bazagl WHERE NA = 'C';"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DbTable, SessionPasswordsAreKept)
 {
