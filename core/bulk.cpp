@@ -15,14 +15,6 @@ void porzucEdycje(db::Table& t) noexcept
     }
 }
 
-// A failed write of a walk as the user reads it: the transaction was rolled
-// back, so nothing changed; the reason in Polish (full disk, no access),
-// never SQLite's English text with its statement. UTF-8, as db::Error is.
-std::string bladZapisu(const char* coSieStalo, const db::DbError& e)
-{
-    return std::string(coSieStalo) + ": " + db::polishReason(e) + ".";
-}
-
 std::string_view przytnij(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -90,7 +82,8 @@ WynikSerii Seria(db::Table& t, const std::vector<db::Bookmark>& klucze, const st
         }
         batch.commit();
     } catch (const db::DbError& e) {
-        throw db::Error(bladZapisu("Nie zmieniono \u017cadnej pozycji", e));
+        // Rolled back: nothing changed. Told in Polish, never with SQLite's statement.
+        throw db::PolishError(db::polishFailure("Nie zmieniono \u017cadnej pozycji", e));
     }
     z.resume();
     if (powrot && !t.gotoBookmark(powrot) && !t.isEmpty())
@@ -230,7 +223,7 @@ int UsunWiersze(db::Table& t, const std::vector<db::Bookmark>& klucze, const Pos
         if (usuniete > 0 && !(potem && t.gotoBookmark(potem)) && !t.isEmpty())
             t.last();
     } catch (const db::DbError& e) {
-        throw db::Error(bladZapisu("Nie usuni\u0119to \u017cadnej pozycji", e));
+        throw db::PolishError(db::polishFailure("Nie usuni\u0119to \u017cadnej pozycji", e));
     }
     z.resume();
     return usuniete;

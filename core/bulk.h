@@ -6,7 +6,7 @@
 // view is rebuilt once at the end and the cursor goes back to its row (the
 // first row when that row has left the view). Failures throw db::Error; the
 // transaction is then rolled back and nothing is changed. A failed write (a
-// full disk, say) says so in Polish: what() is UTF-8 text for the user.
+// full disk, say) is a db::PolishError: what() says so in Polish (UTF-8).
 // Standard headers first: moc's preprocessor trips over <compare> otherwise.
 #include <functional>
 #include <optional>

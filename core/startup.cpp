@@ -89,7 +89,7 @@ int MigracjaKodowZUS(db::Table& bazad, const KluczeZUS* znalezione)
     } catch (const db::DbError& e) {
         bazad.enableControls();
         // Shown at start: the reason in Polish, not SQLite's text (UTF-8, as db::Error is).
-        throw db::Error("Nie zmieniono kod\u00f3w operacji sk\u0142adek ZUS: " + db::polishReason(e) + ".");
+        throw db::PolishError(db::polishFailure("Nie zmieniono kod\u00f3w operacji sk\u0142adek ZUS", e));
     } catch (...) {
         bazad.enableControls();
         throw;

@@ -3,6 +3,7 @@
 // SQLite's own failures carry its codes and the statement that failed.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace db {
 
@@ -105,9 +106,24 @@ public:
     using Error::Error;
 };
 
+// A failure already told in Polish: what() is the whole sentence for the
+// user (UTF-8), e.g. that a walk over many rows changed none and why.
+class PolishError : public Error
+{
+public:
+    using Error::Error;
+};
+
 // Why an operation failed, in Polish (UTF-8) for the user: the system's
 // reason (full disk, no write access, damaged file, ...) without SQLite's
 // English text or the statement.
 std::string polishReason(const std::exception& e);
+
+// The sentence a message box shows for a failed operation: `whatFailed`
+// (UTF-8, e.g. "Nie usunięto pozycji"), then the Polish reason. Only a
+// general reason (a SQLite code without a Polish text, a fault of the layer)
+// is followed by the English text, as the original message. A failure
+// already told in Polish (PolishError, FilterError) keeps its own sentence.
+std::string polishFailure(std::string_view whatFailed, const std::exception& e);
 
 } // namespace db
