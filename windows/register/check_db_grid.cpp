@@ -1,6 +1,7 @@
 #include "windows/register/check_db_grid.h"
 
 #include "core/brumo_tools.h"
+#include "windows/table_errors.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -171,7 +172,7 @@ void TCheckDBGrid::toggleFromInput()
     try {
         ToggleCheck();
     } catch (const std::exception& e) {
-        emit toggleFailed(e.what());
+        emit toggleFailed(TekstBleduTabeli("Nie zmieniono pozycji", e));
     }
 }
 
@@ -217,7 +218,7 @@ void TCheckDBGrid::currentChanged(const QModelIndex& current, const QModelIndex&
     try {
         m_model->setCurrentRow(current.row());
     } catch (const std::exception& e) {
-        emit toggleFailed(e.what());
+        emit toggleFailed(TekstBleduTabeli(CoSieNieStalo(m_model->table(), "Nie odczytano pozycji"), e));
     }
 }
 

@@ -96,8 +96,8 @@ public:
 signals:
     // A click or Space in a check column while toggleOnInput() is off.
     void checkToggleRequested();
-    // A problem while storing a toggle (Windows-1250 text).
-    void toggleFailed(const std::string& message);
+    // A toggle, or the save of the row left, failed: the Polish sentence to show.
+    void toggleFailed(const QString& message);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -14,6 +14,7 @@
 #include "windows/register/entry_window.h"
 #include "windows/register/main_window.h"
 #include "windows/register/yes_no_window.h"
+#include "windows/table_errors.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -274,7 +275,7 @@ void TForm21::idz(void (db::Table::*ruch)())
     try {
         (m_k.*ruch)();
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie odczytano pozycji", e);
     }
 }
 
@@ -340,7 +341,7 @@ void TForm21::done(int r)
                 m_k.cancel();
         }
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie zapisano pozycji", e);
         return;
     }
     QDialog::done(r);
@@ -361,7 +362,7 @@ void TForm21::zGrida(const QModelIndex& komorka)
     try {
         m_model->setCurrentRow(wiersz);
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie odczytano pozycji", e);
     }
     // Storing the row left rebuilds the view under the grid, which then has
     // no current cell: it goes back to the row reached, in the column chosen.
@@ -431,7 +432,7 @@ void TForm21::SortujChange(int i)
     try {
         m_k.setIndexName(kontr::IndeksSortowania(i));
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie zmieniono kolejności pozycji", e);
     }
 }
 
@@ -440,7 +441,7 @@ void TForm21::SzukajNazwyChange()
     try {
         m_k.locate("NA", {db::Value(cp::w(SzukajNazwy->text()))}, {true, true});
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie przeszukano pozycji", e);
     }
 }
 
@@ -457,7 +458,7 @@ void TForm21::SzukajClick()
             msg::info(this, kontr::NieZnaleziono(tekst));
         }
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie przeszukano pozycji", e);
     }
     kontr::DodajDoHistorii(m_historia, tekst);
     odswiezHistorie();
@@ -479,7 +480,7 @@ void TForm21::DodajClick()
     try {
         m_k.append();
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie dodano pozycji", e);
         return;
     }
     const int w = m_model->currentRow();
@@ -496,7 +497,7 @@ void TForm21::ModyfikujClick()
     try {
         m_k.edit();
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie zmieniono pozycji", e);
         return;
     }
     QModelIndex i = DBGrid1->currentIndex();
@@ -512,14 +513,18 @@ void TForm21::AkceptujClick()
         if (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)
             m_k.post();
     } catch (const db::Error& e) {
-        blad(e);
+        blad("Nie zapisano pozycji", e);
     }
 }
 
 void TForm21::PorzucClick()
 {
-    if (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)
-        m_k.cancel();
+    try {
+        if (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)
+            m_k.cancel();
+    } catch (const db::Error& e) {
+        blad("Nie odczytano pozycji", e);
+    }
 }
 
 void TForm21::UsunClick()
@@ -533,6 +538,7 @@ void TForm21::UsunClick()
         if (const db::Bookmark b = m_model->bookmarkAt(i.row()))
             klucze.push_back(b);
     const bool pytaj = !app().BezPytaniaOUsuniecie;
+    bool usuniete = false; // or left as they were: what fails now is the view
     try {
         db::DisabledControls z(m_k);
         if (n < 2) {
@@ -555,11 +561,12 @@ void TForm21::UsunClick()
             }
             b.commit();
         }
+        usuniete = true;
         // The views come back here, so a failure to rebuild them is told
         // like any other.
         z.resume();
     } catch (const db::Error& e) {
-        blad(e);
+        blad(usuniete ? "Nie odczytano pozycji" : n < 2 ? "Nie usunięto pozycji" : "Nie usunięto żadnej pozycji", e);
     }
     if (m_pasek) {
         m_pasek->setValue(m_pasek->maximum());
@@ -602,8 +609,7 @@ void TForm21::VXYPSClick()
         naZolto(EditPS, EditVXY);
 }
 
-void TForm21::blad(const std::exception& e)
+void TForm21::blad(const char* coSieNieStalo, const std::exception& e)
 {
-    msg::show(this, QStringLiteral("Błąd bazy kontrahentów: ") + msg::exceptionText(e), msg::Kind::Error,
-              msg::Buttons::Ok);
+    BladTabeli(this, CoSieNieStalo(m_k, coSieNieStalo), e);
 }

@@ -78,7 +78,9 @@ private:
     void wybierzKolumne(int pole);
     void odswiezHistorie();
     void naZolto(QLineEdit* obliczone, QLineEdit* drugie);
-    void blad(const std::exception& e);
+    // A failure told as `coSieNieStalo` (UTF-8), or as a save that failed
+    // when the row is still being edited.
+    void blad(const char* coSieNieStalo, const std::exception& e);
 
     Tabele& m_t;
     db::Table& m_k;

@@ -14,6 +14,7 @@
 #include "windows/forms.h"
 #include "windows/register/counterparties_window.h"
 #include "windows/register/settings_window.h"
+#include "windows/table_errors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,11 +123,6 @@ QLabel* etykieta(const QString& t, const char* nazwa = nullptr)
     if (nazwa)
         l->setObjectName(QLatin1String(nazwa));
     return l;
-}
-
-void bladBazy(QWidget* w, const QString& t)
-{
-    msg::show(w, t, msg::Kind::Error, msg::Buttons::Ok);
 }
 
 const QColor kWymagane(255, 221, 221); // $DDDDFF
@@ -921,7 +917,7 @@ void TForm2::SpeedButton1Click()
         if (r == 1 && stanEdycji() && m_t.kontrah.isOpen() && !m_t.kontrah.isEmpty())
             wpis::KopiujDaneOdbiorcy(m_t.kontrah, m_baza);
     } catch (const db::Error& e) {
-        bladBazy(this, QStringLiteral("Nie można przepisać danych kontrahenta: ") + msg::exceptionText(e));
+        BladTabeli(this, "Nie można przepisać danych kontrahenta", e);
     }
     TypPrzelewuChange();
 }
@@ -938,7 +934,7 @@ void TForm2::SpeedButton2Click()
     } catch (const db::Error& e) {
         if (k.state() != db::State::Browse)
             k.cancel();
-        bladBazy(this, QStringLiteral("Nie można dodać kontrahenta: ") + msg::exceptionText(e));
+        BladTabeli(this, "Nie można dodać kontrahenta", e);
         return;
     }
     TypPrzelewuChange();
@@ -954,7 +950,7 @@ bool TForm2::post()
         m_baza.post();
         return true;
     } catch (const db::Error& e) {
-        bladBazy(this, QStringLiteral("Nie można zapisać pozycji: ") + msg::exceptionText(e));
+        BladTabeli(this, "Nie można zapisać pozycji", e);
         return false;
     }
 }

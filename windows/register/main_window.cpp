@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "platform/codepage.h"
 #include "platform/ui/logo.h"
+#include "platform/ui/msgbox.h"
 #include "widgets/dock.h"
 #include "widgets/toolbar.h"
 #include "widgets/toolbar_button.h"
@@ -377,7 +378,7 @@ void TForm1::zbudujSiatke()
             Modyfikuj();
     });
     connect(BazadGrid, &TCheckDBGrid::toggleFailed, this,
-            [this](const std::string& m) { pokazBlad(std::runtime_error(m)); });
+            [this](const QString& tekst) { msg::show(this, tekst, msg::Kind::Error, msg::Buttons::Ok); });
 }
 
 void TForm1::zbudujStatus()

@@ -138,7 +138,6 @@ private:
     // Runs a walk with the progress bar; errors are shown, not thrown.
     bool wykonajSerie(const std::function<WynikSerii(const std::vector<db::Bookmark>&, const PostepSerii&)>& komenda,
                       WynikSerii* wynik = nullptr);
-    void pokazBlad(const std::exception& e);
     void pokazKomunikatWalidacji(int rodzaj, const std::string& tekst);
     void centrujNaSobie(QWidget* okno) const;
     // Yes/No through the question window (a message box when it is not there).

@@ -9,6 +9,7 @@
 #include "widgets/toolbar_button.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/main_window.h"
+#include "windows/table_errors.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ bool TForm1::wykonajSerie(
             *wynik = w;
     } catch (const std::exception& e) {
         ok = false;
-        pokazBlad(e);
+        BladTabeli(this, "Nie zmieniono żadnej pozycji", e);
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
     ProgressBar1->hide();
@@ -156,7 +157,7 @@ void TForm1::KomendaUsun()
             });
         }
     } catch (const std::exception& e) {
-        pokazBlad(e);
+        BladTabeli(this, n < 2 ? "Nie usunięto pozycji" : "Nie usunięto żadnej pozycji", e);
     }
     m_wSerii = false;
     ProgressBar1->setValue(ProgressBar1->maximum());
@@ -193,7 +194,7 @@ void TForm1::ZaznaczDoZapisu(int klawisz, Qt::KeyboardModifiers shift)
         } catch (const std::exception& e) {
             if (t->state() != db::State::Browse)
                 t->cancel();
-            pokazBlad(e);
+            BladTabeli(this, "Nie zmieniono pozycji", e);
         }
         app().PracaSeryjna = seryjnie;
     } else if (klawisz == Qt::Key_Insert) {

@@ -19,17 +19,13 @@
 #include "windows/register/main_window.h"
 #include "windows/register/settings_window.h"
 #include "windows/register/yes_no_window.h"
+#include "windows/table_errors.h"
 #include "windows/update/update_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
-
-void TForm1::pokazBlad(const std::exception& e)
-{
-    msg::error(this, e);
-}
 
 void TForm1::ustawFiltr(const std::string& filtr)
 {
@@ -46,7 +42,7 @@ void TForm1::ustawFiltr(const std::string& filtr)
             t->setFiltered(true);
         }
     } catch (const std::exception& e) {
-        pokazBlad(e);
+        BladTabeli(this, "Nie zmieniono widoku pozycji", e);
     }
 }
 
@@ -111,7 +107,7 @@ void TForm1::Sortuj(int pozycja)
     try {
         t->setIndexName(pozycja >= 0 && pozycja < 4 ? indeksy[pozycja] : "nazw");
     } catch (const std::exception& e) {
-        pokazBlad(e);
+        BladTabeli(this, "Nie zmieniono kolejności pozycji", e);
     }
 }
 
@@ -146,7 +142,7 @@ void TForm1::Szukaj()
             msg::info(this, "Nie znaleziono ci\xB9gu: " + cp::w(tekst));
         }
     } catch (const std::exception& e) {
-        pokazBlad(e);
+        BladTabeli(this, "Nie przeszukano pozycji", e);
     }
     dodajDoHistorii(SzukajCombo, tekst);
 }
@@ -157,7 +153,7 @@ void TForm1::Dodaj()
         try {
             t->append();
         } catch (const std::exception& e) {
-            pokazBlad(e);
+            BladTabeli(this, "Nie dodano pozycji", e);
         }
     }
 }
@@ -168,7 +164,7 @@ void TForm1::Modyfikuj()
         try {
             t->edit();
         } catch (const std::exception& e) {
-            pokazBlad(e);
+            BladTabeli(this, "Nie zmieniono pozycji", e);
         }
     }
 }

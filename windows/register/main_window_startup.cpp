@@ -27,6 +27,7 @@
 #include "windows/register/splash_window.h"
 #include "windows/register/start_window.h"
 #include "windows/register/yes_no_window.h"
+#include "windows/table_errors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,7 +213,7 @@ void TForm1::FormShow()
             MigracjaKodowZUS(tabele()->Bazad, m_kluczeZUS ? &*m_kluczeZUS : nullptr);
             m_kluczeZUS.reset();
         } catch (const std::exception& e) {
-            msg::error(this, e);
+            BladTabeli(this, "Nie zmieniono kodów operacji składek ZUS", e);
         }
         if (tabele()->Bazad.isOpen() && WymagaPrzebudowy(*tabele())) {
             PostepWOknie postep(forms().Form6, this, QStringLiteral("Przebudowa tabeli zleceń..."));
@@ -272,7 +273,7 @@ void TForm1::SprawdzKluczeSortowania()
     try {
         tabele()->Bazad.checkSortKeys();
     } catch (const std::exception& e) {
-        msg::error(this, e);
+        BladTabeli(this, "Nie sprawdzono kolejności pozycji", e);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "windows/register/cell_painter.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/yes_no_window.h"
+#include "windows/table_errors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -160,7 +161,8 @@ void TForm4::zbudujRachunki(QGridLayout* l)
     DBGrid1->setColumns({opis, nrRach, zapis, pa, rf});
     // The titles need their line whatever height the model's size hints give.
     DBGrid1->horizontalHeader()->setMinimumHeight(DBGrid1->fontMetrics().height() + 8);
-    connect(DBGrid1, &TCheckDBGrid::toggleFailed, this, &TForm4::pokazBlad);
+    connect(DBGrid1, &TCheckDBGrid::toggleFailed, this,
+            [this](const QString& tekst) { msg::show(this, tekst, msg::Kind::Error, msg::Buttons::Ok); });
     l->addWidget(DBGrid1, 4, 0, 1, 4);
 
     auto przycisk = [](QWidget* rodzic, const char* name, const QString& tekst) {
@@ -197,14 +199,21 @@ void TForm4::zbudujRachunki(QGridLayout* l)
     Akceptuj = przycisk(RamkaEdycji, "Akceptuj", QStringLiteral("Akceptuj"));
     Porzuc = przycisk(RamkaEdycji, "Porzuc", QStringLiteral("Porzuć"));
 
-    connect(Pierwszy, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.first(); }); });
-    connect(Poprzedni, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.prior(); }); });
-    connect(Nastepny, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.next(); }); });
-    connect(Ostatni, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.last(); }); });
-    connect(Dodaj, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.append(); }); });
-    connect(Modyfikuj, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.edit(); }); });
-    connect(Akceptuj, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.post(); }); });
-    connect(Porzuc, &TToolbarButton::clicked, this, [this] { naRachunkach([](db::Table& t) { t.cancel(); }); });
+    const auto ruch = [this](void (db::Table::*r)()) {
+        return [this, r] { naRachunkach("Nie odczytano pozycji", [r](db::Table& t) { (t.*r)(); }); };
+    };
+    connect(Pierwszy, &TToolbarButton::clicked, this, ruch(&db::Table::first));
+    connect(Poprzedni, &TToolbarButton::clicked, this, ruch(&db::Table::prior));
+    connect(Nastepny, &TToolbarButton::clicked, this, ruch(&db::Table::next));
+    connect(Ostatni, &TToolbarButton::clicked, this, ruch(&db::Table::last));
+    connect(Dodaj, &TToolbarButton::clicked, this,
+            [this] { naRachunkach("Nie dodano pozycji", [](db::Table& t) { t.append(); }); });
+    connect(Modyfikuj, &TToolbarButton::clicked, this,
+            [this] { naRachunkach("Nie zmieniono pozycji", [](db::Table& t) { t.edit(); }); });
+    connect(Akceptuj, &TToolbarButton::clicked, this,
+            [this] { naRachunkach("Nie zapisano pozycji", [](db::Table& t) { t.post(); }); });
+    connect(Porzuc, &TToolbarButton::clicked, this,
+            [this] { naRachunkach("Nie odczytano pozycji", [](db::Table& t) { t.cancel(); }); });
     connect(Usun, &TToolbarButton::clicked, this, &TForm4::UsunClick);
 
     auto* przyciski = new QHBoxLayout;
@@ -503,20 +512,15 @@ void TForm4::RodzajWydrukClick()
     zostawSrodek([this] { TytulNaWydruku->setVisible(RodzajWydruk->isChecked()); });
 }
 
-template <class F> void TForm4::naRachunkach(F f)
+template <class F> void TForm4::naRachunkach(const char* coSieNieStalo, F f)
 {
     if (!m_tabele || !m_tabele->Rachunki.isOpen())
         return;
     try {
         f(m_tabele->Rachunki);
     } catch (const std::exception& e) {
-        pokazBlad(e.what());
+        BladTabeli(this, CoSieNieStalo(m_tabele->Rachunki, coSieNieStalo), e);
     }
-}
-
-void TForm4::pokazBlad(const std::string& tekst)
-{
-    msg::show(this, msg::exceptionText(tekst), msg::Kind::Error, msg::Buttons::Ok);
 }
 
 void TForm4::UsunClick()
@@ -550,7 +554,7 @@ void TForm4::UsunClick()
         if (odp == msg::Yes)
             rach.remove();
     } catch (const std::exception& e) {
-        pokazBlad(e.what());
+        BladTabeli(this, "Nie usunięto pozycji", e);
     }
 }
 
@@ -577,7 +581,7 @@ void TForm4::ZapiszClick()
             try {
                 m_tabele->Rachunki.post();
             } catch (const std::exception& e) {
-                pokazBlad(e.what());
+                BladTabeli(this, "Nie zapisano pozycji", e);
                 // The window stays open on the account to be mended.
                 setProperty("ModalResult", 0);
                 return;
@@ -633,7 +637,7 @@ void TForm4::done(int r)
     if (m_tabele && m_tabele->Rachunki.isOpen() && r != kZapisano) {
         const db::State s = m_tabele->Rachunki.state();
         if (s == db::State::Edit || s == db::State::Insert)
-            naRachunkach([](db::Table& t) { t.cancel(); });
+            naRachunkach("Nie odczytano pozycji", [](db::Table& t) { t.cancel(); });
     }
     // Only a showing has a copy to go back to.
     if (r != kZapisano && m_migawkaWazna)

@@ -120,8 +120,9 @@ private:
     void NaprawBDEClick();
     void ZapiszClick();
     // Runs an own-accounts command; database errors are shown, not thrown.
-    template <class F> void naRachunkach(F f);
-    void pokazBlad(const std::string& tekst);
+    // Runs `f` on the own accounts; a failure is told as `coSieNieStalo`
+    // (UTF-8), or as a save that failed when the row is still being edited.
+    template <class F> void naRachunkach(const char* coSieNieStalo, F f);
 
     Tabele* m_tabele = nullptr;
     db::Subscription m_stanRach;
