@@ -19,6 +19,7 @@
 #include "windows/reports/preview_control.h"
 #include "windows/reports/printer_setup_dialog.h"
 #include "windows/reports/report_window.h"
+#include "windows/table_errors.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -485,7 +486,7 @@ void TForm9::BitBtn3Click()
             rachunki = wiersze<TRachunekWlasny>(t->Rachunki, [](const db::Row& r) { return CzytajRachunek(r); });
             zlecenia = wiersze<TPrzelew>(t->Bazad, [](const db::Row& r) { return CzytajPrzelew(r); });
         } catch (const std::exception& e) {
-            msg::error(this, e);
+            BladTabeli(this, "Nie odczytano pozycji", e);
             return;
         }
     }
@@ -789,6 +790,7 @@ void TForm9::usunZapisaneZlecenia()
     if (!t || !t->Bazad.isOpen())
         return;
     db::Table& b = t->Bazad;
+    bool usuniete = false; // what fails then is finding the row the cursor was on
     try {
         SerialWork praca;
         WidokCalejTabeli widok(b);
@@ -798,9 +800,10 @@ void TForm9::usunZapisaneZlecenia()
             if (b.gotoBookmark(n))
                 b.remove();
         partia.commit();
+        usuniete = true;
         b.gotoBookmark(powrot);
     } catch (const std::exception& e) {
-        msg::error(this, e);
+        BladTabeli(this, usuniete ? "Nie odczytano pozycji" : "Nie usunięto pozycji zapisanych do pliku", e);
     }
 }
 

@@ -500,6 +500,37 @@ INSTANTIATE_TEST_SUITE_P(Closes, WizardKvdKeeps,
                              return std::string();
                          });
 
+// Another tool's trigger keeps one exported order in the file: none of them
+// goes, and the box says so in Polish.
+TEST_F(WizardKvd, AnOrderTheFileKeepsKeepsThemAllAndSaysWhy)
+{
+    db::Table& bazad = tables->Bazad;
+    bazad.close();
+    QProcess s;
+    s.start(QStringLiteral("sqlite3"),
+            {bazad.filePath(),
+             QStringLiteral("CREATE TRIGGER obcy BEFORE DELETE ON bazagl "
+                            "WHEN old.rowid = %1 BEGIN SELECT "
+                            "RAISE(IGNORE); END;")
+                 .arg(exported.at(1))});
+    ASSERT_TRUE(s.waitForFinished(60000));
+    ASSERT_EQ(s.exitCode(), 0) << s.readAllStandardError().toStdString();
+    bazad.open();
+    const std::vector<int64_t> all = orderKeys();
+
+    open();
+    build();
+    writeInto(target.path());
+    ASSERT_EQ(page(), 4);
+    click("BitBtn9");
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(boxes(),
+              std::vector<QString>{QStringLiteral(
+                  "Nie usunięto pozycji zapisanych do pliku: plik tabeli odrzucił zapis pozycji (wyzwalacz "
+                  "dodany przez inny program).")});
+    EXPECT_EQ(orderKeys(), all);
+}
+
 TEST_F(WizardKvd, WindowCloseAfterTheWriteAlsoDeletesAndOnlyOnce)
 {
     open();
