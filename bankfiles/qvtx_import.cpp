@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/brumo_tools.h"
 #include "platform/codepage.h"
+#include "platform/db/errors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +204,9 @@ WynikZapisuImportu ZapiszImportQVTX(const std::vector<TPrzelew>& przelewy, const
         otwarta = false;
         w.ok = true;
         w.zapisane = n;
+    } catch (const db::Error& e) {
+        // The table's reason in Polish, never its English text (UTF-8).
+        w.blad = db::polishReason(e);
     } catch (const std::exception& e) {
         w.blad = e.what();
     } catch (...) {

@@ -54,7 +54,7 @@ struct WynikZapisuImportu
 {
     bool ok = false;
     int zapisane = 0; // rows stored (0 unless ok)
-    std::string blad; // the error's text when not ok
+    std::string blad; // the error's text when not ok; a table's failure as its Polish reason
 };
 
 // Posts every row in one transaction, with serial work on (no entry window,

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <memory>
@@ -213,6 +214,40 @@ TEST_F(ImportTest, FailurePartWayAddsNothingAndSaysSo)
     EXPECT_EQ(drv::u8(msg::shownForTests()[0].text),
               "Plik:\n" + drv::u8(p) + "\nNie zaimportowano żadnej pozycji:\ndysk pelny");
     stanPrzywrocony();
+}
+
+// Another tool's trigger refuses the second row: the first goes back out,
+// and the box gives the reason in Polish, not SQLite's text.
+TEST_F(ImportTest, ARowTheFileRefusesAddsNothingAndSaysWhyInPolish)
+{
+    tabele->Bazad.append();
+    tabele->Bazad.field("NA").setAsString("Stary wiersz");
+    tabele->Bazad.post();
+    const QString baza = tabele->Bazad.filePath();
+    const auto sqlite3 = [&](const QString& sql) {
+        QProcess s;
+        s.start(QStringLiteral("sqlite3"), {QStringLiteral("-quote"), baza, sql});
+        EXPECT_TRUE(s.waitForFinished(60000));
+        return (s.readAllStandardOutput() + s.readAllStandardError()).toStdString();
+    };
+    tabele->Bazad.close();
+    ASSERT_EQ(sqlite3(QStringLiteral("CREATE TRIGGER obcy BEFORE INSERT ON bazagl WHEN (SELECT count(*) FROM bazagl) "
+                                     ">= 2 BEGIN SELECT RAISE(ABORT, 'refused by audit'); END;")),
+              "");
+    const std::string przed = sqlite3(QStringLiteral("SELECT * FROM bazagl ORDER BY rowid"));
+    tabele->Bazad.open();
+
+    const QString p = pary();
+    EXPECT_EQ(importuj(p), 0);
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(drv::u8(msg::shownForTests()[0].text),
+              "Plik:\n" + drv::u8(p)
+                  + "\nNie zaimportowano żadnej pozycji:\nplik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez "
+                    "inny program)");
+    EXPECT_EQ(tabele->Bazad.recordCount(), 1);
+    stanPrzywrocony();
+    tabele->Bazad.close();
+    EXPECT_EQ(sqlite3(QStringLiteral("SELECT * FROM bazagl ORDER BY rowid")), przed);
 }
 
 TEST_F(ImportTest, ValueTheTableCannotTakeAddsNothingAndNamesTheLine)
