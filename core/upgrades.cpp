@@ -573,6 +573,9 @@ bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenos
         if (t.Bazad.isOpen() && t.Bazad.state() != db::State::Browse)
             t.Bazad.cancel();
         przywroc();
+        // A table's failure (a full disk, say) by its Polish reason, not its English text.
+        if (dynamic_cast<const db::Error*>(&e))
+            return niePowiodlo(cp::w(QString::fromUtf8(db::polishReason(e))) + ".");
         return niePowiodlo(e.what());
     }
     return true;

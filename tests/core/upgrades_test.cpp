@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
@@ -651,7 +654,20 @@ TEST_F(Upgrade, StoppedRebuildPutsTheOldTableBack)
     EXPECT_FALSE(pliki().contains(QStringLiteral("bg1.sqlite")));
 }
 
-TEST_F(Upgrade, FailedRebuildPutsTheOldTableBack)
+// A failure part way: the old table goes back, and the box says why, a
+// table's failure in Polish.
+struct Przerwanie
+{
+    const char* name;
+    std::function<void()> rzuc;
+    const char* powod; // Windows-1250 in the box
+};
+
+class FailedRebuild : public Upgrade, public ::testing::WithParamInterface<Przerwanie>
+{
+};
+
+TEST_P(FailedRebuild, PutsTheOldTableBack)
 {
     tabelaSY6(dir.path(), 2);
     t = std::make_unique<Tabele>(dir.path());
@@ -659,16 +675,30 @@ TEST_F(Upgrade, FailedRebuildPutsTheOldTableBack)
     int posty = 0;
     t->Bazad.setHandler(db::Event::BeforePost, [&](db::Table&) {
         if (++posty == 2)
-            throw std::runtime_error("dysk pe\xB3ny");
+            GetParam().rzuc();
     });
     EXPECT_FALSE(PrzebudujTabeleBazagl(*t, zapamietaj));
     ASSERT_EQ(komunikaty.size(), 1u);
-    EXPECT_NE(komunikaty[0].find("dysk pe\xB3ny"), std::string::npos);
+    EXPECT_EQ(komunikaty[0],
+              std::string("Nie mo\xBFna przebudowa\xE6 tabeli bazagl: ") + GetParam().powod
+                  + "\nTabela pozostaje bez zmian.");
     t->Bazad.setHandler(db::Event::BeforePost, {});
     ASSERT_TRUE(t->Bazad.isOpen());
     EXPECT_TRUE(WymagaPrzebudowy(*t)) << "tried again at the next start";
     EXPECT_EQ(zlecenia().size(), 2u);
     EXPECT_FALSE(pliki().contains(QStringLiteral("bg1.sqlite")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Upgrade, FailedRebuild,
+                         ::testing::Values(Przerwanie{"ourOwnText", [] { throw std::runtime_error("dysk pe\xB3ny"); },
+                                                      "dysk pe\xB3ny"},
+                                           Przerwanie{"fullDisk",
+                                                      [] {
+                                                          throw db::DbError(SQLITE_FULL, SQLITE_FULL,
+                                                                            "database or disk is full",
+                                                                            "INSERT INTO bazagl DEFAULT VALUES");
+                                                      },
+                                                      "brak miejsca na dysku."}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
