@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/db/errors.h"
 #include "platform/ui/logo.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/qt_polish.h"
@@ -38,10 +39,22 @@ bool Application::notify(QObject* receiver, QEvent* event)
             w->setToolTipDuration(m_hintHidePause);
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        PokazNieobsluzonyBlad();
+    }
+    return false;
+}
+
+void PokazNieobsluzonyBlad()
+{
+    try {
+        throw;
+    } catch (const db::Error& e) {
+        msg::show(nullptr, QString::fromUtf8(db::polishFailure("Nie wykonano polecenia", e)), msg::Kind::Error,
+                  msg::Buttons::Ok);
     } catch (const std::exception& e) {
         msg::error(nullptr, e);
     } catch (...) {
         msg::show(nullptr, QStringLiteral("Nieznany błąd programu."), msg::Kind::Error, msg::Buttons::Ok);
     }
-    return false;
 }

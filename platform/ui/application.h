@@ -9,6 +9,10 @@ class QTranslator;
 // null when it is not installed. The application owns it.
 QTranslator* WczytajTlumaczenieQt(QCoreApplication& app);
 
+// Shows the exception being handled, one that nothing else caught: a
+// table's failure in Polish, our own texts as they are. Only inside a catch.
+void PokazNieobsluzonyBlad();
+
 class Application : public QApplication
 {
 public:

@@ -1,8 +1,12 @@
 // What the user reads of an exception: our own Windows-1250 texts and the
 // UTF-8 that file names and SQLite bring, each decoded as what it is.
+#include "platform/db/errors.h"
+#include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +43,53 @@ INSTANTIATE_TEST_SUITE_P(
                             "1\xA0"
                             "234,00 z\xB3",
                             "1\u00A0234,00 zł"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// What no handler caught reaches the one box at the top: a table's failure
+// in Polish, without SQLite's text or statement.
+struct Nieobsluzony
+{
+    const char* name;
+    std::function<void()> rzuc;
+    const char* shown; // UTF-8
+};
+
+class UncaughtError : public ::testing::TestWithParam<Nieobsluzony>
+{
+protected:
+    void SetUp() override { msg::scriptForTests({}); }
+    void TearDown() override { msg::endScriptForTests(); }
+};
+
+TEST_P(UncaughtError, ShowsOneErrorBox)
+{
+    try {
+        GetParam().rzuc();
+    } catch (...) {
+        PokazNieobsluzonyBlad();
+    }
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
+    EXPECT_EQ(msg::shownForTests()[0].text.toStdString(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, UncaughtError,
+    ::testing::Values(
+        Nieobsluzony{
+            "tableBusy",
+            [] { throw db::DbError(SQLITE_BUSY, SQLITE_BUSY, "database is locked", "SELECT rowid FROM bazagl"); },
+            "Nie wykonano polecenia: tabela jest używana przez inny program."},
+        Nieobsluzony{"tableInWrongState", [] { throw db::StateError("Dataset bazagl not in edit or insert mode"); },
+                     "Nie wykonano polecenia: błąd wewnętrzny tabeli.\n\nOryginalny komunikat:\nDataset bazagl not "
+                     "in edit or insert mode"},
+        Nieobsluzony{"ourOwnText",
+                     [] {
+                         throw std::runtime_error("B\xB3\xB9"
+                                                  "d zapisu");
+                     },
+                     "Błąd zapisu"},
+        Nieobsluzony{"notAnException", [] { throw 7; }, "Nieznany błąd programu."}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
