@@ -219,22 +219,6 @@ void dokument(PozycjaKonwersji& p, std::string_view tytul)
 
 } // namespace
 
-std::optional<int> LiczbaCalkowita(std::string_view s)
-{
-    size_t i = 0;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+'))
-        i = 1;
-    if (i == s.size() || s.size() - i > 9)
-        return std::nullopt;
-    int v = 0;
-    for (size_t k = i; k < s.size(); ++k) {
-        if (s[k] < '0' || s[k] > '9')
-            return std::nullopt;
-        v = v * 10 + (s[k] - '0');
-    }
-    return s[0] == '-' ? -v : v;
-}
-
 namespace {
 
 bool zwykleASCII(const PolaRekordu& pola)

@@ -31,7 +31,22 @@ const char* OpisWbudowanego(int format);
 int IndeksWbudowanego(std::string_view nazwa);
 
 // A whole number as the converters read one: a sign, then at most 9 digits.
-std::optional<int> LiczbaCalkowita(std::string_view s);
+// Every record asks it a few times: kept here to be inlined.
+inline std::optional<int> LiczbaCalkowita(std::string_view s)
+{
+    size_t i = 0;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+'))
+        i = 1;
+    if (i == s.size() || s.size() - i > 9)
+        return std::nullopt;
+    int v = 0;
+    for (size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9')
+            return std::nullopt;
+        v = v * 10 + (s[k] - '0');
+    }
+    return s[0] == '-' ? -v : v;
+}
 
 // The four accounts of the social-insurance institution.
 extern const char* const kRachunkiZUS[4];
