@@ -950,8 +950,8 @@ void TForm14::BitBtn3Click()
     u.WymaganyNRB = app().WymaganyNRB;
     u.BlokadaLimituLinii = app().BlokadaLimituLinii;
     u.md55 = BiezaceUstawienia().md55;
-    // The same question as for the built-in formats: UTF-8 input is read as
-    // characters, 8-bit input as bytes.
+    // The same question as for the built-in formats: every line is read in the
+    // page chosen (a page left open keeps the input's bytes as they are).
     QString bladOdczytu;
     const std::optional<int> strona = TForm22::instancja()->WybierzKodowanie(wejscie, &bladOdczytu);
     if (!strona) {
