@@ -917,6 +917,15 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     };
     int numer = 0;
     qint64 zgloszone = -1;
+    // Asked about once per piece of the input.
+    auto dalej = [&](qint64 przeczytane, qint64 rozmiar) {
+        if (postep && (zgloszone < 0 || przeczytane >= zgloszone + CzytnikLinii::kKawalek || przeczytane == rozmiar)
+            && przeczytane != zgloszone) {
+            zgloszone = przeczytane;
+            return postep(przeczytane, rozmiar);
+        }
+        return true;
+    };
     auto rekord = [&](std::string_view rek, qint64 przeczytane, qint64 rozmiar) {
         r.rekord(++numer, rek);
         // The header's sort code comes from the first record that has one.
@@ -925,13 +934,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         // What the records gave is passed on in large pieces.
         if (r.raport.size() + r.glowne.size() + r.urzad.size() >= (1u << 16))
             przekaz();
-        // Asked about once per piece of the input.
-        if (postep && (zgloszone < 0 || przeczytane >= zgloszone + CzytnikLinii::kKawalek || przeczytane == rozmiar)
-            && przeczytane != zgloszone) {
-            zgloszone = przeczytane;
-            return postep(przeczytane, rozmiar);
-        }
-        return true;
+        return dalej(przeczytane, rozmiar);
     };
     if (postep && !postep(0, f == fXML || f == fDBF ? QFileInfo(wejscie).size() : plik.size())) {
         w.anulowano = true;
@@ -953,7 +956,9 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         CzytnikLinii czytnik(plik);
         const qint64 rozmiar = plik.size();
         for (std::string_view l; czytnik.nastepna(l);) {
-            if (!rekord(l, czytnik.przeczytane(), rozmiar)) {
+            // A blank line (as at the end of many exports) is no record:
+            // neither numbered nor counted nor reported.
+            if (PustaLinia(l) ? !dalej(czytnik.przeczytane(), rozmiar) : !rekord(l, czytnik.przeczytane(), rozmiar)) {
                 w.anulowano = true;
                 break;
             }

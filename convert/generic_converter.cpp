@@ -644,7 +644,7 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>
 void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, std::string& raport)
 {
     // A blank line (as at the end of many exports) is no order.
-    if (pusta(wejscie))
+    if (PustaLinia(wejscie))
         return;
     przygotujLinie(wejscie);
     if (!m_pomin.empty() && pomin(wejscie))

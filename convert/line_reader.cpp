@@ -101,6 +101,14 @@ bool CzytnikLinii::nastepna(std::string_view& linia)
     }
 }
 
+bool PustaLinia(std::string_view linia)
+{
+    for (const char c : linia)
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    return true;
+}
+
 std::optional<int> KodowaniePliku(const QString& plik, QString* blad)
 {
     QFile f(plik);

@@ -47,6 +47,10 @@ private:
     bool m_poCR = false;
 };
 
+// A line of nothing but blanks and control codes (bytes up to 32), as many
+// exports end with: no record of any line-based format.
+bool PustaLinia(std::string_view linia);
+
 // `KodowanieZnakow` of a file as WykryjKodowaniePliku gives it for its
 // bytes (a byte-order mark means UTF-8), read in pieces; nullopt with the
 // system's text when the file cannot be read.

@@ -576,6 +576,50 @@ TEST_F(WbudowanyPrzebieg, MarkBeforeTheFirstRecordIsNoPartOfIt)
     }
 }
 
+// A blank or whitespace-only line of a line-based format, between records or
+// after the last, is no record: no report line, no number, no count; the
+// files and the report are those of the same input without it (checked by
+// hand above).
+TEST_F(WbudowanyPrzebieg, BlankLinesAreNoRecords)
+{
+    for (const FormatCase& c : formatCases()) {
+        if (c.format == fDBF || c.format == fXML)
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QStringLiteral("o.txt"));
+        auto konwertuj = [&](const std::string& bajty) {
+            QFile::remove(out);
+            QFile::remove(out + QStringLiteral(".us"));
+            UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
+            u.plikElixir = c.elixir;
+            u.Separator = c.separator;
+            const auto w = KonwertujPlikWbudowany(plik(bajty), out, u);
+            return std::vector<std::string>{readBytes(out.toStdString()),
+                                            readBytes((out + QStringLiteral(".us")).toStdString()),
+                                            TekstLinii(linieRaportu(w))};
+        };
+        const auto bez = konwertuj(c.input);
+        ASSERT_NE(bez[2].find(W("ilość przelewów: ") + std::to_string(c.read) + "\r\n"), std::string::npos);
+        // The first line's end as the input writes it (CR LF, LF or CR).
+        const size_t k = c.input.find_first_of("\r\n");
+        ASSERT_NE(k, std::string::npos);
+        const std::string koniec = c.input.compare(k, 2, "\r\n") == 0 ? "\r\n" : c.input.substr(k, 1);
+        const bool zKoncem = c.input.back() == '\n' || c.input.back() == '\r';
+        const struct
+        {
+            const char* gdzie;
+            std::string wejscie;
+        } cases[] = {
+            {"trailing", c.input + (zKoncem ? "" : "\r\n") + "\r\n \t \r\n\n"},
+            {"inner",
+             c.input.substr(0, k + koniec.size()) + "   " + koniec + koniec + c.input.substr(k + koniec.size())},
+            {"leading", "\r\n\t\r\n" + c.input},
+        };
+        for (const auto& p : cases)
+            EXPECT_EQ(konwertuj(p.wejscie), bez) << p.gdzie;
+    }
+}
+
 // The header's sort code is the first good one of the records, though
 // records without one may come first: their lines stand behind the header
 // all the same, in their order, however many wait for it; with no good sort
