@@ -178,6 +178,40 @@ TEST(RealProgram, NewVersionThatCannotOpenTheTablesIsNotTaken)
     EXPECT_FALSE(QFileInfo::exists(t.in("TMP")));
 }
 
+// The proof comes after the tables are upgraded, not at the splash: a new
+// version whose upgrade of the orders fails (another tool's trigger refuses
+// the change, and the program stops on its message) is not taken, and the
+// orders stay as they were.
+TEST(RealProgram, NewVersionWhoseUpgradeOfTheOrdersFailsIsNotTaken)
+{
+    const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)); // records how it was started
+    RealTrial t(old);
+    {
+        Tabele tabele(t.dir.path());
+        UtworzTabeleBazagl(tabele);
+        tabele.Bazad.append();
+        tabele.Bazad.field("ZS").setAsString("T");
+        tabele.Bazad.field("SO").setAsInt(43); // an old social-insurance code, renumbered at start
+        tabele.Bazad.post();
+    }
+    const auto sql = [&](const char* polecenie) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {t.in("bazagl.sqlite"), QString::fromLatin1(polecenie)});
+        EXPECT_TRUE(sqlite.waitForFinished(60000));
+        EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().constData();
+        return sqlite.readAllStandardOutput();
+    };
+    sql("CREATE TRIGGER obcy BEFORE UPDATE ON bazagl BEGIN SELECT RAISE(ABORT, 'audyt'); END;");
+    t.Start(10, Offscreen(t.dir));
+    ASSERT_TRUE(t.script.waitForFinished(150000));
+    for (int i = 0; i < 2400 && !Read(t.in("started")).endsWith('\n'); ++i)
+        QThread::msleep(25);
+    EXPECT_EQ(Read(t.in("started")), "nowy kvd nieudana\n");
+    EXPECT_EQ(Read(t.in("wirgo")), old);
+    EXPECT_EQ(sql("SELECT SO FROM bazagl;"), "43\n");
+    EXPECT_FALSE(QFileInfo::exists(t.in("TMP")));
+}
+
 // A trial that meets another copy holding the folder is tried again once it
 // has gone, and is then taken: the other copy is no sign of a bad version.
 TEST(RealProgram, AnotherCopyHoldingTheFolderOnlyDelaysTheUpdate)
