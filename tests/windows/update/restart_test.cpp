@@ -130,6 +130,17 @@ public:
         ASSERT_TRUE(script.waitForStarted());
     }
     QByteArray Errors() const { return Read(wyjscie.filePath(QStringLiteral("stderr"))); }
+    // The new version was refused: removed, and the old one (the stand-in,
+    // which records how it was started) started with the note.
+    void ExpectRolledBackTo(const QByteArray& old)
+    {
+        ASSERT_TRUE(script.waitForFinished(150000));
+        for (int i = 0; i < 2400 && !Read(in("started")).endsWith('\n'); ++i)
+            QThread::msleep(25);
+        EXPECT_EQ(Read(in("started")), "nowy kvd nieudana\n");
+        EXPECT_EQ(Read(in("wirgo")), old);
+        EXPECT_FALSE(QFileInfo::exists(in("TMP")));
+    }
 
     QTemporaryDir dir, wyjscie;
     QProcess script;
@@ -170,12 +181,7 @@ TEST(RealProgram, NewVersionThatCannotOpenTheTablesIsNotTaken)
     db::Table held(t.dir.path(), "bazagl"); // another program keeps the orders
     held.open();
     t.Start(10, Offscreen(t.dir));
-    ASSERT_TRUE(t.script.waitForFinished(150000));
-    for (int i = 0; i < 2400 && !Read(t.in("started")).endsWith('\n'); ++i)
-        QThread::msleep(25);
-    EXPECT_EQ(Read(t.in("started")), "nowy kvd nieudana\n");
-    EXPECT_EQ(Read(t.in("wirgo")), old);
-    EXPECT_FALSE(QFileInfo::exists(t.in("TMP")));
+    t.ExpectRolledBackTo(old);
 }
 
 // The proof comes after the tables are upgraded, not at the splash: a new
@@ -203,13 +209,8 @@ TEST(RealProgram, NewVersionWhoseUpgradeOfTheOrdersFailsIsNotTaken)
     };
     sql("CREATE TRIGGER obcy BEFORE UPDATE ON bazagl BEGIN SELECT RAISE(ABORT, 'audyt'); END;");
     t.Start(10, Offscreen(t.dir));
-    ASSERT_TRUE(t.script.waitForFinished(150000));
-    for (int i = 0; i < 2400 && !Read(t.in("started")).endsWith('\n'); ++i)
-        QThread::msleep(25);
-    EXPECT_EQ(Read(t.in("started")), "nowy kvd nieudana\n");
-    EXPECT_EQ(Read(t.in("wirgo")), old);
+    t.ExpectRolledBackTo(old);
     EXPECT_EQ(sql("SELECT SO FROM bazagl;"), "43\n");
-    EXPECT_FALSE(QFileInfo::exists(t.in("TMP")));
 }
 
 // A trial that meets another copy holding the folder is tried again once it
