@@ -496,7 +496,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
 
     // 13: social insurance.
     if (p.zus) {
-        SzczegolyZUS(p, pola, f);
+        SzczegolyZUS(p, pola, f, szablon);
         const bool DE = p.TW == "D" || p.TW == "E";
         const auto rok = LiczbaCalkowita(KopiujZnaki(p.D1, 1, 4));
         if (!(rok && *rok >= 1998 && *rok <= 2050) && !(DE && rok.value_or(0) == 0))
@@ -548,7 +548,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
 
     // 14: tax office.
     if (p.us) {
-        SzczegolyUS(p, pola, f);
+        SzczegolyUS(p, pola, f, szablon);
         if (f == fASCII) {
             if (pole(pola, 13).size() != 2)
                 blad(": - zła długość pola 13-\"Rok\" (US)");
@@ -863,14 +863,14 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
 
     // 4: the code page. XML text is decoded by the parser into Windows-1250.
     Przebieg r{u};
-    r.szablon = {u.NA_WN, u.UL_WN, u.PT_WN, u.Separator, {}, {}, {}};
-    PrzygotujDaneSzablonu(r.szablon);
+    r.szablon = {u.NA_WN, u.UL_WN, u.PT_WN, u.Separator, {}, {}, {}, {}};
     if (f == fXML)
         r.ustawStrone(kWin1250);
     else if (u.WybierzKodowanie)
         r.ustawStrone(u.WybierzKodowanie(wejscie));
     else
         r.ustawStrone(KodowaniePliku(wejscie).value_or(0));
+    PrzygotujDaneSzablonu(r.szablon, r.strona);
     const QDateTime teraz = clk::now();
     r.data = teraz.toString(QStringLiteral("yyyyMMdd")).toStdString();
 

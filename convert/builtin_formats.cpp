@@ -1,5 +1,6 @@
 #include "convert/builtin_formats.h"
 
+#include "convert/input_encoding.h"
 #include "core/brumo_tools.h"
 
 #include <array>
@@ -146,16 +147,18 @@ std::string_view pole(const PolaRekordu& pola, int n)
     return n >= 1 && size_t(n) <= pola.size() ? pola[size_t(n - 1)] : std::string_view();
 }
 
-// `UsunZnakiSpecjalne` into a string kept from record to record, cut. Most
-// texts hold none of its signs: they are copied whole, eight bytes tested
-// at a time.
-void czyscDo(std::string& cel, std::string_view s, size_t cut = std::string::npos)
+// `UsunZnakiSpecjalne` through a table of how each byte of a text is
+// written (DaneSzablonu::tekst): trimmed of what the table makes a blank or
+// control code, cut, and each byte as the table says. Most texts hold no
+// byte to change (Polish letters included): they are copied whole, eight
+// bytes tested at a time.
+void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_t cut = std::string::npos)
 {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == ':' || c == '"' || c == '|'; };
+    const auto bialy = [&](char c) { return static_cast<unsigned char>(t[static_cast<unsigned char>(c)]) <= 32; };
     size_t b = 0, e = s.size();
-    while (b < e && blank(s[b]))
+    while (b < e && bialy(s[b]))
         ++b;
-    while (e > b && blank(s[e - 1]))
+    while (e > b && bialy(s[e - 1]))
         --e;
     cel.assign(s.data() + b, std::min(e - b, cut));
     constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
@@ -163,29 +166,41 @@ void czyscDo(std::string& cel, std::string_view s, size_t cut = std::string::npo
         const uint64_t x = w ^ (jedynki * z);
         return (x - jedynki) & ~x & szczyty;
     };
-    const auto zamien = [](char& c) {
-        if (c == ':' || c == '"' || c == '|')
-            c = ' ';
-    };
     char* d = cel.data();
     const size_t n = cel.size();
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, d + i, 8);
-        if (ma(w, ':') | ma(w, '"') | ma(w, '|'))
+        // A byte 0x80-0x9F: its top bit set, the next two clear.
+        const uint64_t c1 = w & ~(w << 1) & ~(w << 2) & szczyty;
+        if (c1 | ma(w, ':') | ma(w, '"') | ma(w, '|'))
             for (size_t j = i; j < i + 8; ++j)
-                zamien(d[j]);
+                d[j] = t[static_cast<unsigned char>(d[j])];
     }
     for (; i < n; ++i)
-        zamien(d[i]);
+        d[i] = t[static_cast<unsigned char>(d[i])];
 }
 
-std::string czysc(std::string_view s, size_t cut = std::string::npos)
+std::string czysc(const TablicaBajtow& t, std::string_view s, size_t cut = std::string::npos)
 {
     std::string c;
-    czyscDo(c, s, cut);
+    czyscDo(t, c, s, cut);
     return c;
+}
+
+// Cleaning alone, every other byte kept: where only the tags are looked for.
+const TablicaBajtow& bezZnakowSpecjalnych()
+{
+    static const TablicaBajtow t = [] {
+        TablicaBajtow z;
+        for (int b = 0; b < 256; ++b)
+            z[static_cast<size_t>(b)] = static_cast<char>(b);
+        for (const char c : {':', '"', '|'})
+            z[static_cast<unsigned char>(c)] = ' ';
+        return z;
+    }();
+    return t;
 }
 
 std::string znaki(std::string_view s, int od, int dO)
@@ -212,7 +227,7 @@ std::string rachunekDBF(const PolaRekordu& pola, int oddz, int rach, int konto, 
 // "/TI/" gives the document type (its first character) and number.
 void dokument(PozycjaKonwersji& p, std::string_view tytul)
 {
-    const std::string ti = czysc(WartoscZnacznika(tytul, "/TI/"));
+    const std::string ti = czysc(bezZnakowSpecjalnych(), WartoscZnacznika(tytul, "/TI/"));
     p.TD = ti.substr(0, 1);
     p.ND = ti.size() > 1 ? ti.substr(1) : std::string();
 }
@@ -323,7 +338,7 @@ void RodzajPlatnosci(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
         break;
     }
     case fNB0: {
-        const std::string t = czysc(pole(pola, 12));
+        const std::string t = czysc(bezZnakowSpecjalnych(), pole(pola, 12));
         p.zus = CzyRachunekZUS(TylkoCyfry(pole(pola, 4), false)) || zawiera(t, "/TWP/");
         p.us = zawiera(t, "/OKR/");
         break;
@@ -335,20 +350,20 @@ void RodzajPlatnosci(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
         break;
     }
     case fELIXIR: {
-        const std::string t = czysc(pole(pola, 12));
+        const std::string t = czysc(bezZnakowSpecjalnych(), pole(pola, 12));
         p.zus = pole(pola, 1) == "120"
             && (CzyRachunekZUS(TylkoCyfry(pole(pola, 7), false)) || zawiera(t, "/TWP/") || pole(pola, 15) == "51");
         p.us = pole(pola, 1) == "110" && (zawiera(t, "/OKR/") || pole(pola, 15) == "71");
         break;
     }
     case fDBF: {
-        const std::string t = czysc(pole(pola, 13));
+        const std::string t = czysc(bezZnakowSpecjalnych(), pole(pola, 13));
         p.zus = zawiera(t, "/TWP/");
         p.us = zawiera(t, "/OKR/");
         break;
     }
     case fXML: {
-        const std::string t = czysc(pole(pola, 5));
+        const std::string t = czysc(bezZnakowSpecjalnych(), pole(pola, 5));
         p.zus = CzyRachunekZUS(TylkoCyfry(pole(pola, 2), false)) || zawiera(t, "/TWP/");
         p.us = zawiera(t, "/OKR/");
         break;
@@ -367,33 +382,34 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
         p.rachunekWn = przytniety(pole(pola, 4));
         p.bankMa = pole(pola, 5);
         p.rachunekMa = pole(pola, 6);
-        p.tytulZrodlowy = czysc(pole(pola, 8));
+        p.tytulZrodlowy = czysc(s.tekst, pole(pola, 8));
         p.kwotaPole = pole(pola, 9);
         p.waluta = pole(pola, 10);
-        p.NA = czysc(pole(pola, 11), 70);
+        p.NA = czysc(s.tekst, pole(pola, 11), 70);
         break;
     case fNB0:
         p.rachunekWn = pole(pola, 3);
         p.rachunekMa = pole(pola, 4);
         p.kwotaPole = pole(pola, 5);
-        p.tytulZrodlowy = czysc(pole(pola, 12)) + czysc(pole(pola, 13)) + czysc(pole(pola, 14)) + czysc(pole(pola, 15));
-        p.NA = czysc(pole(pola, 53), 70);
-        p.UL = czysc(pole(pola, 54), 35);
-        p.PT = czysc(pole(pola, 55), 35);
+        p.tytulZrodlowy = czysc(s.tekst, pole(pola, 12)) + czysc(s.tekst, pole(pola, 13))
+            + czysc(s.tekst, pole(pola, 14)) + czysc(s.tekst, pole(pola, 15));
+        p.NA = czysc(s.tekst, pole(pola, 53), 70);
+        p.UL = czysc(s.tekst, pole(pola, 54), 35);
+        p.PT = czysc(s.tekst, pole(pola, 55), 35);
         break;
     case fASCII:
         p.rachunekWn = pole(pola, 2);
         p.rachunekMa = pole(pola, 3);
-        czyscDo(p.tytulZrodlowy, pole(pola, 10));
+        czyscDo(s.tekst, p.tytulZrodlowy, pole(pola, 10));
         if (zwykleASCII(pola)) {
-            czyscDo(p.NA, pole(pola, 4), 70);
-            czyscDo(p.UL, pole(pola, 6), 35);
+            czyscDo(s.tekst, p.NA, pole(pola, 4), 70);
+            czyscDo(s.tekst, p.UL, pole(pola, 6), 35);
             p.kwotaPole = pole(pola, 8);
             // Postcode, a blank and town, each cleaned (so the whole needs no
             // trimming), cut to 35.
-            czyscDo(p.PT, pole(pola, 7));
+            czyscDo(s.tekst, p.PT, pole(pola, 7));
             std::string miasto;
-            czyscDo(miasto, pole(pola, 5));
+            czyscDo(s.tekst, miasto, pole(pola, 5));
             if (!miasto.empty()) {
                 if (!p.PT.empty())
                     p.PT += ' ';
@@ -403,7 +419,7 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
                 p.PT.resize(35);
         } else {
             p.kwotaPole = pole(pola, 4);
-            czyscDo(p.NA, pole(pola, 6), 70);
+            czyscDo(s.tekst, p.NA, pole(pola, 6), 70);
         }
         break;
     case fELIXIR: {
@@ -411,17 +427,17 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
         p.rachunekWn = pole(pola, 6);
         p.rachunekMa = pole(pola, 7);
         const std::string_view wn = pole(pola, 8);
-        p.NA_WN = czysc(PobierzPodpole(1, wn)) + czysc(PobierzPodpole(2, wn));
-        p.UL_WN = czysc(PobierzPodpole(3, wn));
-        p.PT_WN = czysc(PobierzPodpole(4, wn));
+        p.NA_WN = czysc(s.tekst, PobierzPodpole(1, wn)) + czysc(s.tekst, PobierzPodpole(2, wn));
+        p.UL_WN = czysc(s.tekst, PobierzPodpole(3, wn));
+        p.PT_WN = czysc(s.tekst, PobierzPodpole(4, wn));
         const std::string_view ma = pole(pola, 9);
-        p.NA = czysc(czysc(PobierzPodpole(1, ma)) + czysc(PobierzPodpole(2, ma)), 70);
-        p.UL = czysc(PobierzPodpole(3, ma), 35);
-        p.PT = czysc(PobierzPodpole(4, ma), 35);
+        p.NA = czysc(s.tekst, czysc(s.tekst, PobierzPodpole(1, ma)) + czysc(s.tekst, PobierzPodpole(2, ma)), 70);
+        p.UL = czysc(s.tekst, PobierzPodpole(3, ma), 35);
+        p.PT = czysc(s.tekst, PobierzPodpole(4, ma), 35);
         const std::string_view t = pole(pola, 12);
         for (int i = 1; i <= 4; ++i)
-            p.tytulZrodlowy += czysc(PobierzPodpole(i, t));
-        p.RF = czysc(PobierzPodpole(1, pole(pola, 16)), 35);
+            p.tytulZrodlowy += czysc(s.tekst, PobierzPodpole(i, t));
+        p.RF = czysc(s.tekst, PobierzPodpole(1, pole(pola, 16)), 35);
         break;
     }
     case fDBF:
@@ -429,38 +445,59 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
         p.zlozoneRachunki[1] = rachunekDBF(pola, 8, 9, 10, 11);
         p.rachunekWn = p.zlozoneRachunki[0];
         p.rachunekMa = p.zlozoneRachunki[1];
-        p.tytulZrodlowy = czysc(pole(pola, 13));
+        p.tytulZrodlowy = czysc(s.tekst, pole(pola, 13));
         p.kwotaPole = pole(pola, 14);
         p.waluta = pole(pola, 15);
-        p.NA = czysc(pole(pola, 16), 70);
+        p.NA = czysc(s.tekst, pole(pola, 16), 70);
         break;
     case fXML:
         p.rachunekWn = pole(pola, 1);
         p.rachunekMa = przytniety(pole(pola, 2));
         p.kwotaPole = pole(pola, 3);
-        p.NA = czysc(pole(pola, 4), 70);
-        p.tytulZrodlowy = czysc(pole(pola, 5));
+        p.NA = czysc(s.tekst, pole(pola, 4), 70);
+        p.tytulZrodlowy = czysc(s.tekst, pole(pola, 5));
         p.bankMa = pole(pola, 6);
         break;
     default:
         break;
     }
     p.TO.assign(p.tytulZrodlowy, 0, 140);
-    // The template's values are Windows-1250; the records are ISO-8859-2 by
-    // now, and one file must not mix the two.
     if (p.NA_WN.empty())
-        p.NA_WN = s.NA_WN_Iso.empty() ? WinNaIso(czysc(s.NA_WN, 70)) : s.NA_WN_Iso;
+        p.NA_WN = s.NA_WN_Iso;
     if (p.UL_WN.empty())
-        p.UL_WN = s.UL_WN_Iso.empty() ? WinNaIso(czysc(s.UL_WN, 35)) : s.UL_WN_Iso;
+        p.UL_WN = s.UL_WN_Iso;
     if (p.PT_WN.empty())
-        p.PT_WN = s.PT_WN_Iso.empty() ? WinNaIso(czysc(s.PT_WN, 35)) : s.PT_WN_Iso;
+        p.PT_WN = s.PT_WN_Iso;
 }
 
-void PrzygotujDaneSzablonu(DaneSzablonu& s)
+TablicaBajtow TablicaTekstu(int kodowanie)
 {
-    s.NA_WN_Iso = WinNaIso(czysc(s.NA_WN, 70));
-    s.UL_WN_Iso = WinNaIso(czysc(s.UL_WN, 35));
-    s.PT_WN_Iso = WinNaIso(czysc(s.PT_WN, 35));
+    // What the page's conversion leaves in 0x80-0x9F is a C1 control to the
+    // bank: each such byte becomes what the page's character is in
+    // ISO-8859-2, its plain letter or sign, or a blank. With no page chosen
+    // the bytes are taken as Windows-1250, the program's own page; UTF-8
+    // records are whole ISO-8859-2 by then.
+    const cp::Page strona = kodowanie == kISO88592 ? cp::Page::Iso88592
+        : kodowanie == kCP852                      ? cp::Page::Cp852
+                                                   : cp::Page::Cp1250;
+    const TablicaBajtow& naIso = TablicaStron(strona, cp::Page::Iso88592);
+    TablicaBajtow t = bezZnakowSpecjalnych();
+    for (int b = 0x80; b < 0xA0; ++b) {
+        const char z = naIso[static_cast<size_t>(b)];
+        t[static_cast<size_t>(b)] = bezZnakowSpecjalnych()[static_cast<unsigned char>(z)];
+    }
+    return t;
+}
+
+void PrzygotujDaneSzablonu(DaneSzablonu& s, int kodowanie)
+{
+    s.tekst = TablicaTekstu(kodowanie);
+    // The template's values are Windows-1250; the records are ISO-8859-2 by
+    // now, and one file must not mix the two.
+    const TablicaBajtow t = TablicaTekstu(kWin1250);
+    s.NA_WN_Iso = czysc(t, WinNaIso(s.NA_WN), 70);
+    s.UL_WN_Iso = czysc(t, WinNaIso(s.UL_WN), 35);
+    s.PT_WN_Iso = czysc(t, WinNaIso(s.PT_WN), 35);
 }
 
 void WyczyscPozycje(PozycjaKonwersji& p)
@@ -494,7 +531,7 @@ void WyczyscPozycje(PozycjaKonwersji& p)
     p.zus = p.us = false;
 }
 
-void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
+void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s)
 {
     switch (format) {
     case fUNI:
@@ -514,56 +551,56 @@ void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
         break;
     }
     case fASCII:
-        p.NP = czysc(pole(pola, 7));
-        p.TD = czysc(pole(pola, 8));
-        p.ND = czysc(pole(pola, 9));
-        p.TW = czysc(pole(pola, 10));
-        p.D1 = czysc(pole(pola, 11));
-        p.D2 = czysc(pole(pola, 12));
-        p.D3 = czysc(pole(pola, 13));
+        p.NP = czysc(s.tekst, pole(pola, 7));
+        p.TD = czysc(s.tekst, pole(pola, 8));
+        p.ND = czysc(s.tekst, pole(pola, 9));
+        p.TW = czysc(s.tekst, pole(pola, 10));
+        p.D1 = czysc(s.tekst, pole(pola, 11));
+        p.D2 = czysc(s.tekst, pole(pola, 12));
+        p.D3 = czysc(s.tekst, pole(pola, 13));
         break;
     case fELIXIR: {
         const std::string_view t = pole(pola, 12);
         const std::string c2 = PobierzPodpole(2, t), c3 = PobierzPodpole(3, t);
-        p.NP = czysc(PobierzPodpole(1, t).substr(0, 10));
-        p.TD = czysc(znaki(c2, 1, 1));
-        p.ND = czysc(znaki(c2, 2, 15));
-        p.TW = czysc(znaki(c3, 1, 1));
-        p.D1 = czysc(znaki(c3, 2, 7));
-        p.D2 = czysc(znaki(c3, 8, 9));
-        p.D3 = czysc(PobierzPodpole(4, t).substr(0, 35));
+        p.NP = czysc(s.tekst, PobierzPodpole(1, t).substr(0, 10));
+        p.TD = czysc(s.tekst, znaki(c2, 1, 1));
+        p.ND = czysc(s.tekst, znaki(c2, 2, 15));
+        p.TW = czysc(s.tekst, znaki(c3, 1, 1));
+        p.D1 = czysc(s.tekst, znaki(c3, 2, 7));
+        p.D2 = czysc(s.tekst, znaki(c3, 8, 9));
+        p.D3 = czysc(s.tekst, PobierzPodpole(4, t).substr(0, 35));
         break;
     }
     default: {
         // NB0, DBF, XML: tags of the title. The period tag holds MMYYYY.
         const std::string& t = p.tytulZrodlowy;
         dokument(p, t);
-        p.NP = czysc(WartoscZnacznika(t, "/NIP/"));
-        p.TW = czysc(WartoscZnacznika(t, "/TWP/"));
-        const std::string dkl = czysc(WartoscZnacznika(t, "/DKL/"));
+        p.NP = czysc(s.tekst, WartoscZnacznika(t, "/NIP/"));
+        p.TW = czysc(s.tekst, WartoscZnacznika(t, "/TWP/"));
+        const std::string dkl = czysc(s.tekst, WartoscZnacznika(t, "/DKL/"));
         p.D1 = znaki(dkl, 3, 6) + znaki(dkl, 1, 2);
-        p.D2 = czysc(WartoscZnacznika(t, "/NRD/"));
-        p.D3 = czysc(WartoscZnacznika(t, "/DUT/"));
+        p.D2 = czysc(s.tekst, WartoscZnacznika(t, "/NRD/"));
+        p.D3 = czysc(s.tekst, WartoscZnacznika(t, "/DUT/"));
         break;
     }
     }
     p.TO = "Przelew ZUS";
 }
 
-void SzczegolyUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format)
+void SzczegolyUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s)
 {
     if (format == fASCII) {
-        p.TD = czysc(pole(pola, 11));
-        p.ND = czysc(pole(pola, 12));
-        p.OK = czysc(std::string(pole(pola, 13)) + std::string(pole(pola, 14)) + std::string(pole(pola, 15)));
-        p.SY = czysc(pole(pola, 16));
-        p.TO = czysc(pole(pola, 17), 140);
+        p.TD = czysc(s.tekst, pole(pola, 11));
+        p.ND = czysc(s.tekst, pole(pola, 12));
+        p.OK = czysc(s.tekst, std::string(pole(pola, 13)) + std::string(pole(pola, 14)) + std::string(pole(pola, 15)));
+        p.SY = czysc(s.tekst, pole(pola, 16));
+        p.TO = czysc(s.tekst, pole(pola, 17), 140);
         return;
     }
     std::string t = p.tytulZrodlowy;
     std::erase(t, '|');
     dokument(p, t);
-    p.OK = czysc(WartoscZnacznika(t, "/OKR/"));
-    p.SY = czysc(WartoscZnacznika(t, "/SFP/"));
-    p.TO = czysc(WartoscZnacznika(t, "/TXT/"), 140);
+    p.OK = czysc(s.tekst, WartoscZnacznika(t, "/OKR/"));
+    p.SY = czysc(s.tekst, WartoscZnacznika(t, "/SFP/"));
+    p.TO = czysc(s.tekst, WartoscZnacznika(t, "/TXT/"), 140);
 }

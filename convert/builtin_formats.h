@@ -2,6 +2,8 @@
 // The seven foreign formats the conversion knows by heart: how a record is
 // split into fields and which field feeds which value of a payment order.
 // Records and values are 8-bit text (the converted record: ISO-8859-2).
+#include "convert/input_encoding.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,7 +90,8 @@ struct PozycjaKonwersji
     std::string TD, ND, NP, TW, D1, D2, D3, OK, SY;
 };
 
-// The template window's values the formats need (Windows-1250).
+// The template window's values the formats need (Windows-1250), and how
+// the records' text is written.
 struct DaneSzablonu
 {
     std::string NA_WN, UL_WN, PT_WN;
@@ -96,8 +99,17 @@ struct DaneSzablonu
     // The payer's three cleaned, cut and in ISO-8859-2, as every record
     // takes them (PrzygotujDaneSzablonu).
     std::string NA_WN_Iso, UL_WN_Iso, PT_WN_Iso;
+    // Each byte of a converted record's text as the bank gets it (TablicaTekstu).
+    TablicaBajtow tekst{};
 };
-void PrzygotujDaneSzablonu(DaneSzablonu& s);
+// For records read in `KodowanieZnakow` and converted to ISO-8859-2 letter
+// by letter: ":", the double quote and "|" as blanks (cleaning), and every
+// byte left in 0x80-0x9F, which ISO-8859-2 has no sign for, as what the
+// page's character is there (its plain letter or sign, or a blank); every
+// other byte as it stands.
+TablicaBajtow TablicaTekstu(int kodowanie);
+// The payer's values and the text table for records read in `kodowanie`.
+void PrzygotujDaneSzablonu(DaneSzablonu& s, int kodowanie);
 // Every value emptied, for the next record.
 void WyczyscPozycje(PozycjaKonwersji& p);
 
@@ -107,5 +119,5 @@ void RodzajPlatnosci(PozycjaKonwersji& p, const PolaRekordu& pola, int format);
 // Accounts, amount field, names, addresses and title of a record.
 void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s);
 // Social-insurance and tax-office details, taken when the flags are set.
-void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format);
-void SzczegolyUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format);
+void SzczegolyZUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s);
+void SzczegolyUS(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const DaneSzablonu& s);

@@ -675,6 +675,114 @@ TEST_F(WbudowanyPrzebieg, HeaderSortCodeFromTheFirstRecordThatHasOne)
     }
 }
 
+// Signs and letters that ISO-8859-2 has at another place or not at all
+// (Windows-1250 typographic quotes, dashes, the euro, Czech and German
+// letters at 0x80-0x9F of Windows-1250 or CP852, control codes in an
+// ISO-8859-2 file) reach the bank as its own letter, a plain sign or a
+// blank, cleaned and trimmed as any text: never a byte 0x80-0x9F. The
+// payer of the template window likewise. Expected bytes worked out by hand.
+TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
+{
+    // Windows-1250: „Śląsk” – Šumava and Polna 1 • 2.
+    const std::string platnik = ":NA\xA6l\xB1sk  - \xA9umava:ULPolna 1   2:PT00-950 Warszawa:";
+    const std::string zwykly = "1;" + WN + ";" + MA + ";" + W("„Zgoda” Sp. j. – Šťastný") + ";" + W("Łódź") + ";"
+        + W("Żółta 1…") + ";00-001;12,50;;" + W("Faktura ‚A’ – 5 €") + "\r\n";
+    const std::string zus = "2;" + WN + ";" + ZUS + ";10,00;;" + W("ZUS – Oddział") + ";1234563218;P;85010112345;A;"
+        + "201503;01;" + W("„Decyzja” 12/2015") + "\r\n";
+    const std::vector<std::string> zwykleLinie = {
+        "ID" + WN + ":SO593:KO1250" + platnik + "TOFaktura 'A' - 5:",
+        "ID" + MA
+            + ":SO43:KO1250:NAZgoda  Sp. j. - \xA9\xBB"
+              "astn\xFD:UL\xAF\xF3\xB3ta 1:PT00-001 \xA3\xF3\x64\xBC:TOFaktura 'A' - 5:",
+        "ID" + WN + ":SO840:KO1000" + platnik + "TOPrzelew ZUS:",
+        "ID" + ZUS
+            + ":SO340:KO1000:NAZUS - Oddzia\xB3:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS - Oddzia\xB3:"
+              "PT00-950 Warszawa:TDP:ND85010112345:NP1234563218:TWA:D1201503:D201:D3Decyzja  12/2015:",
+    };
+    const struct
+    {
+        const char* name;
+        int format;
+        int kodowanie;
+        bool elixir;
+        std::string input;
+        std::vector<std::string> lines; // between the QVTX header and trailer; ELIXIR: all
+    } cases[] = {
+        {"AsciiWindows1250", fASCII, kWin1250, false, zwykly + zus, zwykleLinie},
+        // No page chosen: the bytes read as Windows-1250, the program's own.
+        {"AsciiNoPage", fASCII, 0, false, zwykly + zus, zwykleLinie},
+        {"AsciiUtf8", fASCII, kUTF8, false, cp::cp1250ToUtf8(zwykly + zus), zwykleLinie},
+        // Control codes where a Windows-1250 file was taken for ISO-8859-2.
+        {"AsciiIso88592",
+         fASCII,
+         kISO88592,
+         false,
+         "1;" + WN + ";" + MA + ";Jan\x96Kowal\x85;\xA3\xF3\x64\xBC;Le\xB6na 5;00-001;12,50;;Czynsz\x84marzec\x94\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik + "TOCzynsz marzec:",
+          "ID" + MA + ":SO43:KO1250:NAJan Kowal:ULLe\xB6na 5:PT00-001 \xA3\xF3\x64\xBC:TOCzynsz marzec:"}},
+        // CP852: Ümit Öztürk, Łódź, Tőzsde 5, "Opłata ťŤ čéäô ś".
+        {"AsciiCp852",
+         fASCII,
+         kCP852,
+         false,
+         "1;" + WN + ";" + MA
+             + ";\x9Amit \x99zt\x81rk;\x9D\xA2\x64\xAB;T\x8Bzsde 5;00-001;12,50;;Op\x88"
+               "ata \x9C\x9B \x9F\x82\x84\x93 \x98\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik
+              + "TOOp\xB3"
+                "ata \xBB\xAB \xE8\xE9\xE4\xF4 \xB6:",
+          "ID" + MA
+              + ":SO43:KO1250:NA\xDCmit \xD6zt\xFCrk:ULT\xF5zsde 5:PT00-001 \xA3\xF3\x64\xBC:TOOp\xB3"
+                "ata \xBB\xAB \xE8\xE9\xE4\xF4 \xB6:"}},
+        {"ElixirWindows1250",
+         fELIXIR,
+         kWin1250,
+         true,
+         "110,20260301,1250,18700006,0,\"" + WN + "\",\"" + MA + "\",\"\",\"" + W("„Krzak” – Šíp||Żółta 1…|00-001 Łódź")
+             + "\",0,10501445,\"" + W("Faktura ‚A’|– 5 €||") + "\",\"\",\"\",\"51\",\"" + W("„REF”-1") + "\"\r\n",
+         {"110,20260305,1250,18700006,0,\"" + WN + "\",\"" + MA
+          + "\",\"\xA6l\xB1sk  - \xA9umava||Polna 1   2|00-950 Warszawa\",\"Krzak  - \xA9\xEDp||\xAF\xF3\xB3ta 1|"
+            "00-001 \xA3\xF3\x64\xBC\",0,10501445,\"Faktura 'A'- 5|||\",\"\",\"\",\"51\",\"REF -1\""}},
+        // The XML reader gives Windows-1250, whatever the file's encoding.
+        {"XmlUtf8",
+         fXML,
+         kUTF8,
+         false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<przelewy><przelew><rach_obc>" + WN + "</rach_obc><rachunek>" + MA
+             + "</rachunek><kwota>12.50</kwota><nazwa>„Śląsk” – Šíp</nazwa><tresc>Za towar…</tresc>"
+             + "<bank>10501445</bank></przelew></przelewy>\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik + "TOZa towar:",
+          "ID" + MA + ":SO43:KO1250:NA\xA6l\xB1sk  - \xA9\xEDp:TOZa towar:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
+        u.NA_WN = W("„Śląsk” – Šumava");
+        u.UL_WN = W("Polna 1 • 2");
+        u.plikElixir = c.elixir;
+        const int strona = c.kodowanie;
+        u.WybierzKodowanie = [strona](const QString&) { return strona; };
+        const QString out = dir.filePath(QStringLiteral("o.txt"));
+        QFile::remove(out);
+        const auto w = KonwertujPlikWbudowany(plik(c.input), out, u);
+        ASSERT_EQ(w.plikWyjsciowy, out) << w.blad << TekstLinii(linieRaportu(w));
+        const std::string bajty = readBytes(out.toStdString());
+        std::vector<std::string> linie;
+        size_t s = 0;
+        for (size_t e; (e = bajty.find("\r\n", s)) != std::string::npos; s = e + 2)
+            linie.push_back(bajty.substr(s, e - s));
+        if (!c.elixir) {
+            ASSERT_GE(linie.size(), 3u);
+            linie = std::vector<std::string>(linie.begin() + 1, linie.end() - 2);
+        }
+        EXPECT_EQ(linie, c.lines);
+        const auto c1 = std::find_if(bajty.begin(), bajty.end(), [](char b) {
+            return static_cast<unsigned char>(b) >= 0x80 && static_cast<unsigned char>(b) <= 0x9F;
+        });
+        EXPECT_TRUE(c1 == bajty.end()) << "byte 0x80-0x9F at " << (c1 - bajty.begin());
+    }
+}
+
 TEST_F(WbudowanyPrzebieg, TaxOnlyGivesNoMainFile)
 {
     const QString in = plik("3;" + WN + ";" + MA2 + ";US;Radom;;;7,05;;x;N;1234563218;26;M;03;VAT-7;VAT\r\n");

@@ -3,7 +3,7 @@
 // and DBF tables written by python3-dbf in Windows-1250 and CP852. The bank
 // files are read back by tests/peer/bank_file_fields.py: every order's
 // account, amount, name, street, town and title equal the input, letters
-// included, as do the debit lines.
+// included, as do the debit lines, and no byte is a C1 control.
 #include "convert/builtin_convert.h"
 
 #include "core/app_state.h"
@@ -20,12 +20,15 @@ namespace {
 
 const char* const kPython = "/usr/bin/python3";
 
-// Two payments; the second is written with the letters the six-letter
-// swap between Windows-1250 and ISO-8859-2 concerns.
+// Three payments; the second is written with the letters the six-letter
+// swap between Windows-1250 and ISO-8859-2 concerns, the third with letters
+// of ISO-8859-2 that Windows-1250 or CP852 keep at 0x80-0x9F.
 const char* const kAscii = "1;57187000060000000000000001;67105014451000000000000003;Grażyna Łęcka;Kraków;Leśna 5;"
                            "00-001;12,50;;Zapłata źródło\r\n"
                            "1;57187000060000000000000001;67105014451000000000000003;Ścibor Ąźny;Łódź;;;3,05;;"
-                           "Faktura ŚĄŹ śąź\r\n";
+                           "Faktura ŚĄŹ śąź\r\n"
+                           "1;57187000060000000000000001;67105014451000000000000003;Ümit Öztürk;Łódź;Tőzsde 5;"
+                           "00-001;7,00;;Opłata ťŤ čéäô ś\r\n";
 // What the checker prints for them: each order's debit line, then its own
 // (a town with its postcode in front).
 const std::vector<std::string> kZamowienia = {
@@ -33,12 +36,25 @@ const std::vector<std::string> kZamowienia = {
     "67105014451000000000000003|1250|Grażyna Łęcka|Leśna 5|00-001 Kraków|Zapłata źródło",
     "WN|57187000060000000000000001|305|Firma|||Faktura ŚĄŹ śąź|",
     "67105014451000000000000003|305|Ścibor Ąźny||Łódź|Faktura ŚĄŹ śąź",
+    "WN|57187000060000000000000001|700|Firma|||Opłata ťŤ čéäô ś|",
+    "67105014451000000000000003|700|Ümit Öztürk|Tőzsde 5|00-001 Łódź|Opłata ťŤ čéäô ś",
+};
+// A payment with signs that Windows-1250 has and ISO-8859-2 lacks: each
+// becomes a plain sign (a quote a blank, as a bank text holds none) or a
+// blank, and a Czech letter of 0x80-0x9F its ISO-8859-2 own.
+const char* const kTypograficzne = "1;57187000060000000000000001;67105014451000000000000003;„Zgoda” – Šťastný;"
+                                   "Žilina;Žitná 5…;00-001;3,00;;Faktura ‚A’ – 5 €\r\n";
+const std::vector<std::string> kTypograficzneZamowienia = {
+    "WN|57187000060000000000000001|300|Firma|||Faktura 'A' - 5|",
+    "67105014451000000000000003|300|Zgoda  - Šťastný|Žitná 5|00-001 Žilina|Faktura 'A' - 5",
 };
 // A DBF record has no street or town; ELIXIR carries the payer once per
 // line, with the sort code instead of the amount and no title.
-std::vector<std::string> oczekiwaneLinie(int format, bool elixir)
+std::vector<std::string> oczekiwaneLinie(int format, bool elixir, bool typograficzne)
 {
     std::vector<std::string> l = kZamowienia;
+    if (typograficzne)
+        l.insert(l.end(), kTypograficzneZamowienia.begin(), kTypograficzneZamowienia.end());
     for (auto& z : l) {
         if (format == fDBF && z.rfind("WN|", 0) != 0) {
             const size_t t = z.rfind('|');
@@ -60,6 +76,7 @@ struct PeerCase
     int kodowanie; // the page chosen in the dialog
     bool bom;
     bool elixir;
+    bool typograficzne; // the page holds kTypograficzne too
 };
 
 std::string run(const QString& program, const QStringList& args, const std::string& input = {})
@@ -105,13 +122,17 @@ TEST_P(WbudowanyPeer, EveryOrderReadsBackAsTheExportHoldsIt)
                  " '100000000000', '0003', '')\n"
                  "t.append(w + ('Zapłata źródło', 12.5, 'PLN', 'Grażyna Łęcka', '1'))\n"
                  "t.append(w + ('Faktura ŚĄŹ śąź', 3.05, 'PLN', 'Ścibor Ąźny', '1'))\n"
+                 "t.append(w + ('Opłata ťŤ čéäô ś', 7.0, 'PLN', 'Ümit Öztürk', '1'))\n"
+                 "if sys.argv[3] == '1':\n"
+                 "    t.append(w + ('Faktura ‚A’ – 5 €', 3.0, 'PLN', '„Zgoda” – Šťastný', '1'))\n"
                  "t.close()\n"),
-             in, QLatin1String(c.page)});
+             in, QLatin1String(c.page), QLatin1String(c.typograficzne ? "1" : "0")});
         ASSERT_EQ(wynik, "");
     } else {
         std::string bajty
             = run(QStringLiteral("iconv"),
-                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QLatin1String(c.page)}, kAscii);
+                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QLatin1String(c.page)},
+                  std::string(kAscii) + (c.typograficzne ? kTypograficzne : ""));
         if (c.bom)
             bajty = "\xEF\xBB\xBF" + bajty;
         QFile f(in);
@@ -131,7 +152,7 @@ TEST_P(WbudowanyPeer, EveryOrderReadsBackAsTheExportHoldsIt)
     ASSERT_EQ(w.plikWyjsciowy, out);
 
     std::string oczekiwane;
-    for (const auto& z : oczekiwaneLinie(c.format, c.elixir))
+    for (const auto& z : oczekiwaneLinie(c.format, c.elixir, c.typograficzne))
         oczekiwane += z + "\n";
     EXPECT_EQ(run(QLatin1String(kPython),
                   {QStringLiteral(WIRGO_SOURCE_DIR "/tests/peer/bank_file_fields.py"),
@@ -140,13 +161,13 @@ TEST_P(WbudowanyPeer, EveryOrderReadsBackAsTheExportHoldsIt)
 }
 
 const PeerCase kPeerCases[] = {
-    {"AsciiWindows1250", fASCII, "CP1250", kWin1250, false, false},
-    {"AsciiIso88592", fASCII, "ISO-8859-2", kISO88592, false, false},
-    {"AsciiCp852", fASCII, "CP852", kCP852, false, true},
-    {"AsciiUtf8", fASCII, "UTF-8", kUTF8, false, true},
-    {"AsciiUtf8WithMark", fASCII, "UTF-8", kUTF8, true, false},
-    {"DbfWindows1250", fDBF, "cp1250", kWin1250, false, false},
-    {"DbfCp852", fDBF, "cp852", kCP852, false, true},
+    {"AsciiWindows1250", fASCII, "CP1250", kWin1250, false, false, true},
+    {"AsciiIso88592", fASCII, "ISO-8859-2", kISO88592, false, false, false},
+    {"AsciiCp852", fASCII, "CP852", kCP852, false, true, false},
+    {"AsciiUtf8", fASCII, "UTF-8", kUTF8, false, true, true},
+    {"AsciiUtf8WithMark", fASCII, "UTF-8", kUTF8, true, false, true},
+    {"DbfWindows1250", fDBF, "cp1250", kWin1250, false, false, true},
+    {"DbfCp852", fDBF, "cp852", kCP852, false, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Eksporty, WbudowanyPeer, ::testing::ValuesIn(kPeerCases),
                          [](const auto& row) { return std::string(row.param.name); });

@@ -1,8 +1,11 @@
 // Input files of the seven built-in formats: the first byte picks the
 // format and the output kind, the second the code page, the rest is the file.
+// Whatever the input, no byte 0x80-0x9F (a C1 control to the bank) is
+// written into a bank file.
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 #include "convert/builtin_convert.h"
@@ -24,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     u.Separator = (data[0] & 0x80) ? "#|" : "";
     const int page = data[1] % 5;
     u.WybierzKodowanie = [page](const QString&) { return page; };
-    (void)KonwertujPlikWbudowany(in, dir.filePath(QStringLiteral("wy.txt")), u);
+    const WynikKonwersjiWbudowanej w = KonwertujPlikWbudowany(in, dir.filePath(QStringLiteral("wy.txt")), u);
+    for (const QString& plik : {w.plikWyjsciowy, w.plikUS}) {
+        if (plik.isEmpty())
+            continue;
+        std::ifstream f(plik.toStdString(), std::ios::binary);
+        for (char c; f.get(c);)
+            if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F)
+                std::abort();
+    }
     return 0;
 }
