@@ -13,6 +13,7 @@
 // (goal: at most 64 MiB). Size in MiB from WIRGO_BENCH_MIB (100 by default),
 // rounds from WIRGO_BENCH_ROUNDS (5).
 #include "bench/convert_inputs.h"
+#include "bench/resident_memory.h"
 #include "core/brumo_tools.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,26 +36,6 @@ QTemporaryDir& folder()
 {
     static QTemporaryDir d;
     return d;
-}
-
-// Resident and peak resident size from the kernel, in KiB.
-long pole(const char* nazwa)
-{
-    std::ifstream f("/proc/self/status");
-    std::string l;
-    const std::string klucz = std::string(nazwa) + ":";
-    while (std::getline(f, l))
-        if (l.rfind(klucz, 0) == 0)
-            return std::atol(l.c_str() + klucz.size());
-    return 0;
-}
-
-// Starts the peak afresh at the present size; false where the kernel does not allow it.
-bool zerujSzczyt()
-{
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-    return static_cast<bool>(f);
 }
 
 // iconv turning the file into `strona`, its output thrown away.
@@ -100,8 +80,8 @@ template <typename F> void mierz(benchmark::State& state, const QString& p, cons
     for (auto _ : state) {
         usunWyniki(p);
         ich.push_back(sekundyIconv(p, z, na));
-        const bool zerowany = zerujSzczyt();
-        const long przed = pole("VmRSS");
+        const bool zerowany = rss::zerujSzczyt();
+        const long przed = rss::pole("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
         if (!konwersja())
             state.SkipWithError("nothing written");
@@ -109,7 +89,7 @@ template <typename F> void mierz(benchmark::State& state, const QString& p, cons
         if (ich.back() > 0)
             stosunki.push_back(nasze.back() / ich.back());
         if (zerowany)
-            ponad = std::max(ponad, pole("VmHWM") - przed);
+            ponad = std::max(ponad, rss::pole("VmHWM") - przed);
     }
     const qint64 bajty = QFileInfo(p).size();
     state.SetBytesProcessed(state.iterations() * bajty);
