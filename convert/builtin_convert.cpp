@@ -249,8 +249,8 @@ struct Przebieg
     int64_t ileGl = 0, sumaGl = 0, ileUS = 0, sumaUS = 0;
     // Kept from record to record, so that reading one allocates little.
     std::string rek, dWn, dMa;
-    std::string ostatniWn; // the payer account of `dWn` and `dobryWn`
-    bool maWn = false, dobryWn = false;
+    std::string ostatniWn; // the payer account of `dWn`, `dobryWn` and `wlasnyWn`
+    bool maWn = false, dobryWn = false, wlasnyWn = false;
     PolaRekordu pola, polaSurowe;
     PozycjaKonwersji p;
     // The page's letters in ISO-8859-2, byte for byte.
@@ -266,6 +266,25 @@ struct Przebieg
     void rekord(int numer, std::string_view surowy);
     std::string liniaElixir(const PozycjaKonwersji& p) const;
 };
+
+// The usual amount: up to 13 digits, a comma or point and two digits, and
+// nothing else. Such a text is no `BlednaKwota`, and `KwotaRazy100` reads
+// it as these grosze.
+bool zwyklaKwota(std::string_view a, int64_t& grosze)
+{
+    if (a.size() < 4 || a.size() > 16 || (a[a.size() - 3] != ',' && a[a.size() - 3] != '.'))
+        return false;
+    int64_t g = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i == a.size() - 3)
+            continue;
+        if (a[i] < '0' || a[i] > '9')
+            return false;
+        g = g * 10 + (a[i] - '0');
+    }
+    grosze = g;
+    return true;
+}
 
 // `TylkoCyfry` into a string kept from record to record.
 void cyfryDo(std::string& cel, std::string_view t)
@@ -312,12 +331,19 @@ void Przebieg::dodajRaport(std::string_view a, std::string_view b, std::string_v
 void Przebieg::rekord(int numer, std::string_view surowy)
 {
     const int f = u.FormatWbudowany;
+    // The record's number opens each of its report lines: written when the
+    // first is.
     char nr[16];
-    const std::string_view N(nr, static_cast<size_t>(std::to_chars(nr, nr + sizeof nr, numer).ptr - nr));
+    size_t dlugoscNr = 0;
+    const auto N = [&] {
+        if (!dlugoscNr)
+            dlugoscNr = static_cast<size_t>(std::to_chars(nr, nr + sizeof nr, numer).ptr - nr);
+        return std::string_view(nr, dlugoscNr);
+    };
     bool odrzuc = false;
     std::optional<int> kodTypu; // ASCII: the type code of field 1
     auto blad = [&](const char* utf8, std::string_view dopisek = {}, bool odrzuca = true) {
-        dodajRaport(N, w1250Raz(utf8), dopisek);
+        dodajRaport(N(), w1250Raz(utf8), dopisek);
         odrzuc = odrzuc || odrzuca;
     };
     const bool uni = f == fUNI || f == fUNZ;
@@ -390,21 +416,23 @@ void Przebieg::rekord(int numer, std::string_view surowy)
         ostatniWn = p.rachunekWn;
         cyfryDo(dWn, p.rachunekWn);
         dobryWn = SprawdzRachunek(p.rachunekWn, true);
+        wlasnyWn = KopiujZnaki(dWn, 3, 5) == NumerBankuWlasnego;
     }
     if (uni && KopiujZnaki(dWn, 3, 10) != p.bankWn)
         blad(": - błędny numer banku dla strony WN");
-    if (KopiujZnaki(dWn, 3, 5) != NumerBankuWlasnego)
+    if (!wlasnyWn)
         blad(": - nie można robić przelewów z innych banków niż Velorn!");
     if (kodNaglowka.empty() && SprawdzNumerBanku(KopiujZnaki(dWn, 3, 10), true))
         kodNaglowka = KopiujZnaki(dWn, 3, 10);
     if (!dobryWn)
-        dodajRaport(N, ": ", p.rachunekWn,
+        dodajRaport(N(), ": ", p.rachunekWn,
                     "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;
 
     // 7: amount.
     const std::string_view A = p.kwotaPole;
     bool zlaKwota = false;
+    bool przeczytana = false; // the usual amount, `p.kwota` and its text set
     std::optional<KwotaRekordu> k;
     if (f == fELIXIR) {
         const std::string znaczace = bezZerWiodacych(std::string(A));
@@ -428,6 +456,14 @@ void Przebieg::rekord(int numer, std::string_view surowy)
         } else if (!p.waluta.empty() && p.waluta != "PLN") {
             blad(": - niedopuszczalna waluta <>PLN");
         }
+    } else if (zwyklaKwota(A, p.kwota)) {
+        // What the general reading below makes of it, read at once.
+        if (uni && p.waluta != "PLN")
+            blad(": - niedopuszczalna waluta <>PLN");
+        char t[24];
+        p.kwotaTekst.assign(t, static_cast<size_t>(std::to_chars(t, t + sizeof t, p.kwota).ptr - t));
+        odrzuc = odrzuc || p.kwota == 0;
+        przeczytana = true;
     } else {
         std::string B(A);
         std::replace(B.begin(), B.end(), '.', ',');
@@ -444,18 +480,20 @@ void Przebieg::rekord(int numer, std::string_view surowy)
             blad(": - niedopuszczalna waluta <>PLN");
         }
     }
-    if (zlaKwota || !k) {
-        p.kwota = 0;
-        p.kwotaTekst = "0";
-    } else {
-        p.kwota = k->grosze;
-        p.kwotaTekst = k->tekst;
-    }
-    if (zlaKwota || !k || k->ujemna || p.kwotaTekst == "0" || bezZerWiodacych(p.kwotaTekst).empty()) {
-        odrzuc = true;
-    } else if (!cyfry(p.kwotaTekst)) {
-        blad(": - błędna kwota: ", p.kwotaTekst);
-        p.kwota = 0;
+    if (!przeczytana) {
+        if (zlaKwota || !k) {
+            p.kwota = 0;
+            p.kwotaTekst = "0";
+        } else {
+            p.kwota = k->grosze;
+            p.kwotaTekst = std::move(k->tekst);
+        }
+        if (zlaKwota || !k || k->ujemna || p.kwotaTekst == "0" || bezZerWiodacych(p.kwotaTekst).empty()) {
+            odrzuc = true;
+        } else if (!cyfry(p.kwotaTekst)) {
+            blad(": - błędna kwota: ", p.kwotaTekst);
+            p.kwota = 0;
+        }
     }
 
     // 8
@@ -469,7 +507,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     if ((uni || f == fXML) && KopiujZnaki(dMa, 3, 10) != p.bankMa)
         blad(": - błędny numer banku dla strony MA");
     if (!SprawdzRachunek(p.rachunekMa, true))
-        dodajRaport(N, ":\"", p.rachunekMa,
+        dodajRaport(N(), ":\"", p.rachunekMa,
                     "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;
     const bool kontoZUS = CzyRachunekZUS(p.rachunekMa);
@@ -485,7 +523,8 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     // 11
     if (f == fASCII && kodTypu != 2) {
         const std::string kod = UsunZnakiSpecjalne(pole(pola, 7));
-        const bool dobry = kod.size() == 6 && kod[2] == '-' && cyfry(kod.substr(0, 2)) && cyfry(kod.substr(3));
+        const std::string_view v = kod;
+        const bool dobry = v.size() == 6 && v[2] == '-' && cyfry(v.substr(0, 2)) && cyfry(v.substr(3));
         if (!kod.empty() && !dobry)
             blad(": - błędna struktura kodu pocztowego: ", "\"" + kod + "\"", false);
     }
@@ -906,14 +945,25 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     };
     if (u.plikElixir)
         naglowki();
-    const auto przekaz = [&] {
-        raport.dodajLinie(r.raport, r.liniiRaportu);
-        glowne.dodajLinie(r.glowne, r.liniiGlownych);
-        urzad.dodajLinie(r.urzad, r.liniiUrzedu);
-        r.raport.clear();
-        r.glowne.clear();
-        r.urzad.clear();
-        r.liniiRaportu = r.liniiGlownych = r.liniiUrzedu = 0;
+    // What the records gave is passed on in large pieces, each list when it
+    // has grown (so a bank file's lines go to the disk without a copy).
+    constexpr size_t kPorcja = 1u << 16;
+    const auto przekaz = [&](size_t od) {
+        if (r.raport.size() >= od) {
+            raport.dodajLinie(r.raport, r.liniiRaportu);
+            r.raport.clear();
+            r.liniiRaportu = 0;
+        }
+        if (r.glowne.size() >= od) {
+            glowne.dodajLinie(r.glowne, r.liniiGlownych);
+            r.glowne.clear();
+            r.liniiGlownych = 0;
+        }
+        if (r.urzad.size() >= od) {
+            urzad.dodajLinie(r.urzad, r.liniiUrzedu);
+            r.urzad.clear();
+            r.liniiUrzedu = 0;
+        }
     };
     int numer = 0;
     qint64 zgloszone = -1;
@@ -931,9 +981,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
         // The header's sort code comes from the first record that has one.
         if (!glowne.maGlowe() && !r.kodNaglowka.empty())
             naglowki();
-        // What the records gave is passed on in large pieces.
-        if (r.raport.size() + r.glowne.size() + r.urzad.size() >= (1u << 16))
-            przekaz();
+        przekaz(kPorcja);
         return dalej(przeczytane, rozmiar);
     };
     if (postep && !postep(0, f == fXML || f == fDBF ? QFileInfo(wejscie).size() : plik.size())) {
@@ -974,7 +1022,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     // Stopped by the user: nothing is written, the report neither.
     if (w.anulowano)
         return w;
-    przekaz();
+    przekaz(0);
 
     // 6
     const std::vector<std::string> glowa

@@ -149,10 +149,12 @@ std::string_view pole(const PolaRekordu& pola, int n)
 
 // `UsunZnakiSpecjalne` through a table of how each byte of a text is
 // written (DaneSzablonu::tekst): trimmed of what the table makes a blank or
-// control code, cut, and each byte as the table says. Most texts hold no
-// byte to change (Polish letters included): they are copied whole, eight
-// bytes tested at a time.
-void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_t cut = std::string::npos)
+// control code, cut, and each byte as the table says; in place of what
+// `cel` held, or after it (`dopisz`). Most texts hold no byte to change
+// (Polish letters included): they are copied whole, eight bytes tested at
+// a time.
+void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_t cut = std::string::npos,
+             bool dopisz = false)
 {
     const auto bialy = [&](char c) { return static_cast<unsigned char>(t[static_cast<unsigned char>(c)]) <= 32; };
     size_t b = 0, e = s.size();
@@ -160,14 +162,18 @@ void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_
         ++b;
     while (e > b && bialy(s[e - 1]))
         --e;
-    cel.assign(s.data() + b, std::min(e - b, cut));
+    const size_t od = dopisz ? cel.size() : 0;
+    if (dopisz)
+        cel.append(s.data() + b, std::min(e - b, cut));
+    else
+        cel.assign(s.data() + b, std::min(e - b, cut));
     constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
     const auto ma = [](uint64_t w, unsigned char z) {
         const uint64_t x = w ^ (jedynki * z);
         return (x - jedynki) & ~x & szczyty;
     };
-    char* d = cel.data();
-    const size_t n = cel.size();
+    char* d = cel.data() + od;
+    const size_t n = cel.size() - od;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
@@ -408,13 +414,12 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
             // Postcode, a blank and town, each cleaned (so the whole needs no
             // trimming), cut to 35.
             czyscDo(s.tekst, p.PT, pole(pola, 7));
-            std::string miasto;
-            czyscDo(s.tekst, miasto, pole(pola, 5));
-            if (!miasto.empty()) {
-                if (!p.PT.empty())
-                    p.PT += ' ';
-                p.PT += miasto;
-            }
+            const size_t kod = p.PT.size();
+            if (kod)
+                p.PT += ' ';
+            czyscDo(s.tekst, p.PT, pole(pola, 5), std::string::npos, true);
+            if (kod && p.PT.size() == kod + 1)
+                p.PT.resize(kod);
             if (p.PT.size() > 35)
                 p.PT.resize(35);
         } else {

@@ -35,8 +35,15 @@ void LinieNaPozniej::dodaj(std::string_view linia)
 
 void LinieNaPozniej::dodajLinie(std::string_view linie, int64_t ile)
 {
-    m_bufor += linie;
     m_ile += ile;
+    // A large piece goes as it is, not through the buffer.
+    if (linie.size() >= kBufor) {
+        if (oproznij()
+            && m_plik.write(linie.data(), static_cast<qint64>(linie.size())) != static_cast<qint64>(linie.size()))
+            m_blad = true;
+        return;
+    }
+    m_bufor += linie;
     if (m_bufor.size() >= kBufor)
         oproznij();
 }
@@ -133,7 +140,8 @@ void PlikZGlowa::dodajLinie(std::string_view linie, int64_t ile)
     m_ile += ile;
     if (m_maGlowe) {
         // A large piece goes as it is, not through the buffer.
-        if (m_bufor.empty() && linie.size() >= kBufor) {
+        if (linie.size() >= kBufor) {
+            oproznij();
             zapisz(linie);
             return;
         }

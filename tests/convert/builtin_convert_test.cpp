@@ -463,6 +463,69 @@ TEST(WbudowanyKwota, AmountTextsOfTheFormats)
     EXPECT_EQ(ZlotyKrotko(705), "7,05");
 }
 
+// Amounts as a whole conversion takes them: the usual ones (digits, a
+// comma or point and two decimals) as the amount rules read every other.
+TEST(WbudowanyKwota, AmountsOfRecordsInTheBankFileAndReport)
+{
+    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+    const struct
+    {
+        const char* text;
+        const char* ko; // the bank file's amount, nullptr when refused
+        const char* report; // the record's report line after its number, "" for none
+    } cases[] = {
+        {"12,50", "1250", ""},
+        {"12.50", "1250", ""},
+        {"000,50", "50", ""},
+        {"0,07", "7", ""},
+        {"9999999999999,99", "999999999999999", ""},
+        {"1234567890123.45", "123456789012345", ""},
+        {",50", "50", ""},
+        {"12,500", "1250", ""},
+        {"0,00", nullptr, ""},
+        {"00.00", nullptr, ""},
+        {"10000000000000,00", nullptr, ": - błędna kwota: 1E15"},
+        {"12,5", nullptr, ": - błędna kwota: 12,5"},
+        {"1.234,56", nullptr, ": - błędna kwota: 1.234,56"},
+        {"12,5x", nullptr, ": - błędna kwota: 12,5x"},
+        {"12,x5", nullptr, ": - błędna kwota: 12,x5"},
+        {"1a,50", nullptr, ": - błędna kwota: 1a,50"},
+        {"-1,50", nullptr, ": - błędna kwota: -1,50"},
+    };
+    std::string we;
+    std::vector<std::string> linie, raport;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string t = "t" + std::to_string(i);
+        we += "1;" + WN + ";" + MA + ";Jan;Radom;;;" + c.text + ";;" + t + "\r\n";
+        if (c.ko) {
+            linie.push_back("ID" + WN + ":SO593:KO" + c.ko + WN_ISO + "TO" + t + ":");
+            linie.push_back("ID" + MA + ":SO43:KO" + c.ko + ":NAJan:PTRadom:TO" + t + ":");
+        }
+        if (*c.report)
+            raport.push_back(std::to_string(i + 1) + W(c.report));
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("we.txt"));
+    writeBytes(in.toStdString(), we);
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    const auto w = KonwertujPlikWbudowany(in, out, ustawienia(fASCII));
+    ASSERT_EQ(w.plikWyjsciowy, out) << w.blad;
+    const std::string wgs = readBytes(out.toStdString());
+    std::vector<std::string> body;
+    size_t s = wgs.find("\r\n") + 2;
+    for (size_t e; (e = wgs.find("\r\n", s)) != std::string::npos; s = e + 2)
+        body.push_back(wgs.substr(s, e - s));
+    ASSERT_GE(body.size(), 2u);
+    body.resize(body.size() - 2); // trailer and signature
+    EXPECT_EQ(body, linie);
+    const std::vector<std::string> r = linieRaportu(w);
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.begin() + 3 + long(std::min(raport.size(), r.size() - 3))),
+              raport);
+    clk::setForTests(std::nullopt);
+}
+
 TEST(WbudowanyPodzial, FieldsSplitAsEachFormatSays)
 {
     EXPECT_EQ(PolaFormatu("a,|b,c|,d,", fUNI), (std::vector<std::string>{"a", "b,c", "d"}));
@@ -781,6 +844,43 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         });
         EXPECT_TRUE(c1 == bajty.end()) << "byte 0x80-0x9F at " << (c1 - bajty.begin());
     }
+}
+
+// A run long enough that its report and bank file are passed on in many
+// large pieces: every line is there once, in the records' order.
+TEST_F(WbudowanyPrzebieg, LongRunKeepsEveryLineInOrder)
+{
+    std::string we;
+    std::vector<std::string> raport, linie;
+    for (int i = 1; i <= 6000; ++i) {
+        if (i % 3 == 0) {
+            we += "X;" + WN + ";" + MA + ";Jan;Radom;;;1,00;;x\r\n";
+            raport.push_back(std::to_string(i) + W(": - nieprawidłowy lub nieobsługiwany kod typu operacji"));
+        } else {
+            const std::string t = "Czynsz " + std::to_string(i);
+            we += "1;" + WN + ";" + MA + ";Jan Nowak;Radom;;;" + std::to_string(i) + ",00;;" + t + "\r\n";
+            linie.push_back("ID" + WN + ":SO593:KO" + std::to_string(i) + "00" + WN_ISO + "TO" + t + ":");
+            linie.push_back("ID" + MA + ":SO43:KO" + std::to_string(i) + "00:NAJan Nowak:PTRadom:TO" + t + ":");
+        }
+    }
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    const auto w = KonwertujPlikWbudowany(plik(we), out, ustawienia(fASCII));
+    ASSERT_EQ(w.plikWyjsciowy, out) << w.blad;
+    const std::vector<std::string> r = linieRaportu(w);
+    ASSERT_EQ(r.size(), 3 + raport.size() + 4);
+    EXPECT_EQ(r[2], W("ilość przelewów: 6000"));
+    EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.end() - 4), raport);
+    const std::string wgs = readBytes(out.toStdString());
+    std::vector<std::string> body;
+    size_t s = wgs.find("\r\n") + 2;
+    for (size_t e; (e = wgs.find("\r\n", s)) != std::string::npos; s = e + 2)
+        body.push_back(wgs.substr(s, e - s));
+    ASSERT_GE(body.size(), 2u);
+    body.resize(body.size() - 2); // trailer and signature
+    EXPECT_EQ(body, linie);
+    const RaportPliku rp = RaportQVTX(wgs, out);
+    EXPECT_EQ(rp.podpis, WariantPodpisu::Zwykly);
+    EXPECT_TRUE(rp.zgodnaIlosc && rp.zgodnaSuma);
 }
 
 TEST_F(WbudowanyPrzebieg, TaxOnlyGivesNoMainFile)
