@@ -34,11 +34,20 @@ std::string trim32(std::string_view s)
 // The qualifier splitting of the converters: a field that begins with the
 // qualifier runs to the next one; a doubled qualifier is no escape; a
 // separator at the very end adds no empty field. The strings of `out` are
-// reused, so a record after record allocates nothing new.
-void podziel(std::string_view rest, std::string_view sep, std::string_view q, PolaRekordu& out)
+// reused, so a record after record allocates nothing new. `przytnij`: each
+// field without the bytes up to 32 at its ends.
+void podziel(std::string_view rest, std::string_view sep, std::string_view q, PolaRekordu& out, bool przytnij = false)
 {
     out.clear();
-    const auto dodaj = [&](std::string_view v) { out.push_back(v); };
+    const auto dodaj = [&](std::string_view v) {
+        if (przytnij) {
+            while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32)
+                v.remove_prefix(1);
+            while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32)
+                v.remove_suffix(1);
+        }
+        out.push_back(v);
+    };
     // A one-byte separator and no qualifier, as most formats have: a byte
     // sought at memchr's pace.
     if (sep.size() == 1 && q.empty()) {
@@ -274,6 +283,11 @@ int IndeksWbudowanego(std::string_view nazwa)
 
 bool CzyRachunekZUS(std::string_view text)
 {
+    // An account holds one of the four only when as long at least (blanks
+    // taken out only shorten it); as long, only when it is one of them, and
+    // all four share digits 3 to 10.
+    if (text.size() < 26 || (text.size() == 26 && text.substr(2, 8) != "10101023"))
+        return false;
     // Accounts are short: one look at each byte for a blank.
     bool odstep = false;
     for (const char c : text)
@@ -283,11 +297,7 @@ bool CzyRachunekZUS(std::string_view text)
         bez = UsunSpacje(text);
         text = bez;
     }
-    // An account holds one of the four only when as long at least; as long,
-    // only when it is one of them, and all four share digits 3 to 10.
     if (text.size() < 26)
-        return false;
-    if (text.size() == 26 && text.substr(2, 8) != "10101023")
         return false;
     for (const char* r : kRachunkiZUS)
         if (zawiera(text, r))
@@ -305,10 +315,7 @@ std::vector<std::string> PolaFormatu(std::string_view record, int format, std::s
 void PolaFormatu(std::string_view record, int format, std::string_view separator, PolaRekordu& pola)
 {
     const Uklad u = uklad(format, separator);
-    podziel(record, u.sep, u.q, pola);
-    if (u.trim)
-        for (auto& p : pola)
-            p = przytniety(p);
+    podziel(record, u.sep, u.q, pola, u.trim);
 }
 
 std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator)
