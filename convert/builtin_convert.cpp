@@ -252,6 +252,10 @@ struct Przebieg
     std::string ostatniWn; // the payer account of `dWn`, `dobryWn` and `wlasnyWn`
     bool maWn = false, dobryWn = false, wlasnyWn = false;
     PolaRekordu pola, polaSurowe;
+    // UTF-8 records: the ASCII format's separator in UTF-8, and where each
+    // converted field begins in `rek`.
+    std::string separatorUtf8;
+    std::vector<size_t> poczatki;
     PozycjaKonwersji p;
     // The page's letters in ISO-8859-2, byte for byte.
     std::array<unsigned char, 256> naIso{};
@@ -310,6 +314,7 @@ bool jedenZ(std::string_view v, std::initializer_list<std::string_view> lista)
 void Przebieg::ustawStrone(int kodowanie)
 {
     strona = kodowanie;
+    separatorUtf8 = cp::cp1250ToUtf8(u.Separator);
     // `KonwertujKodowanie` changes each byte alone: its table, taken once.
     for (int b = 0; b < 256; ++b) {
         const std::string z(1, static_cast<char>(b));
@@ -360,9 +365,21 @@ void Przebieg::rekord(int numer, std::string_view surowy)
 
     // 4: every value comes from the converted record.
     // UTF-8 goes straight to ISO-8859-2, a character it lacks as its plain
-    // letter or a blank rather than '?'.
+    // letter or a blank rather than '?'. It is cut into fields first, in its
+    // own text: a typographic quote becomes a plain one and must not end a
+    // quoted field.
     if (strona == kUTF8) {
-        rek = Utf8NaStrone(surowy, cp::Page::Iso88592);
+        PolaFormatu(surowy, f, separatorUtf8, pola);
+        rek.clear();
+        poczatki.clear();
+        for (const std::string_view v : pola) {
+            poczatki.push_back(rek.size());
+            Utf8NaStrone(v, cp::Page::Iso88592, rek);
+        }
+        poczatki.push_back(rek.size());
+        for (size_t i = 0; i < pola.size(); ++i)
+            pola[i] = std::string_view(rek).substr(poczatki[i], poczatki[i + 1] - poczatki[i]);
+        PrzytnijPola(f, pola);
     } else {
         // Plain ASCII stays; only the page's letters are looked up.
         rek.assign(surowy);
@@ -378,8 +395,8 @@ void Przebieg::rekord(int numer, std::string_view surowy)
         }
         for (; i < n; ++i)
             d[i] = static_cast<char>(naIso[static_cast<unsigned char>(d[i])]);
+        PolaFormatu(rek, f, u.Separator, pola);
     }
-    PolaFormatu(rek, f, u.Separator, pola);
     WyczyscPozycje(p);
     MapujRekord(p, pola, f, szablon);
     RodzajPlatnosci(p, pola, f);

@@ -318,6 +318,13 @@ void PolaFormatu(std::string_view record, int format, std::string_view separator
     podziel(record, u.sep, u.q, pola, u.trim);
 }
 
+void PrzytnijPola(int format, PolaRekordu& pola)
+{
+    if (uklad(format, {}).trim)
+        for (auto& p : pola)
+            p = przytniety(p);
+}
+
 std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator)
 {
     return pole(PolaFormatu(record, format, separator), N);

@@ -62,6 +62,9 @@ using PolaRekordu = std::vector<std::string_view>;
 std::vector<std::string> PolaFormatu(std::string_view record, int format, std::string_view separator = {});
 // The same as views of the record, into a list kept from record to record.
 void PolaFormatu(std::string_view record, int format, std::string_view separator, PolaRekordu& pola);
+// Fields cut from a record in its own page and converted one by one
+// afterwards, trimmed as PolaFormatu trims the format's fields.
+void PrzytnijPola(int format, PolaRekordu& pola);
 // Field N (from 1) of a record; empty beyond the end.
 std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator = {});
 // Part N (from 1) of a text split at "|".

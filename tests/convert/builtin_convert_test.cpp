@@ -743,7 +743,8 @@ TEST_F(WbudowanyPrzebieg, HeaderSortCodeFromTheFirstRecordThatHasOne)
 // letters at 0x80-0x9F of Windows-1250 or CP852, control codes in an
 // ISO-8859-2 file) reach the bank as its own letter, a plain sign or a
 // blank, cleaned and trimmed as any text: never a byte 0x80-0x9F. The
-// payer of the template window likewise. Expected bytes worked out by hand.
+// payer of the template window likewise. A typographic quote inside a
+// quoted field ends nothing, in UTF-8 too. Expected bytes worked out by hand.
 TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
 {
     // Windows-1250: „Śląsk” – Šumava and Polna 1 • 2.
@@ -761,6 +762,22 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         "ID" + ZUS
             + ":SO340:KO1000:NAZUS - Oddzia\xB3:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS - Oddzia\xB3:"
               "PT00-950 Warszawa:TDP:ND85010112345:NP1234563218:TWA:D1201503:D201:D3Decyzja  12/2015:",
+    };
+    const std::string nb0Typograficzny = nb0({{3, WN},
+                                              {4, MA},
+                                              {5, "12,50"},
+                                              {12, W("Zapłata „A”")},
+                                              {53, W("„Krzak” – Šíp")},
+                                              {54, W("Żółta 1…")},
+                                              {55, W("00-001 Łódź")}})
+        + "\r\n";
+    const std::vector<std::string> nb0Linie = {
+        "ID" + WN + ":SO593:KO1250" + platnik
+            + "TOZap\xB3"
+              "ata  A:",
+        "ID" + MA
+            + ":SO43:KO1250:NAKrzak  - \xA9\xEDp:UL\xAF\xF3\xB3ta 1:PT00-001 \xA3\xF3\x64\xBC:TOZap\xB3"
+              "ata  A:",
     };
     const struct
     {
@@ -806,6 +823,19 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
          {"110,20260305,1250,18700006,0,\"" + WN + "\",\"" + MA
           + "\",\"\xA6l\xB1sk  - \xA9umava||Polna 1   2|00-950 Warszawa\",\"Krzak  - \xA9\xEDp||\xAF\xF3\xB3ta 1|"
             "00-001 \xA3\xF3\x64\xBC\",0,10501445,\"Faktura 'A'- 5|||\",\"\",\"\",\"51\",\"REF -1\""}},
+        // Typographic quotes inside quoted fields end none of them.
+        {"Nb0Windows1250", fNB0, kWin1250, false, nb0Typograficzny, nb0Linie},
+        {"Nb0Utf8", fNB0, kUTF8, false, cp::cp1250ToUtf8(nb0Typograficzny), nb0Linie},
+        {"ElixirUtf8",
+         fELIXIR,
+         kUTF8,
+         true,
+         cp::cp1250ToUtf8("110,20260301,1250,18700006,0,\"" + WN + "\",\"" + MA + "\",\"\",\""
+                          + W("„Krzak” – Šíp||Żółta 1…|00-001 Łódź") + "\",0,10501445,\"" + W("Faktura ‚A’|– 5 €||")
+                          + "\",\"\",\"\",\"51\",\"" + W("„REF”-1") + "\"\r\n"),
+         {"110,20260305,1250,18700006,0,\"" + WN + "\",\"" + MA
+          + "\",\"\xA6l\xB1sk  - \xA9umava||Polna 1   2|00-950 Warszawa\",\"Krzak  - \xA9\xEDp||\xAF\xF3\xB3ta 1|"
+            "00-001 \xA3\xF3\x64\xBC\",0,10501445,\"Faktura 'A'- 5|||\",\"\",\"\",\"51\",\"REF -1\""}},
         // The XML reader gives Windows-1250, whatever the file's encoding.
         {"XmlUtf8",
          fXML,
@@ -828,7 +858,9 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         const QString out = dir.filePath(QStringLiteral("o.txt"));
         QFile::remove(out);
         const auto w = KonwertujPlikWbudowany(plik(c.input), out, u);
-        ASSERT_EQ(w.plikWyjsciowy, out) << w.blad << TekstLinii(linieRaportu(w));
+        EXPECT_EQ(w.plikWyjsciowy, out) << w.blad << TekstLinii(linieRaportu(w));
+        if (w.plikWyjsciowy != out)
+            continue;
         const std::string bajty = readBytes(out.toStdString());
         std::vector<std::string> linie;
         size_t s = 0;
