@@ -74,6 +74,23 @@ std::vector<std::string> linieRaportu(const WynikKonwersjiWbudowanej& w)
     return out;
 }
 
+// The lines of a bank file, each without its CR LF; of a QVTX file only the
+// orders' lines, between the header and the trailer with the signature.
+std::vector<std::string> liniePliku(const std::string& bajty, bool qvtx)
+{
+    std::vector<std::string> l;
+    size_t s = 0;
+    for (size_t e; (e = bajty.find("\r\n", s)) != std::string::npos; s = e + 2)
+        l.push_back(bajty.substr(s, e - s));
+    if (!qvtx)
+        return l;
+    if (l.size() < 3) {
+        ADD_FAILURE() << "no QVTX file";
+        return {};
+    }
+    return std::vector<std::string>(l.begin() + 1, l.end() - 2);
+}
+
 std::string nb0(std::map<int, std::string> f)
 {
     std::string s;
@@ -463,69 +480,6 @@ TEST(WbudowanyKwota, AmountTextsOfTheFormats)
     EXPECT_EQ(ZlotyKrotko(705), "7,05");
 }
 
-// Amounts as a whole conversion takes them: the usual ones (digits, a
-// comma or point and two decimals) as the amount rules read every other.
-TEST(WbudowanyKwota, AmountsOfRecordsInTheBankFileAndReport)
-{
-    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
-    const struct
-    {
-        const char* text;
-        const char* ko; // the bank file's amount, nullptr when refused
-        const char* report; // the record's report line after its number, "" for none
-    } cases[] = {
-        {"12,50", "1250", ""},
-        {"12.50", "1250", ""},
-        {"000,50", "50", ""},
-        {"0,07", "7", ""},
-        {"9999999999999,99", "999999999999999", ""},
-        {"1234567890123.45", "123456789012345", ""},
-        {",50", "50", ""},
-        {"12,500", "1250", ""},
-        {"0,00", nullptr, ""},
-        {"00.00", nullptr, ""},
-        {"10000000000000,00", nullptr, ": - błędna kwota: 1E15"},
-        {"12,5", nullptr, ": - błędna kwota: 12,5"},
-        {"1.234,56", nullptr, ": - błędna kwota: 1.234,56"},
-        {"12,5x", nullptr, ": - błędna kwota: 12,5x"},
-        {"12,x5", nullptr, ": - błędna kwota: 12,x5"},
-        {"1a,50", nullptr, ": - błędna kwota: 1a,50"},
-        {"-1,50", nullptr, ": - błędna kwota: -1,50"},
-    };
-    std::string we;
-    std::vector<std::string> linie, raport;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& c = cases[i];
-        const std::string t = "t" + std::to_string(i);
-        we += "1;" + WN + ";" + MA + ";Jan;Radom;;;" + c.text + ";;" + t + "\r\n";
-        if (c.ko) {
-            linie.push_back("ID" + WN + ":SO593:KO" + c.ko + WN_ISO + "TO" + t + ":");
-            linie.push_back("ID" + MA + ":SO43:KO" + c.ko + ":NAJan:PTRadom:TO" + t + ":");
-        }
-        if (*c.report)
-            raport.push_back(std::to_string(i + 1) + W(c.report));
-    }
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("we.txt"));
-    writeBytes(in.toStdString(), we);
-    const QString out = dir.filePath(QStringLiteral("o.txt"));
-    const auto w = KonwertujPlikWbudowany(in, out, ustawienia(fASCII));
-    ASSERT_EQ(w.plikWyjsciowy, out) << w.blad;
-    const std::string wgs = readBytes(out.toStdString());
-    std::vector<std::string> body;
-    size_t s = wgs.find("\r\n") + 2;
-    for (size_t e; (e = wgs.find("\r\n", s)) != std::string::npos; s = e + 2)
-        body.push_back(wgs.substr(s, e - s));
-    ASSERT_GE(body.size(), 2u);
-    body.resize(body.size() - 2); // trailer and signature
-    EXPECT_EQ(body, linie);
-    const std::vector<std::string> r = linieRaportu(w);
-    ASSERT_GE(r.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.begin() + 3 + long(std::min(raport.size(), r.size() - 3))),
-              raport);
-    clk::setForTests(std::nullopt);
-}
-
 TEST(WbudowanyPodzial, FieldsSplitAsEachFormatSays)
 {
     EXPECT_EQ(PolaFormatu("a,|b,c|,d,", fUNI), (std::vector<std::string>{"a", "b,c", "d"}));
@@ -862,15 +816,7 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         if (w.plikWyjsciowy != out)
             continue;
         const std::string bajty = readBytes(out.toStdString());
-        std::vector<std::string> linie;
-        size_t s = 0;
-        for (size_t e; (e = bajty.find("\r\n", s)) != std::string::npos; s = e + 2)
-            linie.push_back(bajty.substr(s, e - s));
-        if (!c.elixir) {
-            ASSERT_GE(linie.size(), 3u);
-            linie = std::vector<std::string>(linie.begin() + 1, linie.end() - 2);
-        }
-        EXPECT_EQ(linie, c.lines);
+        EXPECT_EQ(liniePliku(bajty, !c.elixir), c.lines);
         const auto c1 = std::find_if(bajty.begin(), bajty.end(), [](char b) {
             return static_cast<unsigned char>(b) >= 0x80 && static_cast<unsigned char>(b) <= 0x9F;
         });
@@ -903,16 +849,62 @@ TEST_F(WbudowanyPrzebieg, LongRunKeepsEveryLineInOrder)
     EXPECT_EQ(r[2], W("ilość przelewów: 6000"));
     EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.end() - 4), raport);
     const std::string wgs = readBytes(out.toStdString());
-    std::vector<std::string> body;
-    size_t s = wgs.find("\r\n") + 2;
-    for (size_t e; (e = wgs.find("\r\n", s)) != std::string::npos; s = e + 2)
-        body.push_back(wgs.substr(s, e - s));
-    ASSERT_GE(body.size(), 2u);
-    body.resize(body.size() - 2); // trailer and signature
-    EXPECT_EQ(body, linie);
+    EXPECT_EQ(liniePliku(wgs, true), linie);
     const RaportPliku rp = RaportQVTX(wgs, out);
     EXPECT_EQ(rp.podpis, WariantPodpisu::Zwykly);
     EXPECT_TRUE(rp.zgodnaIlosc && rp.zgodnaSuma);
+}
+
+// Amounts as a whole conversion takes them: the usual ones (digits, a
+// comma or point and two decimals) as the amount rules read every other.
+TEST_F(WbudowanyPrzebieg, AmountsOfRecordsInTheBankFileAndReport)
+{
+    const struct
+    {
+        const char* text;
+        const char* ko; // the bank file's amount, nullptr when refused
+        const char* report; // the record's report line after its number, "" for none
+    } cases[] = {
+        {"12,50", "1250", ""},
+        {"12.50", "1250", ""},
+        {"000,50", "50", ""},
+        {"0,07", "7", ""},
+        {"9999999999999,99", "999999999999999", ""},
+        {"1234567890123.45", "123456789012345", ""},
+        {",50", "50", ""},
+        {"12,500", "1250", ""},
+        {"0,00", nullptr, ""},
+        {"00.00", nullptr, ""},
+        {"10000000000000,00", nullptr, ": - błędna kwota: 1E15"},
+        {"12,5", nullptr, ": - błędna kwota: 12,5"},
+        {"1.234,56", nullptr, ": - błędna kwota: 1.234,56"},
+        {"12,5x", nullptr, ": - błędna kwota: 12,5x"},
+        {"12,x5", nullptr, ": - błędna kwota: 12,x5"},
+        {"1a,50", nullptr, ": - błędna kwota: 1a,50"},
+        {"-1,50", nullptr, ": - błędna kwota: -1,50"},
+    };
+    std::string we;
+    std::vector<std::string> linie, raport;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string t = "t" + std::to_string(i);
+        we += "1;" + WN + ";" + MA + ";Jan;Radom;;;" + c.text + ";;" + t + "\r\n";
+        if (c.ko) {
+            linie.push_back("ID" + WN + ":SO593:KO" + c.ko + WN_ISO + "TO" + t + ":");
+            linie.push_back("ID" + MA + ":SO43:KO" + c.ko + ":NAJan:PTRadom:TO" + t + ":");
+        }
+        if (*c.report)
+            raport.push_back(std::to_string(i + 1) + W(c.report));
+    }
+    const QString out = dir.filePath(QStringLiteral("o.txt"));
+    const auto w = KonwertujPlikWbudowany(plik(we), out, ustawienia(fASCII));
+    ASSERT_EQ(w.plikWyjsciowy, out) << w.blad;
+    const std::string wgs = readBytes(out.toStdString());
+    EXPECT_EQ(liniePliku(wgs, true), linie);
+    const std::vector<std::string> r = linieRaportu(w);
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.begin() + 3 + long(std::min(raport.size(), r.size() - 3))),
+              raport);
 }
 
 TEST_F(WbudowanyPrzebieg, TaxOnlyGivesNoMainFile)
