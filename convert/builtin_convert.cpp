@@ -316,10 +316,25 @@ void Przebieg::ustawStrone(int kodowanie)
     strona = kodowanie;
     separatorUtf8 = cp::cp1250ToUtf8(u.Separator);
     // `KonwertujKodowanie` changes each byte alone: its table, taken once.
+    // It swaps the Polish letters only; the page's other letters of its upper
+    // half (CP852's ř á ý, Windows-1250's Ľ ľ) would reach the bank as other
+    // ISO-8859-2 letters, so they are looked up in the page's whole table.
+    // Signs are left as they are, and 0x80-0x9F to the cleaning of texts: a
+    // sign turned into a quote or a digit here would cut or pass a field.
+    const bool zeStrony = strona >= 1 && strona <= 3;
+    const TablicaBajtow* cala = nullptr;
+    if (zeStrony && strona != kISO88592)
+        cala = &TablicaStron(strona == kCP852 ? cp::Page::Cp852 : cp::Page::Cp1250, cp::Page::Iso88592);
     for (int b = 0; b < 256; ++b) {
         const std::string z(1, static_cast<char>(b));
-        const std::string w = strona >= 1 && strona <= 3 ? KonwertujKodowanie(z, strona, kISO88592) : z;
-        naIso[static_cast<size_t>(b)] = static_cast<unsigned char>(w.size() == 1 ? w[0] : z[0]);
+        const std::string w = zeStrony ? KonwertujKodowanie(z, strona, kISO88592) : z;
+        unsigned char c = static_cast<unsigned char>(w.size() == 1 ? w[0] : z[0]);
+        if (cala && b >= 0xA0 && c == b) {
+            const auto l = static_cast<unsigned char>((*cala)[static_cast<size_t>(b)]);
+            if (l >= 0xA0 || (l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z'))
+                c = l;
+        }
+        naIso[static_cast<size_t>(b)] = c;
     }
 }
 

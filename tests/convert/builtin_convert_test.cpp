@@ -166,8 +166,9 @@ std::vector<FormatCase> formatCases()
             W("6: - nie można robić przelewów z innych banków niż Velorn!"),
         };
         u.main = {
-            "ID" + WN + ":SO593:KO1250" + WN_ISO + "TOFaktura 12/2026, \xB3\xF3\x64\xBC:",
-            "ID" + MA + ":SO43:KO1250:NAJan \xA6liwa:TOFaktura 12/2026, \xB3\xF3\x64\xBC:",
+            // The title's last byte, 0xBC, is Ľ in Windows-1250: 0xA5 in ISO-8859-2.
+            "ID" + WN + ":SO593:KO1250" + WN_ISO + "TOFaktura 12/2026, \xB3\xF3\x64\xA5:",
+            "ID" + MA + ":SO43:KO1250:NAJan \xA6liwa:TOFaktura 12/2026, \xB3\xF3\x64\xA5:",
             "ID" + WN + ":SO840:KO10000" + WN_ISO + "TOPrzelew ZUS:",
             "ID" + ZUS
                 + ":SO340:KO10000:NAZUS:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS:PT00-950 Warszawa:TDP:"
@@ -768,6 +769,33 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
           "ID" + MA
               + ":SO43:KO1250:NA\xDCmit \xD6zt\xFCrk:ULT\xF5zsde 5:PT00-001 \xA3\xF3\x64\xBC:TOOp\xB3"
                 "ata \xBB\xAB \xE8\xE9\xE4\xF4 \xB6:"}},
+        // CP852 letters of its upper half that the Polish swap does not know:
+        // Dvořák Ýmir, Lázár, Polna 1, "Ľubomír ľ Čech".
+        {"AsciiCp852LettersBeyondPolish",
+         fASCII,
+         kCP852,
+         false,
+         "1;" + WN + ";" + MA
+             + ";Dvo\xFD\xA0k \xEDmir;L\xA0z\xA0r;Polna 1;00-001;12,50;;\x95ubom\xA1r \x96 \xAC"
+               "ech\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik + "TO\xA5ubom\xEDr \xB5 \xC8\x65\x63h:",
+          "ID" + MA
+              + ":SO43:KO1250:NADvo\xF8\xE1k \xDDmir:ULPolna 1:PT00-001 L\xE1z\xE1r:TO\xA5ubom\xEDr \xB5 "
+                "\xC8\x65\x63h:"}},
+        // Windows-1250's Slovak letters at places ISO-8859-2 gives other ones.
+        {"AsciiWindows1250LettersBeyondPolish",
+         fASCII,
+         kWin1250,
+         false,
+         "1;" + WN + ";" + MA + ";" + W("Ľubomír Dvořák") + ";" + W("Ľupča") + ";Polna 1;00-001;12,50;;" + W("Opłata ľ")
+             + "\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik
+              + "TOOp\xB3"
+                "ata \xB5:",
+          "ID" + MA
+              + ":SO43:KO1250:NA\xA5ubom\xEDr Dvo\xF8\xE1k:ULPolna 1:PT00-001 \xA5up\xE8"
+                "a:TOOp\xB3"
+                "ata \xB5:"}},
         {"ElixirWindows1250",
          fELIXIR,
          kWin1250,
