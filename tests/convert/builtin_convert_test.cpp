@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -537,6 +538,22 @@ protected:
         writeBytes(p.toStdString(), bytes);
         return p;
     }
+    // `bajty` converted as the format case says, in `strona` when one is
+    // given: the bank file, the tax-office file and the report.
+    std::vector<std::string> konwertuj(const FormatCase& c, const std::string& bajty, std::optional<int> strona = {})
+    {
+        const QString out = dir.filePath(QStringLiteral("o.txt"));
+        QFile::remove(out);
+        QFile::remove(out + QStringLiteral(".us"));
+        UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
+        u.plikElixir = c.elixir;
+        u.Separator = c.separator;
+        if (strona)
+            u.WybierzKodowanie = [s = *strona](const QString&) { return s; };
+        const auto w = KonwertujPlikWbudowany(plik(bajty), out, u);
+        return {readBytes(out.toStdString()), readBytes((out + QStringLiteral(".us")).toStdString()),
+                TekstLinii(linieRaportu(w))};
+    }
 };
 
 TEST_F(WbudowanyPrzebieg, BlankPayerNameStopsBeforeAnything)
@@ -572,24 +589,11 @@ TEST_F(WbudowanyPrzebieg, MarkBeforeTheFirstRecordIsNoPartOfIt)
             continue;
         SCOPED_TRACE(c.name);
         const std::string utf8 = cp::cp1250ToUtf8(c.input);
-        const QString out = dir.filePath(QStringLiteral("o.txt"));
         // Also with no page chosen, when nothing would blank the mark later.
         for (const int strona : {0, int(kUTF8)}) {
-            auto konwertuj = [&](const std::string& bajty) {
-                QFile::remove(out);
-                QFile::remove(out + QStringLiteral(".us"));
-                UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
-                u.plikElixir = c.elixir;
-                u.Separator = c.separator;
-                u.WybierzKodowanie = [strona](const QString&) { return strona; };
-                const auto w = KonwertujPlikWbudowany(plik(bajty), out, u);
-                return std::vector<std::string>{readBytes(out.toStdString()),
-                                                readBytes((out + QStringLiteral(".us")).toStdString()),
-                                                TekstLinii(linieRaportu(w))};
-            };
-            const auto bez = konwertuj(utf8);
+            const auto bez = konwertuj(c, utf8, strona);
             EXPECT_FALSE(bez[0].empty() && bez[1].empty());
-            EXPECT_EQ(konwertuj("\xEF\xBB\xBF" + utf8), bez) << strona;
+            EXPECT_EQ(konwertuj(c, "\xEF\xBB\xBF" + utf8, strona), bez) << strona;
         }
     }
 }
@@ -604,19 +608,7 @@ TEST_F(WbudowanyPrzebieg, BlankLinesAreNoRecords)
         if (c.format == fDBF || c.format == fXML)
             continue;
         SCOPED_TRACE(c.name);
-        const QString out = dir.filePath(QStringLiteral("o.txt"));
-        auto konwertuj = [&](const std::string& bajty) {
-            QFile::remove(out);
-            QFile::remove(out + QStringLiteral(".us"));
-            UstawieniaKonwersjiWbudowanej u = ustawienia(c.format);
-            u.plikElixir = c.elixir;
-            u.Separator = c.separator;
-            const auto w = KonwertujPlikWbudowany(plik(bajty), out, u);
-            return std::vector<std::string>{readBytes(out.toStdString()),
-                                            readBytes((out + QStringLiteral(".us")).toStdString()),
-                                            TekstLinii(linieRaportu(w))};
-        };
-        const auto bez = konwertuj(c.input);
+        const auto bez = konwertuj(c, c.input);
         ASSERT_NE(bez[2].find(W("ilość przelewów: ") + std::to_string(c.read) + "\r\n"), std::string::npos);
         // The first line's end as the input writes it (CR LF, LF or CR).
         const size_t k = c.input.find_first_of("\r\n");
@@ -634,7 +626,7 @@ TEST_F(WbudowanyPrzebieg, BlankLinesAreNoRecords)
             {"leading", "\r\n\t\r\n" + c.input},
         };
         for (const auto& p : cases)
-            EXPECT_EQ(konwertuj(p.wejscie), bez) << p.gdzie;
+            EXPECT_EQ(konwertuj(c, p.wejscie), bez) << p.gdzie;
     }
 }
 

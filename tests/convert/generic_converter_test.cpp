@@ -95,6 +95,23 @@ using convfix::sredniki;
 
 const char* const kDobry = "48109010140000000123456789";
 
+// Fixed columns: the account in 1-26, the amount in 27-30, the name in 31-36.
+Szablon kolumny()
+{
+    Szablon s;
+    NowySzablon(s);
+    s.zaznacz("CzyRachW1Polu", true);
+    s.ustaw("OD_ID", "1");
+    s.ustaw("DO_ID", "26");
+    s.zaznacz("CzyKwotaW1Polu", true);
+    s.ustaw("OD_KO", "27");
+    s.ustaw("DO_KO", "30");
+    s.ustaw("OD_NA", "31");
+    s.ustaw("DO_NA", "36");
+    s.ustaw("RachunekWinien", "03187000060000000012345678");
+    return s;
+}
+
 struct Przebieg
 {
     std::vector<std::string> wyjscie, raport;
@@ -321,18 +338,8 @@ TEST(Konwersja, AccountWithForeignCharactersIsABadLine)
 // from Windows-1250 in their ISO places.
 TEST(Konwersja, Utf8ColumnsCountCharactersAndTextIsIso)
 {
-    Szablon s;
-    NowySzablon(s);
-    s.zaznacz("CzyRachW1Polu", true);
-    s.ustaw("OD_ID", "1");
-    s.ustaw("DO_ID", "26");
-    s.zaznacz("CzyKwotaW1Polu", true);
-    s.ustaw("OD_KO", "27");
-    s.ustaw("DO_KO", "30");
-    s.ustaw("OD_NA", "31");
-    s.ustaw("DO_NA", "36");
+    Szablon s = kolumny();
     s.ustaw("DOMYSLNA_TO", "\x8C\xB9\x9F \xA5\x8F");
-    s.ustaw("RachunekWinien", "03187000060000000012345678");
     UstawieniaKonwersji u;
     u.kodowanie = kUTF8;
     const std::string ascii = std::string(kDobry) + "1234";
@@ -424,19 +431,9 @@ TEST(Konwersja, LineWithoutPayeeNameIsRefused)
         }
     }
     // Fixed columns, and a name found only in its continuation.
-    Szablon s;
-    NowySzablon(s);
-    s.zaznacz("CzyRachW1Polu", true);
-    s.ustaw("OD_ID", "1");
-    s.ustaw("DO_ID", "26");
-    s.zaznacz("CzyKwotaW1Polu", true);
-    s.ustaw("OD_KO", "27");
-    s.ustaw("DO_KO", "30");
-    s.ustaw("OD_NA", "31");
-    s.ustaw("DO_NA", "36");
+    Szablon s = kolumny();
     s.ustaw("OD_TO", "37");
     s.ustaw("DO_TO", "40");
-    s.ustaw("RachunekWinien", "03187000060000000012345678");
     const std::string bez = std::string(kDobry) + "1234      Tyt.";
     auto p = przepusc(s, {bez});
     EXPECT_TRUE(p.wyjscie.empty());
