@@ -258,7 +258,7 @@ struct Przebieg
     std::vector<size_t> poczatki;
     PozycjaKonwersji p;
     // The page's letters in ISO-8859-2, byte for byte.
-    std::array<unsigned char, 256> naIso{};
+    TablicaBajtow naIso{};
 
     void ustawStrone(int kodowanie);
     void dodajRaport(std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {});
@@ -334,7 +334,7 @@ void Przebieg::ustawStrone(int kodowanie)
             if (l >= 0xA0 || (l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z'))
                 c = l;
         }
-        naIso[static_cast<size_t>(b)] = c;
+        naIso[static_cast<size_t>(b)] = static_cast<char>(c);
     }
 }
 
@@ -397,19 +397,8 @@ void Przebieg::rekord(int numer, std::string_view surowy)
         PrzytnijPola(f, pola);
     } else {
         // Plain ASCII stays; only the page's letters are looked up.
-        rek.assign(surowy);
-        char* d = rek.data();
-        const size_t n = rek.size();
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, d + i, 8);
-            if (w & 0x8080808080808080ULL)
-                for (size_t k = i; k < i + 8; ++k)
-                    d[k] = static_cast<char>(naIso[static_cast<unsigned char>(d[k])]);
-        }
-        for (; i < n; ++i)
-            d[i] = static_cast<char>(naIso[static_cast<unsigned char>(d[i])]);
+        rek.clear();
+        Przeloz(surowy, naIso, rek);
         PolaFormatu(rek, f, u.Separator, pola);
     }
     WyczyscPozycje(p);
