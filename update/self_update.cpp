@@ -492,7 +492,8 @@ std::string TrescSkryptu()
            "# with the program folder named to it, and only once it has opened the\n"
            "# tables and shown its first window does one rename put it in place of\n"
            "# the old one, untouched until then. A new version that ends, crashes or\n"
-           "# gives no sign in time is removed and the old one started with a note.\n"
+           "# gives no sign in time is removed and the old one started with a note;\n"
+           "# the time stands still while it waits for the user at a start window.\n"
            "# A trial that meets another running copy is tried again: that copy\n"
            "# says nothing about the new version. While it runs, the script holds\n"
            "# a lock on its own file.\n"
@@ -511,25 +512,25 @@ std::string TrescSkryptu()
            "    sleep 0.2\n"
            "done\n"
            "x=$3 k=$4\n"
-           "z=TMP/uruchomiony\n"
+           "z=TMP/uruchomiony c=TMP/uruchomiony.czeka\n"
            "utrwal() {\n"
            "    sync \"$@\" 2>/dev/null || sync\n"
            "}\n"
            "stara() {\n"
-           "    rm -f \"$z\" \"TMP/$x\"\n"
+           "    rm -f \"$z\" \"$c\" \"TMP/$x\"\n"
            "    rmdir TMP 2>/dev/null\n"
            "    exec 9<&-\n"
            "    WIRGO_AKTUALIZACJA_NIEUDANA=1 exec \"./$x\" ${k:+\"$k\"}\n"
            "}\n"
            "[ -f \"TMP/$x\" ] || stara\n"
-           "rm -f \"$z\"\n"
+           "rm -f \"$z\" \"$c\"\n"
            "r=0\n"
            "while :; do\n"
            "    WIRGO_FOLDER_PROGRAMU=\"$1\" WIRGO_ZNACZNIK_STARTU=\"$1/$z\" \"./TMP/$x\" ${k:+\"$k\"} 9<&- &\n"
            "    p=$!\n"
            "    n=0\n"
            "    while [ ! -e \"$z\" ] && kill -0 \"$p\" 2>/dev/null && [ \"$n\" -lt $(($5 * 5)) ]; do\n"
-           "        n=$((n + 1))\n"
+           "        [ -e \"$c\" ] || n=$((n + 1))\n"
            "        sleep 0.2\n"
            "    done\n"
            "    [ -e \"$z\" ] && break\n"
@@ -547,7 +548,7 @@ std::string TrescSkryptu()
            "done\n"
            "mv -f \"TMP/$x\" \"$x\" || exit 1\n"
            "utrwal .\n"
-           "rm -f \"$z\"\n"
+           "rm -f \"$z\" \"$c\"\n"
            "rmdir TMP 2>/dev/null\n"
            "exit 0\n";
 }
@@ -644,6 +645,21 @@ bool ProbaNowejWersji()
     return !qgetenv(kZmiennaZnacznika).isEmpty();
 }
 
+void CzekajNaUzytkownika(bool czeka)
+{
+    const QByteArray znacznik = qgetenv(kZmiennaZnacznika);
+    if (znacznik.isEmpty())
+        return;
+    const QByteArray plik = znacznik + ".czeka";
+    if (!czeka) {
+        ::unlink(plik.constData());
+        return;
+    }
+    const int fd = ::open(plik.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 QString KomunikatNieudanejAktualizacji()
 {
     if (qgetenv(kZmiennaNieudanej).isEmpty())
@@ -671,7 +687,8 @@ QString SprzatnijPoAktualizacji(const QString& folder)
     if (::lstat(QFile::encodeName(d.filePath(QString::fromLatin1(kFolderTymczasowy))).constData(), &st) == 0
         && S_ISDIR(st.st_mode)) {
         niedokonczona = ::lstat(QFile::encodeName(d.filePath(tmp + program)).constData(), &st) == 0;
-        for (const QString& n : {program, program + QStringLiteral(".part"), QStringLiteral("uruchomiony")})
+        for (const QString& n : {program, program + QStringLiteral(".part"), QStringLiteral("uruchomiony"),
+                                 QStringLiteral("uruchomiony.czeka")})
             usun(tmp + n);
         d.rmdir(QString::fromLatin1(kFolderTymczasowy));
     }

@@ -501,6 +501,21 @@ INSTANTIATE_TEST_SUITE_P(NewVersions, UpdateScriptRollback,
                                            RollbackCase{"Missing", "", true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A new version that waits for the user at a window of its start (the
+// settings, in a folder with no payer's data) longer than its trial's time
+// is no version that never comes up: the clock stands still meanwhile, and
+// it is put in place once it has come up.
+TEST(UpdateScriptUserWait, TimeAtAStartWindowDoesNotCountAgainstTheTrial)
+{
+    QTemporaryDir root;
+    ScriptFolder f(root.filePath(QStringLiteral("wirgo")));
+    Tryb tryb("czeka_4000");
+    f.Start(false, 1);
+    EXPECT_EQ(f.Finish(), "nowy\n");
+    EXPECT_EQ(f.script.exitCode(), 0) << f.script.readAllStandardError().toStdString();
+    f.ExpectClean(NativeProgram());
+}
+
 // kill -9 of the script at any moment: `wirgo` is the old version, whole, or
 // the new one once it has come up, and it starts; a new version that never
 // comes up never takes its place.
@@ -641,12 +656,14 @@ TEST_P(UpdateLeftovers, AreRemovedOnlyWhenNoScriptRuns)
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, UpdateLeftovers,
-    ::testing::Values(LeftoverCase{"OnlyTheScript", {}, false, false},
-                      LeftoverCase{"KilledWhileUnpacking", {"TMP/wirgo.part", "WG2Akt.bin.part"}, false, false},
-                      LeftoverCase{"KilledBeforeTheSwap", {"TMP/wirgo"}, false, true},
-                      LeftoverCase{"KilledAfterTheSwap", {"TMP/uruchomiony"}, false, false},
-                      LeftoverCase{"AnEarlierScriptsBackup", {"wirgo.old", "wirgo.old.tmp"}, false, false},
-                      LeftoverCase{"ScriptRunning", {"TMP/wirgo", "TMP/uruchomiony"}, true, false}),
+    ::testing::Values(
+        LeftoverCase{"OnlyTheScript", {}, false, false},
+        LeftoverCase{"KilledWhileUnpacking", {"TMP/wirgo.part", "WG2Akt.bin.part"}, false, false},
+        LeftoverCase{"KilledBeforeTheSwap", {"TMP/wirgo"}, false, true},
+        LeftoverCase{"KilledWhileTheNewVersionWaitedForTheUser", {"TMP/wirgo", "TMP/uruchomiony.czeka"}, false, true},
+        LeftoverCase{"KilledAfterTheSwap", {"TMP/uruchomiony"}, false, false},
+        LeftoverCase{"AnEarlierScriptsBackup", {"wirgo.old", "wirgo.old.tmp"}, false, false},
+        LeftoverCase{"ScriptRunning", {"TMP/wirgo", "TMP/uruchomiony"}, true, false}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(UpdateFolder, LeftoversThroughALinkedTmpAreNotFollowed)

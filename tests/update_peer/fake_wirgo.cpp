@@ -7,6 +7,8 @@
 //   pada         crashes at start
 //   pada_po_<n>  crashes <n> ms after its start, never having signalled
 //   milczy       runs on and never signals
+//   czeka_<n>    waits <n> ms for the user at a start window, as the program
+//                says it does, then behaves as unset
 //   wisi         never answers the check
 //   obcy         answers the check as another program
 //   zle_wyjscie  answers the check rightly but ends with code 1
@@ -40,6 +42,16 @@ int main(int argc, char** argv)
     }
     if (tryb == "zajety" && access("zajety", F_OK) == 0)
         return 75;
+    if (tryb.rfind("czeka_", 0) == 0) {
+        if (const char* z = std::getenv("WIRGO_ZNACZNIK_STARTU")) {
+            const std::string c = std::string(z) + ".czeka";
+            const int fd = open(c.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                close(fd);
+            usleep(static_cast<useconds_t>(std::atoi(tryb.c_str() + 6)) * 1000);
+            unlink(c.c_str());
+        }
+    }
     if (tryb == "milczy") {
         sleep(600);
         return 0;

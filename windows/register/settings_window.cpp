@@ -5,6 +5,7 @@
 #include "core/install.h"
 #include "platform/codepage.h"
 #include "platform/ui/msgbox.h"
+#include "update/self_update.h"
 #include "widgets/toolbar_button.h"
 #include "windows/button_glyphs.h"
 #include "windows/dialog_button.h"
@@ -662,8 +663,11 @@ void WczytajUstawienia()
         return;
     const WczytaneUstawienia w = WczytajPlikUstawien();
     f->UstawUstawienia(w.ustawienia);
-    if (w.pokazOkno)
+    if (w.pokazOkno) {
+        upd::CzekajNaUzytkownika(true);
         f->exec();
+        upd::CzekajNaUzytkownika(false);
+    }
 }
 
 bool ZapiszUstawienia(QWidget* parent)

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/pl_locale.h"
 #include "platform/registry.h"
+#include "update/self_update.h"
 #include "widgets/toolbar_button.h"
 #include "windows/cut_text.h"
 #include "windows/forms.h"
@@ -1136,6 +1137,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"sixLines", kSzescLinii, sizeof kSzescLinii - 1, true, szescLinii()},
                       LoadCase{"complete", kPrzykladowyPlik.c_str(), kPrzykladowyPlik.size(), false, przykladowe()}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A new version on trial that opens the settings at its start, the payer's
+// data missing, tells the update script that it waits for the user while the
+// window is up, and no longer once it is closed; it has not come up by that.
+TEST_F(SettingsWindow, OnTrialTheWindowAtStartStopsTheUpdatesClock)
+{
+    QTemporaryDir tmp;
+    const QString znacznik = tmp.filePath(QStringLiteral("uruchomiony"));
+    const QString czeka = znacznik + QStringLiteral(".czeka");
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    ModalScript s;
+    bool czekalo = false;
+    s.then([&](QWidget* w) {
+        czekalo = QFileInfo::exists(czeka);
+        QTest::mouseClick(child<TToolbarButton>(w, "Anuluj"), Qt::LeftButton);
+    });
+    WczytajUstawienia();
+    EXPECT_TRUE(czekalo);
+    EXPECT_FALSE(QFileInfo::exists(czeka));
+    EXPECT_FALSE(QFileInfo::exists(znacznik));
+    qunsetenv(upd::kZmiennaZnacznika);
+}
 
 // ---- the yes/no window ----
 
