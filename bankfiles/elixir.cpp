@@ -19,7 +19,7 @@ std::string czysty(std::string_view s)
 
 std::string czystyIso(std::string_view s)
 {
-    return WinNaIso(UsunZnakiSpecjalne(s));
+    return UsunZnakiSpecjalne(WinNaIsoDoBanku(s));
 }
 
 // A name in two 35-character slices, then street and town.
@@ -55,7 +55,7 @@ std::string SzczegolyElixir(const WartosciZlecenia& w)
     }
     case WariantElixir::US:
         return czystyIso("/TI/" + w.TD + w.ND + "/OKR/" + w.OK) + "|"
-            + czysty("/SFP/" + w.SY + "/TXT/" + WinNaIso(w.TO));
+            + czysty("/SFP/" + w.SY + "/TXT/" + WinNaIsoDoBanku(w.TO));
     case WariantElixir::Zwykly:
         break;
     }
@@ -72,8 +72,8 @@ std::string LiniaELIXIR(const WartosciZlecenia& w, const WartosciRachunku& r, co
                         std::string_view referencja, std::string_view data)
 {
     const WariantElixir wariant = WariantZlecenia(w);
-    const std::string wlasny = WinNaIso(r.Nr_rach);
-    const std::string odbiorcy = WinNaIso(w.ID);
+    const std::string wlasny = WinNaIsoDoBanku(r.Nr_rach);
+    const std::string odbiorcy = WinNaIsoDoBanku(w.ID);
     std::string s;
     s.reserve(320);
     s += wariant == WariantElixir::ZUS ? "120," : "110,";

@@ -251,7 +251,7 @@ RaportPliku RaportElixir(std::string_view bajty, const QString& sciezka)
             continue;
         ++nr;
         // The file holds ISO-8859-2 letters; the report shows Windows-1250.
-        const std::string l = IsoNaWin(surowa);
+        const std::string l = IsoNaWinZBanku(surowa);
         long long grosze = 0;
         if (!CzytajLiczbe(PoleElixir(3, l), grosze))
             continue;

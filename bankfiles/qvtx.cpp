@@ -6,6 +6,13 @@
 
 namespace {
 
+// A cleaned value in the bank's page; a sign turned into a blank there is
+// trimmed as any blank.
+std::string iso(std::string_view s)
+{
+    return UsunZnakiSpecjalne(WinNaIsoDoBanku(s));
+}
+
 // A line is a run of tags, each a two-letter code, its value and ":".
 class Linia
 {
@@ -40,7 +47,7 @@ private:
 Linia poczatekUznania(const WartosciZlecenia& w)
 {
     Linia l;
-    l.tag("ID", WinNaIso(w.ID)).liczba("SO", w.SO).liczba("KO", w.KO).tag("EL", "T");
+    l.tag("ID", iso(w.ID)).liczba("SO", w.SO).liczba("KO", w.KO).tag("EL", "T");
     return l;
 }
 
@@ -71,18 +78,18 @@ std::string NaglowekQVTX(bool plikUS, std::string_view kodRozliczeniowy, std::st
 std::string LiniaPrzelewuQVTX(const WartosciZlecenia& w, bool opcjaPA)
 {
     Linia l;
-    l.tag("ID", WinNaIso(w.ID));
+    l.tag("ID", iso(w.ID));
     if (opcjaPA)
         l.opcja("PA", w.PA);
     l.liczba("SO", w.SO).liczba("KO", w.KO).tag("EL", "T");
-    l.tag("NA", WinNaIso(w.NA)).tag("UL", WinNaIso(w.UL)).tag("PT", WinNaIso(w.PT)).tag("TO", WinNaIso(w.TO));
+    l.tag("NA", iso(w.NA)).tag("UL", iso(w.UL)).tag("PT", iso(w.PT)).tag("TO", iso(w.TO));
     return std::move(l).str();
 }
 
 std::string LiniaZUSQVTX(const WartosciZlecenia& w)
 {
     Linia l;
-    l.tag("ZS", "T").opcja("NA", WinNaIso(w.NA)).opcja("PT", WinNaIso(w.PT));
+    l.tag("ZS", "T").opcja("NA", iso(w.NA)).opcja("PT", iso(w.PT));
     l.opcja("TD", w.TD).opcja("ND", w.ND).opcja("NP", w.NP).opcja("TW", w.TW);
     l.opcja("D1", w.D1).opcja("D2", w.D2).opcja("D3", w.D3);
     return std::move(l).str();
@@ -91,7 +98,7 @@ std::string LiniaZUSQVTX(const WartosciZlecenia& w)
 std::string LiniaUSQVTX(const WartosciZlecenia& w)
 {
     Linia l;
-    l.opcja("NA", WinNaIso(w.NA)).opcja("PT", WinNaIso(w.PT));
+    l.opcja("NA", iso(w.NA)).opcja("PT", iso(w.PT));
     l.opcja("TD", w.TD).opcja("ND", w.ND).opcja("OK", w.OK).opcja("SY", w.SY);
     return std::move(l).str();
 }
@@ -99,7 +106,7 @@ std::string LiniaUSQVTX(const WartosciZlecenia& w)
 std::string LiniaUznaniaZUSQVTX(const WartosciZlecenia& w, bool opcjaPA)
 {
     Linia l = poczatekUznania(w);
-    l.tag("NA", WinNaIso(w.NA)).opcja("UL", WinNaIso(w.UL)).opcja("PT", WinNaIso(w.PT)).opcja("TO", WinNaIso(w.TO));
+    l.tag("NA", iso(w.NA)).opcja("UL", iso(w.UL)).opcja("PT", iso(w.PT)).opcja("TO", iso(w.TO));
     if (opcjaPA)
         l.opcja("PA", w.PA);
     l.dopisz(LiniaZUSQVTX(w));
@@ -109,7 +116,7 @@ std::string LiniaUznaniaZUSQVTX(const WartosciZlecenia& w, bool opcjaPA)
 std::string LiniaUznaniaUSQVTX(const WartosciZlecenia& w)
 {
     Linia l = poczatekUznania(w);
-    l.tag("NA", WinNaIso(w.NA)).opcja("UL", WinNaIso(w.UL)).opcja("PT", WinNaIso(w.PT)).opcja("TO", WinNaIso(w.TO));
+    l.tag("NA", iso(w.NA)).opcja("UL", iso(w.UL)).opcja("PT", iso(w.PT)).opcja("TO", iso(w.TO));
     l.dopisz(LiniaUSQVTX(w));
     return std::move(l).str();
 }
@@ -136,11 +143,11 @@ std::string LiniaWnQVTX(const WartosciZlecenia& w, const WartosciRachunku& r, co
                         bool opcjaPA, bool zRF)
 {
     Linia l;
-    l.tag("ID", WinNaIso(r.Nr_rach));
+    l.tag("ID", iso(r.Nr_rach));
     if (opcjaPA)
         l.opcja("PA", r.PA);
     l.liczba("SO", kod).liczba("KO", w.KO).tag("EL", "T");
-    l.tag("NA", WinNaIso(p.NA)).tag("UL", WinNaIso(p.UL)).tag("PT", WinNaIso(p.PT)).tag("TO", WinNaIso(w.TO));
+    l.tag("NA", iso(p.NA)).tag("UL", iso(p.UL)).tag("PT", iso(p.PT)).tag("TO", iso(w.TO));
     if (zRF)
         l.opcja("RF", w.RF);
     return std::move(l).str();
@@ -149,9 +156,9 @@ std::string LiniaWnQVTX(const WartosciZlecenia& w, const WartosciRachunku& r, co
 std::string LiniaZbiorczaQVTX(const WartosciRachunku& r, const DanePlatnika& p, int64_t sumaGroszy, bool opcjaKVD)
 {
     Linia l;
-    l.tag("ID", WinNaIso(r.Nr_rach)).opcja("PA", r.PA);
+    l.tag("ID", iso(r.Nr_rach)).opcja("PA", r.PA);
     l.liczba("SO", opcjaKVD ? kKodUznania : kKodObciazenia).liczba("KO", sumaGroszy).tag("EL", "T");
-    l.tag("NA", WinNaIso(p.NA)).tag("UL", WinNaIso(p.UL)).tag("PT", WinNaIso(p.PT)).tag("TO", WinNaIso(r.Opis));
+    l.tag("NA", iso(p.NA)).tag("UL", iso(p.UL)).tag("PT", iso(p.PT)).tag("TO", iso(r.Opis));
     l.opcja("RF", r.RF);
     return std::move(l).str();
 }

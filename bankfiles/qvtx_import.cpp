@@ -134,7 +134,7 @@ ImportQVTX CzytajImportQVTX(std::string_view bajty, std::optional<int> nrR)
     w.naglowekQVTX = true;
     int ksiegowe = 0;
     for (size_t i = 1; i < linie.size(); ++i) {
-        const std::string l = IsoNaWin(linie[i]);
+        const std::string l = IsoNaWinZBanku(linie[i]);
         if (l.empty() || l[0] != 'I')
             continue;
         ++ksiegowe;

@@ -139,7 +139,7 @@ struct Wiersz
         : tagi(line)
     {
     }
-    std::string operator()(std::string_view tag) const { return IsoNaWin(tagi.wartosc(tag)); }
+    std::string operator()(std::string_view tag) const { return IsoNaWinZBanku(tagi.wartosc(tag)); }
     TagiLinii tagi;
 };
 

@@ -514,9 +514,9 @@ void PrzygotujDaneSzablonu(DaneSzablonu& s, int kodowanie)
     // The template's values are Windows-1250; the records are ISO-8859-2 by
     // now, and one file must not mix the two.
     const TablicaBajtow t = TablicaTekstu(kWin1250);
-    s.NA_WN_Iso = czysc(t, WinNaIso(s.NA_WN), 70);
-    s.UL_WN_Iso = czysc(t, WinNaIso(s.UL_WN), 35);
-    s.PT_WN_Iso = czysc(t, WinNaIso(s.PT_WN), 35);
+    s.NA_WN_Iso = czysc(t, WinNaIsoDoBanku(s.NA_WN), 70);
+    s.UL_WN_Iso = czysc(t, WinNaIsoDoBanku(s.UL_WN), 35);
+    s.PT_WN_Iso = czysc(t, WinNaIsoDoBanku(s.PT_WN), 35);
 }
 
 void WyczyscPozycje(PozycjaKonwersji& p)

@@ -236,6 +236,43 @@ std::string WinNaIso(std::string_view text)
     return przeloz(text, t);
 }
 
+std::string WinNaIsoDoBanku(std::string_view text)
+{
+    static const Table t = [] {
+        Table z = identity();
+        for (int b = 0x80; b < 0x100; ++b) {
+            const QString u = cp::toUnicode(std::string(1, static_cast<char>(b)), cp::Page::Cp1250);
+            const std::string iso = cp::fromUnicode(u, cp::Page::Iso88592, '\0');
+            auto c = static_cast<unsigned char>(iso.size() == 1 ? iso[0] : 0);
+            if (c == 0 || (c >= 0x80 && c < 0xA0)) {
+                // No place in ISO-8859-2, or a control code there: a dash or
+                // an apostrophe as its plain sign, anything else a blank
+                // (a quote would end an ELIXIR field).
+                const char16_t x = u.isEmpty() ? 0 : u.at(0).unicode();
+                c = x == 0x2013 || x == 0x2014 ? '-' : x == 0x2018 || x == 0x2019 || x == 0x201A ? '\'' : ' ';
+            }
+            z[static_cast<size_t>(b)] = c;
+        }
+        return z;
+    }();
+    return przeloz(text, t);
+}
+
+std::string IsoNaWinZBanku(std::string_view text)
+{
+    static const Table t = [] {
+        Table z = identity();
+        for (int b = 0xA0; b < 0x100; ++b) {
+            const QString u = cp::toUnicode(std::string(1, static_cast<char>(b)), cp::Page::Iso88592);
+            const std::string win = cp::fromUnicode(u, cp::Page::Cp1250, '\0');
+            if (win.size() == 1 && win[0] != '\0')
+                z[static_cast<size_t>(b)] = static_cast<unsigned char>(win[0]);
+        }
+        return z;
+    }();
+    return przeloz(text, t);
+}
+
 std::string DuzeLitery(std::string_view text)
 {
     static const Table t = [] {

@@ -37,6 +37,14 @@ std::string KonwertujKodowanie(std::string_view text, int zrodlo, int cel);
 // The six-letter swap of QVTX files (A5 8C 8F B9 9C 9F <-> A1 A6 AC B1 B6 BC).
 std::string IsoNaWin(std::string_view text);
 std::string WinNaIso(std::string_view text);
+// Text written to a bank file and read back from one. Every character of
+// Windows-1250 goes to its place in ISO-8859-2 (Š, Ť, Ž, Ľ as well as the six
+// Polish letters); one ISO-8859-2 lacks becomes a plain dash or apostrophe, or
+// a blank, never a byte 0x80-0x9F, which the bank takes for a control code.
+// Read back, every ISO-8859-2 character goes to its Windows-1250 place; bytes
+// 0x80-0x9F stay, as files written before hold Windows-1250's signs there.
+std::string WinNaIsoDoBanku(std::string_view text);
+std::string IsoNaWinZBanku(std::string_view text);
 
 // Text.
 std::string DuzeLitery(std::string_view text);

@@ -141,7 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
                       w.TO = "Umowa \"A\" nr 1";
                       return LiniaELIXIR(w, rachunek(), platnik(), "\"R\"", "20150312");
                   },
-                  kHead + kPayee + "\"Umowa  A  nr 1|||\",\"\",\"\",51,\"R\""}),
+                  kHead + kPayee + "\"Umowa  A  nr 1|||\",\"\",\"\",51,\"R\""},
+        // Windows-1250's letters beyond the Polish ones at their ISO-8859-2
+        // places, its typographic signs plain or blank: „Škoda” – Ľubomír,
+        // Žilina, title „Faktura” ‘A’ – 5 €.
+        ElixirRow{"lettersAndSignsBeyondPolishReachTheBankInItsPage",
+                  [] {
+                      WartosciZlecenia w = zlecenie();
+                      w.NA = "\x84\x8Akoda\x94 \x96 \xBCubom\xEDr";
+                      w.PT = "\x8Eilina";
+                      w.TO = "\x84"
+                             "Faktura\x94 \x91"
+                             "A\x92 \x96 5 \x80";
+                      return LiniaELIXIR(w, rachunek(), platnik(), "", "20150312");
+                  },
+                  kHead + "\"\xA9koda  - \xA5ubom\xEDr||ul. Polna 1|\xAEilina\",0,98700044,"
+                      + "\"Faktura  'A' - 5|||\",\"\",\"\",51,\"\""}),
     [](const auto& r) { return std::string(r.param.name); });
 
 TEST(ElixirVariant, TaxCodeFirstThenSocialInsuranceFlag)

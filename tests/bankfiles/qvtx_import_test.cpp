@@ -79,6 +79,24 @@ TEST(CzytajImportQVTX, PairsFileWithPolishLettersAndTheSecondNameOfASocialInsura
     EXPECT_EQ(z.Nr_r, 7);
 }
 
+// Letters beyond the Polish ones come back to their Windows-1250 places from
+// their ISO-8859-2 ones (Š Ž Ľ š ž ľ), and from a file written before, which
+// held Windows-1250's own bytes 0x80-0x9F, as they were.
+TEST(CzytajImportQVTX, LettersBeyondPolishFromTheBanksPageAndFromEarlierFiles)
+{
+    const ImportQVTX w = read(
+        kHeader + "ID35987000440000123456789012:SO43:KO5:NA\xA9koda \xA5ubom\xEDr:PT\xAEilina:TO\xB9\xBE\xB5:\r\n"
+        + "ID35987000440000123456789012:SO43:KO5:NA\x8Akoda:PT\x8Eilina:TO\x9A\x9E:\r\n");
+    ASSERT_TRUE(w.bledy.empty());
+    ASSERT_EQ(w.przelewy.size(), 2u);
+    EXPECT_EQ(w.przelewy[0].NA, fx::w("Škoda Ľubomír"));
+    EXPECT_EQ(w.przelewy[0].PT, fx::w("Žilina"));
+    EXPECT_EQ(w.przelewy[0].TO, fx::w("šžľ"));
+    EXPECT_EQ(w.przelewy[1].NA, fx::w("Škoda"));
+    EXPECT_EQ(w.przelewy[1].PT, fx::w("Žilina"));
+    EXPECT_EQ(w.przelewy[1].TO, fx::w("šž"));
+}
+
 struct AmountCase
 {
     const char* name;

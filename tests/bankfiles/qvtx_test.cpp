@@ -76,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"transfer", [] { return LiniaPrzelewuQVTX(zlecenie(), false); },
                 "ID35987000440000123456789012:SO43:KO1234:ELT:" + kNaIso
                     + "ULul. \xB6liska 1:PT00-001 Miasto:TOTytu\xB3 \xA1:"},
+        // Windows-1250's letters beyond the Polish ones at their ISO-8859-2
+        // places, its typographic signs plain or blank, never a byte
+        // 0x80-0x9F: „Škoda” – Ľubomír, Žilina, title „Faktura” ‘A’ – 5 €.
+        LineRow{"transferLettersAndSignsBeyondPolish",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.NA = "\x84\x8Akoda\x94 \x96 \xBCubom\xEDr";
+                    w.UL = "\x9Akolsk\xE1 1";
+                    w.PT = "\x8Eilina";
+                    w.TO = "\x84"
+                           "Faktura\x94 \x91"
+                           "A\x92 \x96 5 \x80";
+                    return LiniaPrzelewuQVTX(w, false);
+                },
+                "ID35987000440000123456789012:SO43:KO1234:ELT:NA\xA9koda  - \xA5ubom\xEDr:UL\xB9kolsk\xE1 1:"
+                "PT\xAEilina:TOFaktura  'A' - 5:"},
         LineRow{"transferEmptyAddressKeepsTags",
                 [] {
                     WartosciZlecenia w = zlecenie();

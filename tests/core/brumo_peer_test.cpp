@@ -491,6 +491,43 @@ TEST(SwapVsIconv, PolishAlphabet)
     EXPECT_EQ(toHex(IsoNaWin(*iso)), toHex(*win));
 }
 
+// The text of the bank's files: every Windows-1250 character that
+// ISO-8859-2 has goes to its place there as iconv puts it, and comes back to
+// where it was; every other one becomes a plain sign or a blank, never a byte
+// 0x80-0x9F. Read back, every ISO-8859-2 character goes where iconv puts it
+// in Windows-1250, and 0x80-0x9F, where earlier files held Windows-1250's
+// signs, stay.
+TEST(BankTextVsIconv, EveryByteOfBothPages)
+{
+    for (int b = 0x80; b < 0x100; ++b) {
+        SCOPED_TRACE(b);
+        const std::string win(1, static_cast<char>(b));
+        const std::string doBanku = WinNaIsoDoBanku(win);
+        ASSERT_EQ(doBanku.size(), 1u);
+        const auto z = static_cast<unsigned char>(doBanku[0]);
+        EXPECT_FALSE(z >= 0x80 && z < 0xA0);
+        const auto iso = iconv("CP1250", "ISO-8859-2", win);
+        if (iso) {
+            EXPECT_EQ(toHex(doBanku), toHex(*iso));
+            EXPECT_EQ(toHex(IsoNaWinZBanku(*iso)), toHex(win));
+        } else {
+            EXPECT_LT(z, 0x80);
+        }
+        const std::string isoBajt(1, static_cast<char>(b));
+        if (b < 0xA0) {
+            EXPECT_EQ(IsoNaWinZBanku(isoBajt), isoBajt);
+        } else {
+            const auto naWin = iconv("ISO-8859-2", "CP1250", isoBajt);
+            ASSERT_TRUE(naWin);
+            EXPECT_EQ(toHex(IsoNaWinZBanku(isoBajt)), toHex(*naWin));
+        }
+    }
+    // Worked by hand: „Škoda” – Ľubomír, ±1.
+    EXPECT_EQ(toHex(WinNaIsoDoBanku("\x84\x8Akoda\x94 \x96 \xBCubom\xEDr, \xB1"
+                                    "1")),
+              toHex(" \xA9koda  - \xA5ubom\xEDr,  1"));
+}
+
 struct SentenceCase
 {
     const char* name;
