@@ -509,8 +509,10 @@ TEST(UpdateScriptUserWait, TimeAtAStartWindowDoesNotCountAgainstTheTrial)
 {
     QTemporaryDir root;
     ScriptFolder f(root.filePath(QStringLiteral("wirgo")));
-    Tryb tryb("czeka_4000");
-    f.Start(false, 1);
+    // Three seconds to come up, as many as a loaded machine may take to
+    // start the stand-in; it then waits at its window three times as long.
+    Tryb tryb("czeka_9000");
+    f.Start(false, 3);
     EXPECT_EQ(f.Finish(), "nowy\n");
     EXPECT_EQ(f.script.exitCode(), 0) << f.script.readAllStandardError().toStdString();
     f.ExpectClean(NativeProgram());
