@@ -2,6 +2,7 @@
 
 #include "bankfiles/qvtx.h"
 #include "convert/builtin_input.h"
+#include "convert/byte_text.h"
 #include "convert/dbf.h"
 #include "convert/generic_converter.h"
 #include "convert/input_encoding.h"
@@ -41,17 +42,10 @@ const std::string& w1250Raz(const char* utf8)
 
 std::string trim32(std::string_view s)
 {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return std::string(s);
+    return std::string(bajty::Przytniete(s));
 }
 
-bool cyfry(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+using bajty::SameCyfry;
 
 const std::string& pole(const std::vector<std::string>& pola, int n)
 {
@@ -84,7 +78,7 @@ std::optional<Liczba> czytajLiczbe(std::string_view s)
     l.calosc = std::string(v.substr(0, c));
     if (c != std::string_view::npos)
         l.ulamek = std::string(v.substr(c + 1));
-    if ((l.calosc.empty() && l.ulamek.empty()) || !cyfry(l.calosc) || !cyfry(l.ulamek))
+    if ((l.calosc.empty() && l.ulamek.empty()) || !SameCyfry(l.calosc) || !SameCyfry(l.ulamek))
         return std::nullopt;
     return l;
 }
@@ -294,7 +288,7 @@ bool zwyklaKwota(std::string_view a, int64_t& grosze)
 void cyfryDo(std::string& cel, std::string_view t)
 {
     // An account is mostly digits alone: copied whole.
-    if (cyfry(t)) {
+    if (SameCyfry(t)) {
         cel.assign(t);
         return;
     }
@@ -417,7 +411,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
                 blad(": - błędny kod w polu atrybuty");
         }
         const std::string_view suma = pole(pola, polSumy);
-        if (suma.empty() || !cyfry(suma))
+        if (suma.empty() || !SameCyfry(suma))
             blad(": - brak sumy kontrolnej");
     } else if (f == fASCII) {
         // A code that is no number is one bad record, not the end of the run.
@@ -457,7 +451,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     std::optional<KwotaRekordu> k;
     if (f == fELIXIR) {
         const std::string znaczace = bezZerWiodacych(std::string(A));
-        if (A.empty() || !cyfry(A) || znaczace.size() > 15) {
+        if (A.empty() || !SameCyfry(A) || znaczace.size() > 15) {
             blad(": - błędna kwota: ", A);
             zlaKwota = true;
         } else {
@@ -511,7 +505,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
         }
         if (zlaKwota || !k || k->ujemna || p.kwotaTekst == "0" || bezZerWiodacych(p.kwotaTekst).empty()) {
             odrzuc = true;
-        } else if (!cyfry(p.kwotaTekst)) {
+        } else if (!SameCyfry(p.kwotaTekst)) {
             blad(": - błędna kwota: ", p.kwotaTekst);
             p.kwota = 0;
         }
@@ -545,7 +539,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     if (f == fASCII && kodTypu != 2) {
         const std::string kod = UsunZnakiSpecjalne(pole(pola, 7));
         const std::string_view v = kod;
-        const bool dobry = v.size() == 6 && v[2] == '-' && cyfry(v.substr(0, 2)) && cyfry(v.substr(3));
+        const bool dobry = v.size() == 6 && v[2] == '-' && SameCyfry(v.substr(0, 2)) && SameCyfry(v.substr(3));
         if (!kod.empty() && !dobry)
             blad(": - błędna struktura kodu pocztowego: ", "\"" + kod + "\"", false);
     }
@@ -736,24 +730,16 @@ std::optional<KwotaRekordu> KwotaRazy100(std::string_view text)
     // The usual amount, digits and at most two decimals, read without
     // copies; the same result as the general way below.
     {
-        std::string_view t = text;
-        while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)
-            t.remove_prefix(1);
-        while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
-            t.remove_suffix(1);
+        const std::string_view t = bajty::Przytniete(text);
         const size_t c = t.find(',');
         std::string_view calosc = t.substr(0, c);
         const std::string_view ulamek = c == std::string_view::npos ? std::string_view() : t.substr(c + 1);
         const bool liczba
-            = (!calosc.empty() || !ulamek.empty()) && ulamek.size() <= 2 && cyfry(calosc) && cyfry(ulamek);
+            = (!calosc.empty() || !ulamek.empty()) && ulamek.size() <= 2 && SameCyfry(calosc) && SameCyfry(ulamek);
         while (!calosc.empty() && calosc.front() == '0')
             calosc.remove_prefix(1);
         if (liczba && calosc.size() + 2 <= 15) {
-            int64_t g = 0;
-            for (const char z : calosc)
-                g = g * 10 + (z - '0');
-            for (size_t i = 0; i < 2; ++i)
-                g = g * 10 + (i < ulamek.size() ? ulamek[i] - '0' : 0);
+            const int64_t g = bajty::Grosze(calosc, ulamek);
             KwotaRekordu k;
             k.grosze = g;
             k.tekst = std::to_string(g);
@@ -788,11 +774,7 @@ bool BlednaKwota(std::string_view text)
 {
     // Read where it lies: trimmed, leading zeros gone, a "0" before a
     // leading comma (it only moves the comma's place by one).
-    std::string_view t = text;
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)
-        t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
-        t.remove_suffix(1);
+    std::string_view t = bajty::Przytniete(text);
     while (!t.empty() && t.front() == '0')
         t.remove_prefix(1);
     const size_t zero = !t.empty() && t[0] == ',' ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "convert/builtin_formats.h"
 
+#include "convert/byte_text.h"
 #include "convert/input_encoding.h"
 #include "core/brumo_tools.h"
 
@@ -24,11 +25,7 @@ namespace {
 
 std::string trim32(std::string_view s)
 {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return std::string(s);
+    return std::string(bajty::Przytniete(s));
 }
 
 // The qualifier splitting of the converters: a field that begins with the
@@ -39,15 +36,7 @@ std::string trim32(std::string_view s)
 void podziel(std::string_view rest, std::string_view sep, std::string_view q, PolaRekordu& out, bool przytnij = false)
 {
     out.clear();
-    const auto dodaj = [&](std::string_view v) {
-        if (przytnij) {
-            while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32)
-                v.remove_prefix(1);
-            while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32)
-                v.remove_suffix(1);
-        }
-        out.push_back(v);
-    };
+    const auto dodaj = [&](std::string_view v) { out.push_back(przytnij ? bajty::Przytniete(v) : v); };
     // A one-byte separator and no qualifier, as most formats have: a byte
     // sought at memchr's pace.
     if (sep.size() == 1 && q.empty()) {
@@ -56,8 +45,6 @@ void podziel(std::string_view rest, std::string_view sep, std::string_view q, Po
         const char s = sep[0];
         const char* d = rest.data();
         const size_t n = rest.size();
-        constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
-        const uint64_t wzor = jedynki * static_cast<unsigned char>(s);
         size_t od = 0, i = 0;
         const auto pole = [&](size_t k) {
             dodaj(std::string_view(d + od, k - od));
@@ -66,12 +53,10 @@ void podziel(std::string_view rest, std::string_view sep, std::string_view q, Po
         for (; i + 8 <= n; i += 8) {
             uint64_t w;
             std::memcpy(&w, d + i, 8);
-            const uint64_t x = w ^ wzor;
-            // A bit set under each byte that may be the separator (a byte
-            // right above one can be flagged too: each is looked at); the
-            // lowest bits are the first bytes.
+            // Each byte that may be the separator is looked at; the lowest
+            // bits are the first bytes.
             static_assert(std::endian::native == std::endian::little);
-            for (uint64_t m = (x - jedynki) & ~x & szczyty; m; m &= m - 1) {
+            for (uint64_t m = bajty::Rowne(w, static_cast<unsigned char>(s)); m; m &= m - 1) {
                 const size_t k = i + static_cast<size_t>(std::countr_zero(m)) / 8;
                 if (d[k] == s)
                     pole(k);
@@ -112,15 +97,6 @@ std::vector<std::string> podziel(std::string_view rest, std::string_view sep, st
     PolaRekordu v;
     podziel(rest, sep, q, v);
     return std::vector<std::string>(v.begin(), v.end());
-}
-
-std::string_view przytniety(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
 }
 
 struct Uklad
@@ -176,11 +152,8 @@ void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_
         cel.append(s.data() + b, std::min(e - b, cut));
     else
         cel.assign(s.data() + b, std::min(e - b, cut));
-    constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
-    const auto ma = [](uint64_t w, unsigned char z) {
-        const uint64_t x = w ^ (jedynki * z);
-        return (x - jedynki) & ~x & szczyty;
-    };
+    constexpr uint64_t szczyty = 0x8080808080808080ULL;
+    using bajty::Rowne;
     char* d = cel.data() + od;
     const size_t n = cel.size() - od;
     size_t i = 0;
@@ -189,7 +162,7 @@ void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_
         std::memcpy(&w, d + i, 8);
         // A byte 0x80-0x9F: its top bit set, the next two clear.
         const uint64_t c1 = w & ~(w << 1) & ~(w << 2) & szczyty;
-        if (c1 | ma(w, ':') | ma(w, '"') | ma(w, '|'))
+        if (c1 | Rowne(w, ':') | Rowne(w, '"') | Rowne(w, '|'))
             for (size_t j = i; j < i + 8; ++j)
                 d[j] = t[static_cast<unsigned char>(d[j])];
     }
@@ -322,7 +295,7 @@ void PrzytnijPola(int format, PolaRekordu& pola)
 {
     if (uklad(format, {}).trim)
         for (auto& p : pola)
-            p = przytniety(p);
+            p = bajty::Przytniete(p);
 }
 
 std::string PobierzPoleFormatu(int N, std::string_view record, int format, std::string_view separator)
@@ -399,7 +372,7 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
     case fUNI:
     case fUNZ:
         p.bankWn = pole(pola, 3);
-        p.rachunekWn = przytniety(pole(pola, 4));
+        p.rachunekWn = bajty::Przytniete(pole(pola, 4));
         p.bankMa = pole(pola, 5);
         p.rachunekMa = pole(pola, 6);
         p.tytulZrodlowy = czysc(s.tekst, pole(pola, 8));
@@ -471,7 +444,7 @@ void MapujRekord(PozycjaKonwersji& p, const PolaRekordu& pola, int format, const
         break;
     case fXML:
         p.rachunekWn = pole(pola, 1);
-        p.rachunekMa = przytniety(pole(pola, 2));
+        p.rachunekMa = bajty::Przytniete(pole(pola, 2));
         p.kwotaPole = pole(pola, 3);
         p.NA = czysc(s.tekst, pole(pola, 4), 70);
         p.tytulZrodlowy = czysc(s.tekst, pole(pola, 5));

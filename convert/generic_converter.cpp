@@ -2,6 +2,7 @@
 
 #include "bankfiles/md5.h"
 #include "bankfiles/qvtx.h"
+#include "convert/byte_text.h"
 #include "convert/input_encoding.h"
 #include "convert/line_reader.h"
 #include "convert/output_spool.h"
@@ -26,13 +27,7 @@ namespace {
 // More digits than this cannot be a sum of grosze that fits.
 constexpr size_t kMaksCyfr = 15;
 
-bool cyfry(std::string_view t)
-{
-    for (char c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
+using bajty::SameCyfry;
 
 std::string_view wycinek(std::string_view s, size_t od, size_t n)
 {
@@ -48,11 +43,7 @@ std::string czysty(std::string_view s)
 // Most texts hold none: eight bytes are tested at once.
 void wyczysc(std::string& s)
 {
-    constexpr uint64_t jedynki = 0x0101010101010101ULL, szczyty = 0x8080808080808080ULL;
-    const auto ma = [&](uint64_t w, unsigned char b) {
-        const uint64_t x = w ^ (jedynki * b);
-        return (x - jedynki) & ~x & szczyty;
-    };
+    using bajty::Rowne;
     const auto blank = [](char& c) {
         if (c == ':' || c == '"' || c == '|')
             c = ' ';
@@ -63,7 +54,7 @@ void wyczysc(std::string& s)
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, d + i, 8);
-        if (ma(w, ':') | ma(w, '"') | ma(w, '|'))
+        if (Rowne(w, ':') | Rowne(w, '"') | Rowne(w, '|'))
             for (size_t j = i; j < i + 8; ++j)
                 blank(d[j]);
     }
@@ -93,14 +84,7 @@ bool pusta(std::string_view l)
     return true;
 }
 
-std::string_view przytniete(std::string_view t)
-{
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32)
-        t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
-        t.remove_suffix(1);
-    return t;
-}
+using bajty::Przytniete;
 
 // ":TAG" + value, only when the value is not empty.
 void znacznik(std::string& linia, const char* tag, std::string_view wartosc)
@@ -205,12 +189,8 @@ KwotaLinii KwotaSzablonu(bool wJednymPolu, std::string_view calosc, std::string_
             const std::string_view fr = calosc.substr(p + separator.size());
             while (!zl.empty() && zl.front() == '0')
                 zl.remove_prefix(1);
-            if (fr.size() <= 2 && zl.size() + 2 <= kMaksCyfr && cyfry(zl) && cyfry(fr)) {
-                int64_t g = 0;
-                for (const char c : zl)
-                    g = g * 10 + (c - '0');
-                for (size_t i = 0; i < 2; ++i)
-                    g = g * 10 + (i < fr.size() ? fr[i] - '0' : 0);
+            if (fr.size() <= 2 && zl.size() + 2 <= kMaksCyfr && SameCyfry(zl) && SameCyfry(fr)) {
+                const int64_t g = bajty::Grosze(zl, fr);
                 KwotaLinii k;
                 k.ok = g > 0;
                 k.grosze = g;
@@ -248,7 +228,7 @@ KwotaLinii KwotaSzablonu(bool wJednymPolu, std::string_view calosc, std::string_
     if (!wGroszach) {
         if (fr.size() < 2) {
             fr.append(2 - fr.size(), '0');
-        } else if (fr.size() > 2 && cyfry(fr) && cyfry(zlCyfry)) {
+        } else if (fr.size() > 2 && SameCyfry(fr) && SameCyfry(zlCyfry)) {
             const bool wGore = fr[2] >= '5';
             fr.resize(2);
             if (wGore) {
@@ -268,11 +248,11 @@ KwotaLinii KwotaSzablonu(bool wJednymPolu, std::string_view calosc, std::string_
     }
     const std::string cale = UsunWiodaceZera(zlCyfry + fr);
     // No number at all: the report shows the text as it was read.
-    if (!cyfry(cale))
+    if (!SameCyfry(cale))
         k.tekst = wJednymPolu ? std::string(calosc) : std::string(zlote) + "," + std::string(ulamek);
     else
         k.tekst = (minus ? "-" : "") + cale;
-    k.ok = !minus && cyfry(cale) && cale != "0" && cale.size() <= kMaksCyfr;
+    k.ok = !minus && SameCyfry(cale) && cale != "0" && cale.size() <= kMaksCyfr;
     if (k.ok)
         k.grosze = std::stoll(cale);
     return k;
@@ -465,11 +445,11 @@ std::string_view KonwerterSzablonu::pole(Kod k, std::string& bufor, char brak)
     if (!m_strona.utf8() && (brak == ' ' || cp::isAscii(t))) {
         if (!m_isoGotowa)
             przygotujIso();
-        return przytniete(m_iso.substr(static_cast<size_t>(t.data() - m_linia.data()), t.size()));
+        return Przytniete(m_iso.substr(static_cast<size_t>(t.data() - m_linia.data()), t.size()));
     }
     bufor.clear();
-    m_strona.naIso(przytniete(t), bufor, brak);
-    return przytniete(bufor);
+    m_strona.naIso(Przytniete(t), bufor, brak);
+    return Przytniete(bufor);
 }
 
 std::string KonwerterSzablonu::pole(Kod k, char brak)
@@ -742,7 +722,7 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, st
         wyjscie += ":ELT"sv;
         wyjscie += m_wnDane;
         if (!m_toWn.empty())
-            znacznik(wyjscie, "TO", przytniete(wycinek(tytul, 0, 140)));
+            znacznik(wyjscie, "TO", Przytniete(wycinek(tytul, 0, 140)));
         wyjscie += m_wnRf;
         wyjscie += ":\r\n"sv;
         m_liczba += 2;
