@@ -741,11 +741,11 @@ std::vector<std::vector<Answer>> once(const std::string& answer, End end = End::
     return {{Answer{{answer}, end}}};
 }
 
-// An answer the client must refuse as malformed: an error, no body, one
-// connection.
-ProtocolCase Refused(const char* name, const std::string& answer, End end = End::Close)
+// An answer the client must refuse as malformed: an error on one
+// connection, with `body` what it had taken before the fault.
+ProtocolCase Refused(const char* name, const std::string& answer, End end = End::Close, const char* body = "")
 {
-    return {name, once(answer, end), {}, "1.0", false, 404, 404, "", httperrBadResponse, 1, {}};
+    return {name, once(answer, end), {}, "1.0", false, 404, 404, body, httperrBadResponse, 1, {}};
 }
 
 // Moved by the first answer, then "ok" on a new connection.
@@ -905,61 +905,16 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      {}},
         // Chunks
-        ProtocolCase{"ChunkNotFollowedByCrLf",
-                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXY\r\n0\r\n\r\n", End::Hold),
-                     {},
-                     "1.0",
-                     false,
-                     404,
-                     404,
-                     "hello",
-                     httperrBadResponse,
-                     1,
-                     {}},
-        ProtocolCase{"ChunkFollowedByLfAlone",
-                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\n0\r\n\r\n", End::Hold),
-                     {},
-                     "1.0",
-                     false,
-                     404,
-                     404,
-                     "hello",
-                     httperrBadResponse,
-                     1,
-                     {}},
-        ProtocolCase{"ChunkDataEndsWithoutCr",
-                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcX\n0\r\n\r\n", End::Hold),
-                     {},
-                     "1.0",
-                     false,
-                     404,
-                     404,
-                     "abc",
-                     httperrBadResponse,
-                     1,
-                     {}},
-        ProtocolCase{"ChunkDataEndsWithoutLf",
-                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\rX0\r\n\r\n", End::Hold),
-                     {},
-                     "1.0",
-                     false,
-                     404,
-                     404,
-                     "abc",
-                     httperrBadResponse,
-                     1,
-                     {}},
-        ProtocolCase{"LastChunkSizeWithJunk",
-                     once("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0zz\r\n\r\n", End::Hold),
-                     {},
-                     "1.0",
-                     false,
-                     404,
-                     404,
-                     "hello",
-                     httperrBadResponse,
-                     1,
-                     {}},
+        Refused("ChunkNotFollowedByCrLf",
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXY\r\n0\r\n\r\n", End::Hold, "hello"),
+        Refused("ChunkFollowedByLfAlone", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\n0\r\n\r\n",
+                End::Hold, "hello"),
+        Refused("ChunkDataEndsWithoutCr", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcX\n0\r\n\r\n",
+                End::Hold, "abc"),
+        Refused("ChunkDataEndsWithoutLf", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\rX0\r\n\r\n",
+                End::Hold, "abc"),
+        Refused("LastChunkSizeWithJunk",
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0zz\r\n\r\n", End::Hold, "hello"),
         Refused("ChunkSizeInHexNotation",
                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n0\r\n\r\n", End::Hold),
         ProtocolCase{"ChunkSizeWithBlanksBeforeItsExtension",
