@@ -263,8 +263,8 @@ std::string IsoNaWinZBanku(std::string_view text)
     static const Table t = [] {
         Table z = identity();
         for (int b = 0xA0; b < 0x100; ++b) {
-            const QString u = cp::toUnicode(std::string(1, static_cast<char>(b)), cp::Page::Iso88592);
-            const std::string win = cp::fromUnicode(u, cp::Page::Cp1250, '\0');
+            const std::string win
+                = cp::convert(std::string(1, static_cast<char>(b)), cp::Page::Iso88592, cp::Page::Cp1250, '\0');
             if (win.size() == 1 && win[0] != '\0')
                 z[static_cast<size_t>(b)] = static_cast<unsigned char>(win[0]);
         }
