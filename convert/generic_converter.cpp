@@ -86,6 +86,16 @@ bool pusta(std::string_view l)
 
 using bajty::Przytniete;
 
+// An operation code as the orders table keeps it: a whole decimal number
+// its 32-bit integer holds, written without leading zeros. A sign, a blank,
+// a letter or too many digits make no code the bank takes: false.
+bool kodOperacji(std::string_view& kod)
+{
+    while (kod.size() > 1 && kod.front() == '0')
+        kod.remove_prefix(1);
+    return !kod.empty() && SameCyfry(kod) && (kod.size() < 10 || (kod.size() == 10 && kod <= "2147483647"));
+}
+
 // ":TAG" + value, only when the value is not empty.
 void znacznik(std::string& linia, const char* tag, std::string_view wartosc)
 {
@@ -279,9 +289,14 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
     };
     m_rachunekWinienTyp = s.tekst("RachunekWinien");
     m_rachunekWinien = czysty(doIso("RachunekWinien"));
+    m_soWnTyp = s.tekst("SO_WN");
     m_soWn = czysty(doIso("SO_WN"));
     if (m_soWn.empty())
         m_soWn = "593";
+    if (std::string_view kod = m_soWn; kodOperacji(kod))
+        m_soWn.erase(0, m_soWn.size() - kod.size());
+    else
+        m_zlyKodWn = true;
     m_naWn = doIso("NA_WN");
     m_ulWn = doIso("UL_WN");
     m_ptWn = doIso("PT_WN");
@@ -362,6 +377,18 @@ bool KonwerterSzablonu::sprawdzRachunekWinien(std::string& blad) const
     if (p == 0 || p == 2)
         return true;
     blad = "Nie mo\xBFna robi\xE6 przelew\xF3w z innych bank\xF3w ni\xBF Velorn!";
+    return false;
+}
+
+bool KonwerterSzablonu::sprawdzKodWinien(std::string& blad) const
+{
+    // Only a QVTX file carries the debit side's code.
+    if (m_elixir || !m_zlyKodWn)
+        return true;
+    blad = "B\xB3\xEA"
+           "dny symbol operacji obci\xB9\xBF"
+           "eniowej w szablonie: "
+        + m_soWnTyp + "\nSymbol operacji musi by\xE6 liczb\xB9 ca\xB3kowit\xB9, np. 593.";
     return false;
 }
 
@@ -691,6 +718,20 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, st
         blad = true;
     }
 
+    // The template's default code stands for every line's.
+    std::string_view kod = m_domSo.empty() ? tekst(SO_MA, m_bufor4) : std::string_view(m_domSo);
+    if (kod.empty())
+        kod = "60";
+    if (std::string_view k = kod; kodOperacji(k)) {
+        kod = k;
+    } else {
+        raport += " - b\xB3\xEA"
+                  "dny kod operacji: "sv;
+        doRaportu(kod, raport);
+        raport += "\r\n"sv;
+        blad = true;
+    }
+
     if (blad) {
         raport += "w linii: "sv;
         m_strona.naWin(l, raport);
@@ -702,9 +743,6 @@ void KonwerterSzablonu::linia(std::string_view wejscie, std::string& wyjscie, st
     const std::string_view ulica = tekst(UL, m_bufor);
     const std::string_view miasto = tekst(PT, m_bufor2);
     const std::string_view tytul = m_domTo.empty() ? tekst(TO, m_bufor3) : std::string_view(m_domTo);
-    std::string_view kod = m_domSo.empty() ? tekst(SO_MA, m_bufor4) : std::string_view(m_domSo);
-    if (kod.empty())
-        kod = "60";
     // A good account and amount hold nothing cleaning would change.
     const std::string& grosze = kwota.tekst;
 
@@ -972,7 +1010,7 @@ WynikKonwersji KonwertujSzablonem(const Szablon& s, const QString& wejscie, cons
     w.LimitLinii = k.LimitLinii();
     w.plikWynikowy = NazwaPlikuWyjsciowego(wejscie, s.tekst("Sciezka"));
     w.plikRaportu = NazwaPlikuRaportu(wejscie);
-    if (!k.sprawdzRachunekWinien(w.blad))
+    if (!k.sprawdzRachunekWinien(w.blad) || !k.sprawdzKodWinien(w.blad))
         return w;
 
     // Both files are opened before the input is read, so a folder that

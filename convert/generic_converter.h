@@ -52,6 +52,9 @@ public:
 
     // False with the message when the debit account is of another bank.
     bool sprawdzRachunekWinien(std::string& blad) const;
+    // False with the message when a QVTX file would carry a debit code
+    // (`SO_WN`) that is no operation code.
+    bool sprawdzKodWinien(std::string& blad) const;
 
     // One input line (without its end): its output lines (to be written in
     // order after the head) and its report lines, each appended with CR LF.
@@ -138,7 +141,8 @@ private:
     std::string m_data; // yyyymmdd of the ELIXIR lines
     // The template's values as written to the bank (ISO-8859-2 with a page
     // chosen, as typed without one) and as typed, for the report.
-    std::string m_rachunekWinienTyp;
+    std::string m_rachunekWinienTyp, m_soWnTyp;
+    bool m_zlyKodWn = false;
     std::string m_rachunekWinien, m_soWn, m_naWn, m_ulWn, m_ptWn, m_toWn, m_rfWn, m_nagNrod;
     std::string m_domNo, m_domKo, m_domTo, m_domSo, m_sepKo, m_miejsc;
     // Separator and qualifier in the input's page; an empty one never occurs.

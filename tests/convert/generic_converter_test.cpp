@@ -467,6 +467,79 @@ TEST(Konwersja, BlankLinesAreSkippedWithoutAReport)
     EXPECT_EQ(p.raport.back(), "w linii:  x ");
 }
 
+// The operation code goes into the bank file as the orders table would
+// hold it: a whole decimal number of its 32-bit integer, without leading
+// zeros. Anything else makes the line a bad one, in every layout, whether
+// it comes from the line or from the template's default.
+TEST(Konwersja, OperationCodeIsAWholeNumberTheOrdersTableHolds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pole; // the line's code column
+        const char* domyslny; // DOMYSLNA_SO_MA
+        const char* zapisany; // the code written, nullptr: a bad line
+        const char* wRaporcie; // the code the report names
+    };
+    const Case cases[] = {
+        {"Usual", "43", "", "43", ""},
+        {"EmptyIsSalary", "", "", "60", ""},
+        {"LeadingZerosDropped", "0043", "", "43", ""},
+        {"LargestTheTableHolds", "2147483647", "", "2147483647", ""},
+        {"OneBeyondTheTable", "2147483648", "", nullptr, "2147483648"},
+        {"ElevenDigits", "99999999999", "", nullptr, "99999999999"},
+        {"Letters", "XYZ", "", nullptr, "XYZ"},
+        {"Negative", "-5", "", nullptr, "-5"},
+        {"Plus", "+5", "", nullptr, "+5"},
+        {"BlankInside", "6 0", "", nullptr, "6 0"},
+        {"Fraction", "60,5", "", nullptr, "60,5"},
+        {"SeparatorCleanedToABlank", "6|0", "", nullptr, "6 0"},
+        {"DefaultReplacesTheColumn", "XYZ", " 0342 ", "342", ""},
+        {"BadDefault", "43", "X1", nullptr, "X1"},
+    };
+    struct Uklad
+    {
+        const char* name;
+        std::function<void(Szablon&)> ustaw;
+        std::function<std::string(const std::string&)> linia; // the bank line of a good code
+    };
+    const std::string id = "ID" + std::string(kDobry);
+    const Uklad uklady[] = {
+        {"Collective", [](Szablon&) {}, [&](const std::string& k) { return id + ":SO" + k + ":KO100:ELT:NAJan:TOT:"; }},
+        {"OneToOne", [](Szablon& s) { s.zaznacz("Zapisz1_1", true); },
+         [&](const std::string& k) { return id + ":SO" + k + ":KO100:ELT:NAJan:TOT:"; }},
+        // ELIXIR carries no code, but the line is no order all the same.
+        {"Elixir", [](Szablon& s) { s.ustawIndeks("TypPliku", 1); },
+         [](const std::string&) {
+             return "110,20260305,100,18700006,0,\"03187000060000000012345678\",\"" + std::string(kDobry)
+                 + "\",\"|||\",\"Jan|||\",0,10901014,\"T|||\",\"\",\"\",51,\"\"";
+         }},
+    };
+    for (const auto& uklad : uklady) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(uklad.name) + " " + c.name);
+            Szablon s = sredniki();
+            uklad.ustaw(s);
+            s.ustaw("NP_SO_MA", "5");
+            s.ustaw("DOMYSLNA_SO_MA", c.domyslny);
+            const std::string linia = std::string(kDobry) + ";1,00;Jan;T;" + c.pole;
+            const auto p = przepusc(s, {linia});
+            if (c.zapisany) {
+                EXPECT_TRUE(p.raport.empty()) << p.raport.front();
+                ASSERT_FALSE(p.wyjscie.empty());
+                EXPECT_EQ(p.wyjscie.back(), uklad.linia(c.zapisany));
+                continue;
+            }
+            EXPECT_TRUE(p.wyjscie.empty());
+            EXPECT_EQ(p.raport,
+                      (std::vector<std::string>{std::string(" - b\xB3\xEA"
+                                                            "dny kod operacji: ")
+                                                    + c.wRaporcie,
+                                                "w linii: " + linia}));
+        }
+    }
+}
+
 TEST(Konwersja, HeadAndTrailerOfNoOrdersHoldADebitOfNothing)
 {
     Szablon s = sredniki();
@@ -586,6 +659,10 @@ const FileCase kFileCases[] = {
     {"utf8_bom_qvtx", "przelewy.csv", "Utf8", false, true, false, 2, 1555, 1},
     // Columns count characters of a file the user says is UTF-8.
     {"utf8_columns_elixir", "kolumny.txt", "Kolumny UTF-8", false, true, true, 2, 1257, 1, kUTF8},
+    // Codes that are no operation code (letters, a sign, eleven digits, a
+    // title a plain quote in a quoted name shifted into the code column) are
+    // bad lines; the others are written, count and sum theirs alone.
+    {"operation_codes_1_1", "kody.txt", "Kody", false, true, false, 6, 4000, 4},
 };
 INSTANTIATE_TEST_SUITE_P(Pliki, KonwersjaPliku, ::testing::ValuesIn(kFileCases), [](const auto& row) {
     return std::string(row.param.name) + (row.param.md55 ? "" : "_salt") + row.param.wersja;
@@ -614,6 +691,44 @@ TEST_F(KonwersjaBledy, DebitAccountOfAnotherBankWritesNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.blad, "Nie mo\xBFna robi\xE6 przelew\xF3w z innych bank\xF3w ni\xBF Velorn!");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The debit side's code of a QVTX file is the template's own: one that is
+// no operation code stops the conversion before anything is written. Its
+// leading zeros are dropped; ELIXIR carries no such code.
+TEST_F(KonwersjaBledy, DebitCodeThatIsNoOperationCodeWritesNothing)
+{
+    const QString we = plik("a.txt", std::string(kDobry) + ";1,00;A;x\r\n");
+    for (const char* kod : {"XYZ", "-593", "99999999999", "5 93"}) {
+        SCOPED_TRACE(kod);
+        for (const bool jedenDoJednego : {false, true}) {
+            Szablon s = sredniki();
+            s.ustaw("SO_WN", kod);
+            s.zaznacz("Zapisz1_1", jedenDoJednego);
+            const auto r = KonwertujSzablonem(s, we, {});
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.blad,
+                      std::string("B\xB3\xEA"
+                                  "dny symbol operacji obci\xB9\xBF"
+                                  "eniowej w szablonie: ")
+                          + kod + "\nSymbol operacji musi by\xE6 liczb\xB9 ca\xB3kowit\xB9, np. 593.");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        }
+        Szablon s = sredniki();
+        s.ustaw("SO_WN", kod);
+        s.ustawIndeks("TypPliku", 1);
+        const auto r = KonwertujSzablonem(s, we, {});
+        EXPECT_TRUE(r.ok) << r.blad;
+        EXPECT_EQ(r.liczba, 1);
+        ASSERT_TRUE(QFile::remove(r.plikWynikowy));
+        ASSERT_TRUE(QFile::remove(r.plikRaportu));
+    }
+    Szablon s = sredniki();
+    s.ustaw("SO_WN", " 0840 ");
+    KonwerterSzablonu k(s, {}, QDate(2026, 3, 5));
+    std::string blad;
+    EXPECT_TRUE(k.sprawdzKodWinien(blad));
+    EXPECT_EQ(k.glowa(QDateTime(QDate(2026, 3, 5), QTime(9, 7)))[1], "ID03187000060000000012345678:SO840:KO0:ELT:");
 }
 
 TEST_F(KonwersjaBledy, MissingInputOrUnwritableFolderLeavesNoFile)
