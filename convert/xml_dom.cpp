@@ -1,5 +1,6 @@
 #include "convert/xml_dom.h"
 
+#include "convert/input_encoding.h"
 #include "platform/codepage.h"
 
 #include <QFile>
@@ -277,7 +278,9 @@ std::string Node::text() const
     if (c->next || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE))
         throw XmlError("Element \"" + name() + "\" holds more than a single piece of text", BladXml::NadmiarTresci,
                        wiersz);
-    return cp::utf8ToCp1250(c->content ? reinterpret_cast<const char*>(c->content) : "");
+    // What Windows-1250 lacks becomes its plain letter or a blank, as in the
+    // text exports: "Søren", never "S?ren".
+    return Utf8NaStrone(c->content ? reinterpret_cast<const char*>(c->content) : "", cp::Page::Cp1250);
 }
 
 namespace {

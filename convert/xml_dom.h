@@ -88,7 +88,8 @@ public:
     Node childElement(std::string_view name) const;
     // Text of an element holding at most one piece of text: "" without
     // children; XmlError for child elements, comments or entity references.
-    // Windows-1250, characters it lacks as '?'.
+    // Windows-1250; a character it lacks is its plain letter ("ø" -> "o")
+    // or sign, or else a blank.
     std::string text() const;
 
 private:

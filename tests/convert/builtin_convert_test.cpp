@@ -820,6 +820,21 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
              + "<bank>10501445</bank></przelew></przelewy>\n",
          {"ID" + WN + ":SO593:KO1250" + platnik + "TOZa towar:",
           "ID" + MA + ":SO43:KO1250:NA\xA6l\xB1sk  - \xA9\xEDp:TOZa towar:"}},
+        // What Windows-1250 lacks, as the text exports have it: the plain
+        // letter, or a blank. "Søren Kierkegaard", "Płatność ñ 😀 x".
+        {"XmlBeyondWindows1250",
+         fXML,
+         kUTF8,
+         false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<przelewy><przelew><rach_obc>" + WN + "</rach_obc><rachunek>" + MA
+             + "</rachunek><kwota>12.50</kwota><nazwa>S\xC3\xB8ren Kierkegaard</nazwa><tresc>P\xC5\x82"
+               "atno\xC5\x9B\xC4\x87 \xC3\xB1 \xF0\x9F\x98\x80 x</tresc><bank>10501445</bank></przelew></przelewy>\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik
+              + "TOP\xB3"
+                "atno\xB6\xE6 n   x:",
+          "ID" + MA
+              + ":SO43:KO1250:NASoren Kierkegaard:TOP\xB3"
+                "atno\xB6\xE6 n   x:"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -207,6 +207,15 @@ std::vector<XmlCase> xmlCases()
                        "<rach_obc>B</rach_obc><nazwa></nazwa><tresc><![CDATA[a<b]]></tresc></przelew></przelewy>",
                  {"A||5||a<b|"},
                  ""});
+    // Letters Windows-1250 lacks as their plain letters, signs as blanks, as
+    // in the text exports: Søren Kierkegaard, "Płatność ñ 😀 x".
+    c.push_back({"CharactersOutsideWindows1250",
+                 decl
+                     + "<przelewy><przelew><nazwa>S\xC3\xB8ren Kierkegaard</nazwa><tresc>P\xC5\x82"
+                       "atno\xC5\x9B\xC4\x87 \xC3\xB1 \xF0\x9F\x98\x80 x</tresc></przelew></przelewy>",
+                 {"|||Soren Kierkegaard|P\xB3"
+                  "atno\x9C\xE6 n   x|"},
+                 ""});
     c.push_back({"BarInValueBecomesBlank",
                  decl + "<przelewy><przelew><tresc>x|12.50</tresc><kwota>1&amp;2</kwota></przelew></przelewy>",
                  {"||1&2||x 12.50|"},
