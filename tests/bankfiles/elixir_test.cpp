@@ -156,7 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return LiniaELIXIR(w, rachunek(), platnik(), "", "20150312");
                   },
                   kHead + "\"\xA9koda  - \xA5ubom\xEDr||ul. Polna 1|\xAEilina\",0,98700044,"
-                      + "\"Faktura  'A' - 5|||\",\"\",\"\",51,\"\""}),
+                      + "\"Faktura  'A' - 5|||\",\"\",\"\",51,\"\""},
+        // An em dash, as an en dash, is a plain dash: Nowak—Kowalska, title Czynsz — marzec.
+        ElixirRow{"emDashIsAPlainDash",
+                  [] {
+                      WartosciZlecenia w = zlecenie();
+                      w.NA = "Nowak\x97Kowalska";
+                      w.TO = "Czynsz \x97 marzec";
+                      return LiniaELIXIR(w, rachunek(), platnik(), "", "20150312");
+                  },
+                  kHead + "\"Nowak-Kowalska||ul. Polna 1|31-100 Krak\xF3w\",0,98700044,"
+                      + "\"Czynsz - marzec|||\",\"\",\"\",51,\"\""}),
     [](const auto& r) { return std::string(r.param.name); });
 
 TEST(ElixirVariant, TaxCodeFirstThenSocialInsuranceFlag)

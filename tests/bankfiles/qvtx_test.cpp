@@ -92,6 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "ID35987000440000123456789012:SO43:KO1234:ELT:NA\xA9koda  - \xA5ubom\xEDr:UL\xB9kolsk\xE1 1:"
                 "PT\xAEilina:TOFaktura  'A' - 5:"},
+        // An em dash, as an en dash, is a plain dash: Nowak—Kowalska, title Czynsz — marzec.
+        LineRow{"transferEmDashIsAPlainDash",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.NA = "Nowak\x97Kowalska";
+                    w.TO = "Czynsz \x97 marzec";
+                    return LiniaPrzelewuQVTX(w, false);
+                },
+                "ID35987000440000123456789012:SO43:KO1234:ELT:NANowak-Kowalska:ULul. \xB6liska 1:PT00-001 Miasto:"
+                "TOCzynsz - marzec:"},
         LineRow{"transferEmptyAddressKeepsTags",
                 [] {
                     WartosciZlecenia w = zlecenie();

@@ -466,6 +466,9 @@ TEST(WbudowanyKwota, AmountTextsOfTheFormats)
         {",501", true, "50,1"},
         {"-5,00", true, "-500"},
         {"1,2x", true, ""},
+        // ':' follows '9' in ASCII and is no digit.
+        {"1:,50", true, ""},
+        {"12,5:", true, ""},
         {"12,345", true, "1234,5"},
         {"9999999999999,99", false, "999999999999999"},
         {"99999999999999,99", false, "1E16"},
@@ -710,6 +713,12 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
             + ":SO340:KO1000:NAZUS - Oddzia\xB3:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS - Oddzia\xB3:"
               "PT00-950 Warszawa:TDP:ND85010112345:NP1234563218:TWA:D1201503:D201:D3Decyzja  12/2015:",
     };
+    const std::string emDash = "1;" + WN + ";" + MA + ";" + W("Nowak—Kowalska") + ";" + W("Łódź")
+        + ";Polna 1;00-001;12,50;;" + W("Czynsz — marzec") + "\r\n";
+    const std::vector<std::string> emDashLinie = {
+        "ID" + WN + ":SO593:KO1250" + platnik + "TOCzynsz - marzec:",
+        "ID" + MA + ":SO43:KO1250:NANowak-Kowalska:ULPolna 1:PT00-001 \xA3\xF3\x64\xBC:TOCzynsz - marzec:",
+    };
     const std::string nb0Typograficzny = nb0({{3, WN},
                                               {4, MA},
                                               {5, "12,50"},
@@ -739,6 +748,9 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         // No page chosen: the bytes read as Windows-1250, the program's own.
         {"AsciiNoPage", fASCII, 0, false, zwykly + zus, zwykleLinie},
         {"AsciiUtf8", fASCII, kUTF8, false, cp::cp1250ToUtf8(zwykly + zus), zwykleLinie},
+        // An em dash, as an en dash, is a plain dash.
+        {"AsciiWindows1250EmDash", fASCII, kWin1250, false, emDash, emDashLinie},
+        {"AsciiUtf8EmDash", fASCII, kUTF8, false, cp::cp1250ToUtf8(emDash), emDashLinie},
         // Control codes where a Windows-1250 file was taken for ISO-8859-2.
         {"AsciiIso88592",
          fASCII,
@@ -916,6 +928,8 @@ TEST_F(WbudowanyPrzebieg, AmountsOfRecordsInTheBankFileAndReport)
         {"12,5x", nullptr, ": - błędna kwota: 12,5x"},
         {"12,x5", nullptr, ": - błędna kwota: 12,x5"},
         {"1a,50", nullptr, ": - błędna kwota: 1a,50"},
+        {"1:,50", nullptr, ": - błędna kwota: 1:,50"},
+        {"12,5:", nullptr, ": - błędna kwota: 12,5:"},
         {"-1,50", nullptr, ": - błędna kwota: -1,50"},
     };
     std::string we;

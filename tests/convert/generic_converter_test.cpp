@@ -82,6 +82,9 @@ const AmountCase kAmountCases[] = {
     {"ThousandsSeparatorIsBad", true, "1.234,50", "", "", ",", "", false, "1.234,50"},
     {"SecondSeparatorIsBad", true, "1,234,50", "", "", ",", "", false, "1,234,50"},
     {"BlankInsideIsBad", true, "12 ,50", "", "", ",", "", false, "12 ,50"},
+    // ':' follows '9' in ASCII: no digit, neither before nor after the separator.
+    {"ColonInZlotyIsBad", true, "1:,50", "", "", ",", "", false, "1:,50"},
+    {"ColonInFractionIsBad", true, "12,5:", "", "", ",", "", false, "12,5:"},
     {"TooLargeIsBad", true, "9999999999999999,00", "", "", ",", "", false, "999999999999999900"},
     {"TwoFields", false, "", "12", "5", "", "", true, "1250"},
     {"TwoFieldsRounded", false, "", "0", "995", "", "", true, "100"},
