@@ -194,11 +194,10 @@ std::vector<std::string> NumeryDeklaracji(bool sm)
 std::vector<std::string> BledyDeklaracji(std::string_view d)
 {
     std::vector<std::string> bledy;
-    const auto rok = liczba(d.size() > 2 ? d.substr(2, 4) : std::string_view());
+    const auto [miesiac, rok] = CzytajOkresDeklaracji(d);
     if (!rok || *rok < 1990 || *rok > 2050)
         bledy.push_back("B\xB3\xEA"
                         "dny rok w deklaracji");
-    const auto miesiac = liczba(d.substr(0, 2));
     if (!miesiac || *miesiac < 1 || *miesiac > 12)
         bledy.push_back("B\xB3\xEA"
                         "dny miesi\xB9"

@@ -171,25 +171,24 @@ void sprawdzZUS(TPrzelew& row, std::vector<std::string>& e)
                         "dny rachunek ZUS (nie wybrano tytulu wplaty)");
     }
 
+    // An additional fee may go without a period; one that is given goes to
+    // the bank, so it is checked as any other.
     const bool dodatkowa = row.TW == "D" || row.TW == "E";
-    if (!dodatkowa && (row.D1.empty() || row.D1.size() != 6))
+    const bool zOkresem = !dodatkowa || !row.D1.empty();
+    if (zOkresem && row.D1.size() != 6)
         e.push_back("b\xB3\xEA"
                     "dna deklaracja");
 
     if (row.TW.empty())
         return;
-    const std::string rokText = row.D1.size() > 2 ? row.D1.substr(2, 4) : std::string();
-    const auto rok = liczbaCalkowita(rokText);
-    if (dodatkowa) {
-        // Without a period the year has nothing to compare.
-        if (!row.D1.empty() && (!rok || *rok <= 1998 || *rok > 2050))
+    if (zOkresem) {
+        const auto [miesiac, rok] = CzytajOkresDeklaracji(row.D1);
+        if (dodatkowa && (!rok || *rok <= 1998 || *rok > 2050))
             e.push_back("b\xB3\xEA"
                         "dny rok (<=1998) w deklaracji");
-    } else {
-        if (!rok || *rok < 1990 || *rok > 2050)
+        if (!dodatkowa && (!rok || *rok < 1990 || *rok > 2050))
             e.push_back("b\xB3\xEA"
                         "dny rok w deklaracji");
-        const auto miesiac = liczbaCalkowita(row.D1.substr(0, 2));
         if (!miesiac || *miesiac < 1 || *miesiac > 12)
             e.push_back("b\xB3\xEA"
                         "dny miesi\xB9"
@@ -238,6 +237,27 @@ void sprawdzUS(const TPrzelew& row, std::vector<std::string>& e)
 }
 
 } // namespace
+
+OkresDeklaracji CzytajOkresDeklaracji(std::string_view mmrrrr)
+{
+    // Digits alone: a sign or a blank is no part of a period.
+    const auto cyfry = [](std::string_view s) -> std::optional<int> {
+        if (s.empty())
+            return std::nullopt;
+        int v = 0;
+        for (const char c : s) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    OkresDeklaracji o;
+    o.miesiac = cyfry(mmrrrr.substr(0, 2));
+    if (mmrrrr.size() > 2)
+        o.rok = cyfry(mmrrrr.substr(2, 4));
+    return o;
+}
 
 OrderValidation BazadBeforePost(TPrzelew& row, const EntryContext* ctx)
 {

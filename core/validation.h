@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Highest amount in złoty a bank file can carry.
@@ -60,6 +61,15 @@ OrderValidation BazadBeforePost(TPrzelew& row, const EntryContext* ctx);
 AccountValidation RachunkiBeforePost(TRachunekWlasny& row);
 // After-insert of `rach`: a new own account starts marked.
 void RachunkiAfterInsert(TRachunekWlasny& row);
+
+// A declaration period MMRRRR: the month (characters 1-2) and the year
+// (characters 3-6), each given only when those characters are digits alone.
+struct OkresDeklaracji
+{
+    std::optional<int> miesiac;
+    std::optional<int> rok;
+};
+OkresDeklaracji CzytajOkresDeklaracji(std::string_view mmrrrr);
 
 // The social-insurance institution's accounts by payment title 51..54.
 // `kompaktowy` and `stary` are empty where a title has no such form.

@@ -121,6 +121,8 @@ TEST(EntryLogic, DeclarationPeriodCheckGivesYearThenMonth)
     EXPECT_EQ(BledyDeklaracji("132015"), std::vector<std::string>{mies});
     EXPECT_EQ(BledyDeklaracji("002015"), std::vector<std::string>{mies});
     EXPECT_EQ(BledyDeklaracji(""), (std::vector<std::string>{rok, mies}));
+    // A period is digits alone: a signed month is no month.
+    EXPECT_EQ(BledyDeklaracji("+12015"), std::vector<std::string>{mies});
 }
 
 TEST(EntryLogic, IdentifierChecksByFirstLetter)

@@ -707,6 +707,92 @@ INSTANTIATE_TEST_SUITE_P(
                   Box::None}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The declaration period of a contribution, for every payment type: an
+// additional fee (D, E) may go without one, but a period that is filled in
+// is checked as any other, so no month 13 reaches a bank file. Each row is
+// checked as the entry window posts it and again as a bulk command or the
+// import does (the row's own fields, no window, no box).
+struct OkresCase
+{
+    const char* name;
+    const char* d1;
+    std::vector<const char*> inne; // lines for every other payment type
+    std::vector<const char*> dodatkowa; // lines for D and E
+};
+
+void PrintTo(const OkresCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr const char* kDeklaracja = "błędna deklaracja";
+constexpr const char* kRok = "błędny rok w deklaracji";
+constexpr const char* kRokDE = "błędny rok (<=1998) w deklaracji";
+constexpr const char* kMiesiac = "błędny miesiąc w deklaracji";
+
+const OkresCase kOkresy[] = {
+    {"empty", "", {kDeklaracja, kRok, kMiesiac}, {}},
+    {"good", "022015", {}, {}},
+    {"firstYear", "011990", {}, {kRokDE}},
+    {"firstYearOfAFee", "121999", {}, {}},
+    {"lastYear", "122050", {}, {}},
+    {"month00", "002015", {kMiesiac}, {kMiesiac}},
+    {"month13", "132015", {kMiesiac}, {kMiesiac}},
+    {"short", "12015", {kDeklaracja, kRok}, {kDeklaracja, kRokDE}},
+    {"long", "0220150", {kDeklaracja}, {kDeklaracja}},
+    {"lettersForMonth", "XX2015", {kMiesiac}, {kMiesiac}},
+    {"lettersForYear", "02ROKU", {kRok}, {kRokDE}},
+    {"signedMonth", "+12015", {kMiesiac}, {kMiesiac}},
+    {"year1989", "011989", {kRok}, {kRokDE}},
+    {"year2051", "012051", {kRok}, {kRokDE}},
+};
+
+class DeclarationPeriod : public Validation, public ::testing::WithParamInterface<std::tuple<std::string, OkresCase>>
+{
+};
+
+TEST_P(DeclarationPeriod, FilledIsCheckedForEveryPaymentType)
+{
+    const auto& [typ, c] = GetParam();
+    const bool dodatkowa = typ[0] == 'D' || typ[0] == 'E';
+    const auto expected = Ws(dodatkowa ? c.dodatkowa : c.inne);
+    const char* zapis = expected.empty() ? kZapisT : kZapisN;
+
+    Zlecenie z = zbuduj(Baza::ZUS);
+    z.ctx.TypWpl = typ;
+    z.row.D1 = c.d1;
+    z.row.D2 = "01";
+    z.row.D3 = "1/15";
+    const OrderValidation zOkna = BazadBeforePost(z.row, &z.ctx);
+    EXPECT_EQ(zOkna.lines, expected);
+    EXPECT_EQ(z.row.Zapis, zapis);
+    EXPECT_EQ(z.row.D1, c.d1) << "the period is stored as typed";
+    if (expected.empty()) {
+        EXPECT_FALSE(zOkna.notice);
+    } else {
+        ASSERT_TRUE(zOkna.notice);
+        std::string text = W(kBledy);
+        for (const auto& line : expected)
+            text += "\r - " + line;
+        EXPECT_EQ(zOkna.notice->text, text);
+    }
+
+    app().EdycjaZFormularza = false;
+    TPrzelew seryjnie = z.row;
+    seryjnie.Zapis = "T";
+    const OrderValidation bezOkna = BazadBeforePost(seryjnie, nullptr);
+    EXPECT_EQ(bezOkna.lines, expected);
+    EXPECT_EQ(seryjnie.Zapis, zapis);
+    EXPECT_FALSE(bezOkna.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPaymentType, DeclarationPeriod,
+                         ::testing::Combine(::testing::ValuesIn(wpis::PozycjeTypuWplaty()),
+                                            ::testing::ValuesIn(kOkresy)),
+                         [](const auto& p) {
+                             return std::get<0>(p.param).substr(0, 1) + "_" + std::get<1>(p.param).name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     TaxOffice, OrderChecks,
     ::testing::Values(

@@ -124,9 +124,10 @@ void TForm2::wyjscie(QObject* o)
             if (const auto b = wpis::BladRachunku(tekst(DBEdit4), app().WymaganyNRB))
                 blad(*b);
     } else if (o == Deklaracja) {
-        // Checked while it is drawn as required: an additional fee's period may stay empty.
-        if (wpis::PoleWymagane("Deklaracja", typ(), typWplaty()))
-            for (const auto& b : wpis::BledyDeklaracji(tekst(Deklaracja)))
+        // An additional fee's period may stay empty; one typed in is checked as any other.
+        const std::string okres = tekst(Deklaracja);
+        if (!okres.empty() || wpis::PoleWymagane("Deklaracja", typ(), typWplaty()))
+            for (const auto& b : wpis::BledyDeklaracji(okres))
                 blad(b);
     } else if (o == Deklaracja1) {
         if (TypWpl->currentIndex() >= 0)

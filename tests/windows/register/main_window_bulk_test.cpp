@@ -56,6 +56,47 @@ TEST_F(Bulk, AllMarksOnLeaveIncompleteOrdersOutAndAllOffClearsThem)
         EXPECT_EQ(p.Zapis, "N");
 }
 
+// Marking all leaves out a contribution whose declaration period is wrong,
+// an additional fee's (D, E) included; a fee without a period is taken.
+TEST_F(Bulk, AllMarksOnLeaveContributionsWithAWrongPeriodOut)
+{
+    struct Skladka
+    {
+        const char* tw;
+        const char* d1;
+        const char* zapis;
+    };
+    const Skladka skladki[] = {{"D", "022015", "T"}, {"D", "132015", "N"}, {"E", "002015", "N"}, {"E", "", "T"},
+                               {"D", "12015", "N"},  {"S", "132015", "N"}, {"S", "022015", "T"}};
+    std::vector<db::Bookmark> klucze;
+    {
+        SerialWork dane; // data for the test, not typed
+        for (const Skladka& s : skladki) {
+            TPrzelew p;
+            p.Nr_r = 1;
+            p.NA = "ZUS";
+            p.PT = "Warszawa";
+            p.ID = "83 1010 1023 0000 2613 9510 0000";
+            p.SO = 340;
+            p.ZS = "T";
+            p.KO = Amount::fromZloty(1500);
+            p.TD = "R";
+            p.ND = "123456785";
+            p.NP = "1234563218";
+            p.TW = s.tw;
+            p.D1 = s.d1;
+            p.D2 = "01";
+            p.D3 = "ABC/1";
+            p.Zapis = "N";
+            klucze.push_back(f.dodaj(p));
+        }
+    }
+    kliknij("ZaznaczBtn");
+    for (size_t i = 0; i < klucze.size(); ++i)
+        EXPECT_EQ(f.wiersz(klucze[i]).Zapis, skladki[i].zapis) << skladki[i].tw << " " << skladki[i].d1;
+    EXPECT_TRUE(komunikaty().empty());
+}
+
 TEST_F(Bulk, MarksOnInAViewOfUnmarkedOrdersReachEveryOneOfThem)
 {
     QTest::mouseClick(c<QCheckBox>("DoZapCheck"), Qt::LeftButton);

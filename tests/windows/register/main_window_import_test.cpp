@@ -7,6 +7,8 @@
 #include "windows/register/main_window_fixture.h"
 
 #include <QAction>
+#include <QFile>
+#include <algorithm>
 
 using namespace mwtest;
 
@@ -22,12 +24,13 @@ protected:
     }
     ~Import() override { wybor.reset(); }
 
-    // "&Import z pliku" on the credit lines of a pairs-mode file.
-    std::vector<db::Bookmark> importuj()
+    // "&Import z pliku" on the credit lines of a file, by default a pairs-mode one.
+    std::vector<db::Bookmark> importuj(const QString& plik = QStringLiteral(WIRGO_TEST_DATA "/import/pary.qvtx"),
+                                       size_t wierszy = 2)
     {
         const db::Bookmark ostatni = f.klucz(3);
         drv::Modalne m;
-        m.dodaj(drv::wybierz(QStringLiteral(WIRGO_TEST_DATA "/import/pary.qvtx")));
+        m.dodaj(drv::wybierz(plik));
         c<QAction>("ImportItem")->trigger();
         EXPECT_TRUE(m.wszystkieWykonane());
         EXPECT_EQ(m.niespodziewane(), 0);
@@ -37,7 +40,7 @@ protected:
                 nowe.push_back(r.key());
             return true;
         });
-        EXPECT_EQ(nowe.size(), 2u);
+        EXPECT_EQ(nowe.size(), wierszy);
         return nowe;
     }
     std::unique_ptr<TForm19> wybor;
@@ -93,6 +96,53 @@ TEST_F(Import, RowsShownTickedAreExactlyTheRowsTheBankFileTakes)
         zaznaczone += pokazane;
     }
     EXPECT_GE(zaznaczone, 1) << "a complete imported order goes to the bank";
+}
+
+// Contributions read back with their declaration periods (written year
+// first): an additional fee (D, E) may come without one, but a wrong one
+// keeps the order out of the next bank file as for any other type.
+TEST_F(Import, AWrongDeclarationPeriodIsMarkedNotForExportForEveryPaymentType)
+{
+    struct Wiersz
+    {
+        const char* tw;
+        const char* d1; // as written in the file; nullptr: no period
+        const char* zapisany; // stored MMRRRR
+        const char* zapis;
+    };
+    const Wiersz wiersze[] = {
+        {"D", "201502", "022015", "T"}, {"D", "201513", "132015", "N"}, {"E", "201500", "002015", "N"},
+        {"E", nullptr, "", "T"},        {"D", "20151", "12015", "N"},   {"S", "201513", "132015", "N"},
+        {"A", "201502", "022015", "T"},
+    };
+    QByteArray plik = ":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:\r\n";
+    for (const Wiersz& w : wiersze) {
+        plik += "ID83101010230000261395100000:SO340:KO150000:ELT:NAZUS:PTWarszawa:TOPrzelew na ZUS:ZST:TDR:"
+                "ND123456785:NP1234563218:TW";
+        plik += w.tw;
+        if (w.d1)
+            plik += QByteArray(":D1") + w.d1;
+        plik += ":D201:D3ABC/1:\r\n";
+    }
+    plik += ":7:1050000:\r\n";
+    const QString sciezka = f.path() + QStringLiteral("/okresy.qvtx");
+    QFile out(sciezka);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(plik), plik.size());
+    out.close();
+
+    wybierzWCombo("RachunekCombo", 1); // imported rows get an own account
+    std::vector<db::Bookmark> nowe = importuj(sciezka, std::size(wiersze));
+    ASSERT_EQ(nowe.size(), std::size(wiersze));
+    std::sort(nowe.begin(), nowe.end()); // the file's order
+    for (size_t i = 0; i < nowe.size(); ++i) {
+        const TPrzelew p = f.wiersz(nowe[i]);
+        EXPECT_EQ(p.TW, wiersze[i].tw) << i;
+        EXPECT_EQ(p.D1, wiersze[i].zapisany) << i;
+        EXPECT_EQ(p.Zapis, wiersze[i].zapis) << i << " " << p.D1;
+        EXPECT_EQ(WybraneDoEksportu(p, false), p.Zapis == "T") << i;
+    }
+    EXPECT_TRUE(komunikaty().empty()) << "an import shows no boxes";
 }
 
 } // namespace
