@@ -11,12 +11,8 @@ std::string_view wycinek(std::string_view s, size_t od, size_t n)
     return od < s.size() ? s.substr(od, n) : std::string_view();
 }
 
-// Every sub-field is cleaned on its own, so each is trimmed.
-std::string czysty(std::string_view s)
-{
-    return UsunZnakiSpecjalne(s);
-}
-
+// Every sub-field is cleaned on its own, so each is trimmed; every text,
+// codes and the reference included, goes out in the bank's page.
 std::string czystyIso(std::string_view s)
 {
     return UsunZnakiSpecjalne(WinNaIsoDoBanku(s));
@@ -51,11 +47,10 @@ std::string SzczegolyElixir(const WartosciZlecenia& w)
     case WariantElixir::ZUS: {
         const bool bezDeklaracji = w.TW == "D" || w.TW == "E";
         const std::string deklaracja = w.TW + (bezDeklaracji ? std::string("000000") : w.D1 + w.D2);
-        return czysty(w.NP) + "|" + czysty(w.TD + w.ND) + "|" + czysty(deklaracja) + "|" + czysty(w.D3);
+        return czystyIso(w.NP) + "|" + czystyIso(w.TD + w.ND) + "|" + czystyIso(deklaracja) + "|" + czystyIso(w.D3);
     }
     case WariantElixir::US:
-        return czystyIso("/TI/" + w.TD + w.ND + "/OKR/" + w.OK) + "|"
-            + czysty("/SFP/" + w.SY + "/TXT/" + WinNaIsoDoBanku(w.TO));
+        return czystyIso("/TI/" + w.TD + w.ND + "/OKR/" + w.OK) + "|" + czystyIso("/SFP/" + w.SY + "/TXT/" + w.TO);
     case WariantElixir::Zwykly:
         break;
     }
@@ -86,6 +81,6 @@ std::string LiniaELIXIR(const WartosciZlecenia& w, const WartosciRachunku& r, co
     s += std::string(wycinek(odbiorcy, 2, 8)) + ',';
     s += cytat(SzczegolyElixir(w)) + ",\"\",\"\",";
     s += wariant == WariantElixir::US ? "71," : "51,";
-    s += cytat(czysty(wycinek(referencja, 0, 35)));
+    s += cytat(czystyIso(wycinek(referencja, 0, 35)));
     return s;
 }

@@ -6,8 +6,9 @@
 
 namespace {
 
-// A cleaned value in the bank's page; a sign turned into a blank there is
-// trimmed as any blank.
+// A cleaned value in the bank's page, codes and references as well as names
+// (another tool may store any letter in a code); a sign or control byte
+// turned into a blank there is trimmed as any blank.
 std::string iso(std::string_view s)
 {
     return UsunZnakiSpecjalne(WinNaIsoDoBanku(s));
@@ -80,7 +81,7 @@ std::string LiniaPrzelewuQVTX(const WartosciZlecenia& w, bool opcjaPA)
     Linia l;
     l.tag("ID", iso(w.ID));
     if (opcjaPA)
-        l.opcja("PA", w.PA);
+        l.opcja("PA", iso(w.PA));
     l.liczba("SO", w.SO).liczba("KO", w.KO).tag("EL", "T");
     l.tag("NA", iso(w.NA)).tag("UL", iso(w.UL)).tag("PT", iso(w.PT)).tag("TO", iso(w.TO));
     return std::move(l).str();
@@ -90,8 +91,8 @@ std::string LiniaZUSQVTX(const WartosciZlecenia& w)
 {
     Linia l;
     l.tag("ZS", "T").opcja("NA", iso(w.NA)).opcja("PT", iso(w.PT));
-    l.opcja("TD", w.TD).opcja("ND", w.ND).opcja("NP", w.NP).opcja("TW", w.TW);
-    l.opcja("D1", w.D1).opcja("D2", w.D2).opcja("D3", w.D3);
+    l.opcja("TD", iso(w.TD)).opcja("ND", iso(w.ND)).opcja("NP", iso(w.NP)).opcja("TW", iso(w.TW));
+    l.opcja("D1", iso(w.D1)).opcja("D2", iso(w.D2)).opcja("D3", iso(w.D3));
     return std::move(l).str();
 }
 
@@ -99,7 +100,7 @@ std::string LiniaUSQVTX(const WartosciZlecenia& w)
 {
     Linia l;
     l.opcja("NA", iso(w.NA)).opcja("PT", iso(w.PT));
-    l.opcja("TD", w.TD).opcja("ND", w.ND).opcja("OK", w.OK).opcja("SY", w.SY);
+    l.opcja("TD", iso(w.TD)).opcja("ND", iso(w.ND)).opcja("OK", iso(w.OK)).opcja("SY", iso(w.SY));
     return std::move(l).str();
 }
 
@@ -108,7 +109,7 @@ std::string LiniaUznaniaZUSQVTX(const WartosciZlecenia& w, bool opcjaPA)
     Linia l = poczatekUznania(w);
     l.tag("NA", iso(w.NA)).opcja("UL", iso(w.UL)).opcja("PT", iso(w.PT)).opcja("TO", iso(w.TO));
     if (opcjaPA)
-        l.opcja("PA", w.PA);
+        l.opcja("PA", iso(w.PA));
     l.dopisz(LiniaZUSQVTX(w));
     return std::move(l).str();
 }
@@ -145,21 +146,21 @@ std::string LiniaWnQVTX(const WartosciZlecenia& w, const WartosciRachunku& r, co
     Linia l;
     l.tag("ID", iso(r.Nr_rach));
     if (opcjaPA)
-        l.opcja("PA", r.PA);
+        l.opcja("PA", iso(r.PA));
     l.liczba("SO", kod).liczba("KO", w.KO).tag("EL", "T");
     l.tag("NA", iso(p.NA)).tag("UL", iso(p.UL)).tag("PT", iso(p.PT)).tag("TO", iso(w.TO));
     if (zRF)
-        l.opcja("RF", w.RF);
+        l.opcja("RF", iso(w.RF));
     return std::move(l).str();
 }
 
 std::string LiniaZbiorczaQVTX(const WartosciRachunku& r, const DanePlatnika& p, int64_t sumaGroszy, bool opcjaKVD)
 {
     Linia l;
-    l.tag("ID", iso(r.Nr_rach)).opcja("PA", r.PA);
+    l.tag("ID", iso(r.Nr_rach)).opcja("PA", iso(r.PA));
     l.liczba("SO", opcjaKVD ? kKodUznania : kKodObciazenia).liczba("KO", sumaGroszy).tag("EL", "T");
     l.tag("NA", iso(p.NA)).tag("UL", iso(p.UL)).tag("PT", iso(p.PT)).tag("TO", iso(r.Opis));
-    l.opcja("RF", r.RF);
+    l.opcja("RF", iso(r.RF));
     return std::move(l).str();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // QVTX bank file lines and the signature rule. The builders take values that
 // are already prepared (cleaned, Windows-1250) and return one line without
-// its CR LF, converted to the file's code page where the format says so.
+// its CR LF, every text in the bank's page (ISO-8859-2, no control byte).
 // Pure functions; nothing here fails.
 #include <cstdint>
 #include <optional>

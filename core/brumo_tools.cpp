@@ -240,6 +240,11 @@ std::string WinNaIsoDoBanku(std::string_view text)
 {
     static const Table t = [] {
         Table z = identity();
+        // A control byte pasted into a field or stored by another tool would
+        // end a line or a field for the bank's reader.
+        for (int b = 0; b < 0x20; ++b)
+            z[static_cast<size_t>(b)] = ' ';
+        z[0x7F] = ' ';
         for (int b = 0x80; b < 0x100; ++b) {
             const QString u = cp::toUnicode(std::string(1, static_cast<char>(b)), cp::Page::Cp1250);
             const std::string iso = cp::fromUnicode(u, cp::Page::Iso88592, '\0');

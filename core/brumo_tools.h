@@ -41,6 +41,7 @@ std::string WinNaIso(std::string_view text);
 // Windows-1250 goes to its place in ISO-8859-2 (Š, Ť, Ž, Ľ as well as the six
 // Polish letters); one ISO-8859-2 lacks becomes a plain dash or apostrophe, or
 // a blank, never a byte 0x80-0x9F, which the bank takes for a control code.
+// A control byte (0x00-0x1F, 0x7F) becomes a blank too.
 // Read back, every ISO-8859-2 character goes to its Windows-1250 place; bytes
 // 0x80-0x9F stay, as files written before hold Windows-1250's signs there.
 std::string WinNaIsoDoBanku(std::string_view text);

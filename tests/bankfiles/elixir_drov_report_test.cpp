@@ -136,14 +136,36 @@ INSTANTIATE_TEST_SUITE_P(
         ElixirCase{"BrokenQuotes", "110,\"1\"x,500,1\r\n", {kSuma0}}),
     [](const auto& i) { return std::string(i.param.name); });
 
-TEST(RaportElixir, PolishLettersOfTheFileAreShownCorrectly)
+// The sender's name as the file holds it, and as the report shows it.
+struct LetterCase
 {
-    // Ą Ś Ź ą ś ź in ISO-8859-2, as an ELIXIR file holds them.
+    const char* name;
+    std::string plik; // ISO-8859-2
+    const char* pokazany; // UTF-8
+};
+
+class ElixirLetters : public ::testing::TestWithParam<LetterCase>
+{
+};
+
+TEST_P(ElixirLetters, ShownInWindows1250)
+{
     const std::string plik
-        = "110,1,100,1,0,\"1\",\"2\",\"\xA1\xA6\xAC\xB1\xB6\xBC|\",\"b\",0,1,\"t\",\"\",\"\",51,\"\"\r\n";
+        = "110,1,100,1,0,\"1\",\"2\",\"" + GetParam().plik + "|\",\"b\",0,1,\"t\",\"\",\"\",51,\"\"\r\n";
     const RaportPliku r = RaportElixir(plik, kPath);
-    EXPECT_NE(std::find(r.raport.begin(), r.raport.end(), fx::w("  ĄŚŹąśź ")), r.raport.end());
+    const std::string oczekiwany = "  " + fx::w(GetParam().pokazany) + " ";
+    EXPECT_NE(std::find(r.raport.begin(), r.raport.end(), oczekiwany), r.raport.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ElixirLetters,
+                         ::testing::Values(LetterCase{"PolishLettersThatDiffer", "\xA1\xA6\xAC\xB1\xB6\xBC", "ĄŚŹąśź"},
+                                           LetterCase{"LettersBeyondPolish", "\xA9\xAE\xA5\xB9\xBE\xB5", "ŠŽĽšžľ"},
+                                           // A file written before held Windows-1250's signs.
+                                           LetterCase{"SignsOfAFileWrittenBefore",
+                                                      "\x84"
+                                                      "A\x94 \x96",
+                                                      "„A” –"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 struct CsvCase
 {

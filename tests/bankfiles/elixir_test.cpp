@@ -106,12 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
                       w.D1 = "201503";
                       w.D2 = "01";
                       w.D3 = "\xB9"
-                             "1"; // raw
+                             "1"; // ą1
                       return LiniaELIXIR(w, rachunek(), platnik(), "", "20150312");
                   },
                   "120" + kHead.substr(3) + kPayee
-                      + "\"1234563218|P44051401359|S20150301|\xB9"
+                      + "\"1234563218|P44051401359|S20150301|\xB1"
                         "1\",\"\",\"\",51,\"\""},
+        // Social-insurance sub-fields as another tool may store them: Š, Ž,
+        // š, ž, Ľ, –, „ž”.
+        ElixirRow{"socialInsuranceCodesInTheBanksPage",
+                  [] {
+                      WartosciZlecenia w = zlecenie();
+                      w.SO = 340;
+                      w.ZUS = true;
+                      w.NP = "\x8A";
+                      w.TD = "\x8E";
+                      w.ND = "\x9A";
+                      w.TW = "\x9E";
+                      w.D1 = "\xBC";
+                      w.D2 = "\x96";
+                      w.D3 = "\x84\x9E\x94";
+                      return LiniaELIXIR(w, rachunek(), platnik(), "", "20150312");
+                  },
+                  "120" + kHead.substr(3) + kPayee + "\"\xA9|\xAE\xB9|\xBE\xA5-|\xBE\",\"\",\"\",51,\"\""},
         ElixirRow{"socialInsurancePaymentTypeE",
                   [] {
                       WartosciZlecenia w = zlecenie();
@@ -135,6 +152,45 @@ INSTANTIATE_TEST_SUITE_P(
                       return LiniaELIXIR(w, rachunek(), platnik(), "US/1", "20150312");
                   },
                   kHead + kPayee + "\"/TI/N6792694219/OKR/15M03|/SFP/VAT-7/TXT/Podatek \xB6\",\"\",\"\",71,\"US/1\""},
+        // The tax title and codes with letters beyond the Polish ones and
+        // signs: title "Škoda ŽĽ šžľ – „5”", period 15Š, symbol PITŽ.
+        ElixirRow{"taxOfficeTitleAndCodesInTheBanksPage",
+                  [] {
+                      WartosciZlecenia w = zlecenie();
+                      w.SO = 342;
+                      w.TD = "N";
+                      w.ND = "6792694219";
+                      w.OK = "15\x8A";
+                      w.SY = "PIT\x8E";
+                      w.TO = "\x8Akoda \x8E\xBC \x9A\x9E\xBE \x96 \x84"
+                             "5\x94";
+                      return LiniaELIXIR(w, rachunek(), platnik(), "US/\x8C/1", "20150312");
+                  },
+                  kHead + kPayee
+                      + "\"/TI/N6792694219/OKR/15\xA9|/SFP/PIT\xAE/TXT/\xA9koda \xAE\xA5 \xB9\xBE\xB5 -  5\","
+                        "\"\",\"\",71,\"US/\xA6/1\""},
+        // The register's own reference "Zaliczka ść – maj" in field 16.
+        ElixirRow{
+            "ownReferenceInTheBanksPage",
+            [] { return LiniaELIXIR(zlecenie(), rachunek(), platnik(), "Zaliczka \x9C\xE6 \x96 maj", "20150312"); },
+            kHead + kPayee
+                + "\"Zap\xB3"
+                  "ata|||\",\"\",\"\",51,\"Zaliczka \xB6\xE6 - maj\""},
+        // Control bytes pasted into a field or written by another tool into
+        // the tables become blanks: TAB, SUB, DEL, SOH, US.
+        ElixirRow{"controlBytesBecomeBlanks",
+                  [] {
+                      WartosciZlecenia w = zlecenie();
+                      w.NA = "Jan\tNowak";
+                      w.TO = "Faktura\x1A"
+                             "7\x7F";
+                      return LiniaELIXIR(w, rachunek(), platnik(),
+                                         "\x01R\x1F"
+                                         "1",
+                                         "20150312");
+                  },
+                  kHead + "\"Jan Nowak||ul. Polna 1|31-100 Krak\xF3w\",0,98700044,"
+                      + "\"Faktura 7|||\",\"\",\"\",51,\"R 1\""},
         ElixirRow{"quoteInTitleBecomesBlank",
                   [] {
                       WartosciZlecenia w = zlecenie();

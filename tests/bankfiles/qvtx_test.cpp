@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"transferParameterWithSwitch",
                 [] {
                     WartosciZlecenia w = zlecenie();
-                    w.PA = "P\xB9"; // not converted
+                    w.PA = "P\xB9"; // Pą
                     return LiniaPrzelewuQVTX(w, true);
                 },
-                "ID35987000440000123456789012:PAP\xB9:SO43:KO1234:ELT:" + kNaIso
+                "ID35987000440000123456789012:PAP\xB1:SO43:KO1234:ELT:" + kNaIso
                     + "ULul. \xB6liska 1:PT00-001 Miasto:TOTytu\xB3 \xA1:"},
         LineRow{"socialInsuranceEmptyAddressDropsTags",
                 [] {
@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                     w.TD = "P";
                     w.ND = "44051401359";
                     w.TW = "E";
-                    w.D3 = "D\xB9"; // raw
+                    w.D3 = "D\xB9"; // Dą
                     return LiniaUznaniaZUSQVTX(w, false);
                 },
                 "ID35987000440000123456789012:SO340:KO1234:ELT:" + kNaIso + "TOTytu\xB3 \xA1:ZST:" + kNaIso
-                    + "TDP:ND44051401359:TWE:D3D\xB9:"},
+                    + "TDP:ND44051401359:TWE:D3D\xB1:"},
         LineRow{"socialInsuranceParameterBeforeItsPart",
                 [] {
                     WartosciZlecenia w = zlecenie();
@@ -163,10 +163,92 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"debitWithParameterAndReference",
                 [] {
                     WartosciZlecenia w = zlecenie();
-                    w.RF = "R\xB9"; // raw
+                    w.RF = "R\xB9"; // Rą
                     return LiniaWnQVTX(w, rachunek(), platnik(), 593, true, true);
                 },
-                "ID46990100011234567890123456:PAG1:SO593:KO1234:ELT:" + kPlatnikLinii + "TOTytu\xB3 \xA1:RFR\xB9:"},
+                "ID46990100011234567890123456:PAG1:SO593:KO1234:ELT:" + kPlatnikLinii + "TOTytu\xB3 \xA1:RFR\xB1:"},
+        // The own reference and every code reach the bank in its page too:
+        // "Zaliczka ść – maj", a parameter GŠ.
+        LineRow{"debitReferenceAndParameterInTheBanksPage",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.RF = "Zaliczka \x9C\xE6 \x96 maj";
+                    WartosciRachunku r = rachunek();
+                    r.PA = "G\x8A";
+                    return LiniaWnQVTX(w, r, platnik(), 593, true, true);
+                },
+                "ID46990100011234567890123456:PAG\xA9:SO593:KO1234:ELT:" + kPlatnikLinii
+                    + "TOTytu\xB3 \xA1:RFZaliczka \xB6\xE6 - maj:"},
+        // The own account's reference "RACH/Ś/4348"; a parameter „G1” keeps
+        // its letters, the quotes' blanks trimmed.
+        LineRow{"collectiveOwnReferenceInTheBanksPage",
+                [] {
+                    WartosciRachunku r = rachunek();
+                    r.RF = "RACH/\x8C/4348";
+                    r.PA = "\x84G1\x94";
+                    return LiniaZbiorczaQVTX(r, platnik(), 5, false);
+                },
+                "ID46990100011234567890123456:PAG1:SO593:KO5:ELT:" + kPlatnikLinii + "TOOpis \xB1:RFRACH/\xA6/4348:"},
+        // Social-insurance codes as another tool may store them: ŠŽĽšžľ, ą,
+        // Ś, –, ś, „Ź”.
+        LineRow{"socialInsuranceCodesInTheBanksPage",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.SO = 340;
+                    w.ZUS = true;
+                    w.PA = "\x9A";
+                    w.TD = "1";
+                    w.ND = "\x8A\x8E\xBC\x9A\x9E\xBE";
+                    w.NP = "\xB9";
+                    w.TW = "\x8C";
+                    w.D1 = "\x96";
+                    w.D2 = "\x9C";
+                    w.D3 = "\x84\x8F\x94";
+                    return LiniaUznaniaQVTX(w, false, true);
+                },
+                "ID35987000440000123456789012:SO340:KO1234:ELT:" + kNaIso
+                    + "ULul. \xB6liska 1:PT00-001 Miasto:TOTytu\xB3 \xA1:PA\xB9:ZST:" + kNaIso
+                    + "PT00-001 Miasto:TD1:ND\xA9\xAE\xA5\xB9\xBE\xB5:NP\xB1:TW\xA6:D1-:D2\xB6:D3\xAC:"},
+        // Tax codes: Śląsk, 15Š, PIT–Ž.
+        LineRow{"taxOfficeCodesInTheBanksPage",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.SO = 342;
+                    w.TD = "N";
+                    w.ND = "\x8Cl\xB9sk";
+                    w.OK = "15\x8A";
+                    w.SY = "PIT\x96\x8E";
+                    return LiniaUznaniaQVTX(w, true, false);
+                },
+                "ID35987000440000123456789012:SO342:KO1234:ELT:" + kNaIso
+                    + "ULul. \xB6liska 1:PT00-001 Miasto:TOTytu\xB3 \xA1:" + kNaIso
+                    + "PT00-001 Miasto:TDN:ND\xA6l\xB1sk:OK15\xA9:SYPIT-\xAE:"},
+        // Control bytes pasted into a field or written by another tool into
+        // the tables become blanks, as the signs do: TAB, VT, FF, NUL, SUB,
+        // ESC, DEL; CR LF in the payer's name; SOH and US in the reference.
+        LineRow{"transferControlBytesBecomeBlanks",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.NA = "Jan\tNowak";
+                    w.UL = "ul.\x0BPolna\x0C"
+                           "1";
+                    w.PT = std::string("00-001\0Miasto", 13);
+                    w.TO = "Faktura\x1A 7\x1B\x7F";
+                    return LiniaPrzelewuQVTX(w, false);
+                },
+                "ID35987000440000123456789012:SO43:KO1234:ELT:NAJan Nowak:ULul. Polna 1:PT00-001 Miasto:"
+                "TOFaktura  7:"},
+        LineRow{"debitControlBytesOfPayerAndReference",
+                [] {
+                    WartosciZlecenia w = zlecenie();
+                    w.RF = "\x01R\x1F"
+                           "1";
+                    DanePlatnika p = platnik();
+                    p.NA = "Firma\r\nBis";
+                    return LiniaWnQVTX(w, rachunek(), p, 593, false, true);
+                },
+                "ID46990100011234567890123456:SO593:KO1234:ELT:NAFirma  Bis:ULul. Kr\xF3tka 2:PT11-222 Wie\xB6:"
+                "TOTytu\xB3 \xA1:RFR 1:"},
         LineRow{"debitWithoutSwitchOrReference",
                 [] { return LiniaWnQVTX(zlecenie(), rachunek(), platnik(), 840, false, true); },
                 "ID46990100011234567890123456:SO840:KO1234:ELT:" + kPlatnikLinii + "TOTytu\xB3 \xA1:"},

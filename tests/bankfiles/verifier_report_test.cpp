@@ -265,6 +265,53 @@ TEST(RaportQVTX, TaxOfficeHeaderIsReported)
               r.raport.end());
 }
 
+// One booking line and the listing line it must give: the tags' values come
+// from the bank's page to their Windows-1250 places.
+struct ListingCase
+{
+    const char* name;
+    std::string linia; // ISO-8859-2, without its CR LF
+    std::string pokazana; // Windows-1250
+};
+
+class ListingLetters : public ::testing::TestWithParam<ListingCase>
+{
+};
+
+TEST_P(ListingLetters, ReadFromTheBanksPage)
+{
+    const std::string b = ":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:\r\n" + GetParam().linia + "\r\n:1:5:\r\n";
+    const RaportPliku r = RaportQVTX(signedPlain(b), kPath);
+    EXPECT_NE(std::find(r.raport.begin(), r.raport.end(), GetParam().pokazana), r.raport.end());
+}
+
+// "%-<n>.<n>s" of a UTF-8 text after `prefix`, in Windows-1250.
+std::string padded(const char* prefix, const char* utf8, size_t n)
+{
+    std::string s = fx::w(utf8);
+    s.resize(n, ' ');
+    return prefix + s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingLetters,
+    ::testing::Values(ListingCase{"PolishLettersThatDiffer",
+                                  "ID1:SO43:KO5:ELT:NA\xA1\xA6\xAC\xB1\xB6\xBC:", padded("    ", "ĄŚŹąśź", 70)},
+                      ListingCase{"LettersBeyondPolishInTheName",
+                                  "ID1:SO43:KO5:ELT:NA\xA9\xAE\xA5\xB9\xBE\xB5:", padded("    ", "ŠŽĽšžľ", 70)},
+                      ListingCase{"LettersBeyondPolishInTheReference",
+                                  "ID1:SO593:KO5:ELT:NAP:TOT:RF\xA9koda \xB9\xBE\xB5/\xA6\xB1:",
+                                  padded("    Referencje: ", "Škoda šžľ/Śą", 35)},
+                      ListingCase{"LettersBeyondPolishInTaxCodes",
+                                  "ID1:SO342:KO5:ELT:NAU:TDN:ND\xA9:OK15\xAE:SYPIT\xA5:",
+                                  padded("    ", "US Typ dok. N, nr dok. Š, okres 15Ž, Symb. PITĽ", 70)},
+                      // A file written before held Windows-1250's signs.
+                      ListingCase{"SignsOfAFileWrittenBefore",
+                                  "ID1:SO43:KO5:ELT:NA\x84"
+                                  "A\x94 \x96:",
+                                  padded("    ", "„A” –", 70)}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 std::vector<std::string> structure(const RaportPliku& r)
 {
     std::vector<std::string> v;

@@ -496,9 +496,16 @@ TEST(SwapVsIconv, PolishAlphabet)
 // where it was; every other one becomes a plain sign or a blank, never a byte
 // 0x80-0x9F. Read back, every ISO-8859-2 character goes where iconv puts it
 // in Windows-1250, and 0x80-0x9F, where earlier files held Windows-1250's
-// signs, stay.
+// signs, stay. Below 0x80 a control byte becomes a blank, read back as one.
 TEST(BankTextVsIconv, EveryByteOfBothPages)
 {
+    for (int b = 0; b < 0x80; ++b) {
+        SCOPED_TRACE(b);
+        const std::string ascii(1, static_cast<char>(b));
+        const bool steruj = b < 0x20 || b == 0x7F;
+        EXPECT_EQ(WinNaIsoDoBanku(ascii), steruj ? std::string(" ") : ascii);
+        EXPECT_EQ(IsoNaWinZBanku(ascii), ascii);
+    }
     for (int b = 0x80; b < 0x100; ++b) {
         SCOPED_TRACE(b);
         const std::string win(1, static_cast<char>(b));
