@@ -313,7 +313,7 @@ RaportPliku RaportQVTX(std::string_view bajty, const QString& sciezka)
                         + koText + "\" w linii " + nr);
         }
         if (!soOk || !koOk)
-            s.push_back("  >>" + std::string(linia));
+            s.push_back("  >>" + IsoNaWinZBanku(linia));
         const bool wn = so >= 500;
 
         const std::string przelew = box.back().starts_with("---") ? "PRZELEW " : "";
@@ -357,7 +357,7 @@ RaportPliku RaportQVTX(std::string_view bajty, const QString& sciezka)
                     s.push_back(" *** B\xA3\xCA"
                                 "DNY SYMBOL OPERACJI NA ZUS - JEST "
                                 + soText + " A POWINIEN BY\xC6 340 w linii " + nr);
-                    s.push_back("  >>" + std::string(linia));
+                    s.push_back("  >>" + IsoNaWinZBanku(linia));
                 }
                 box.push_back("    "
                               + pole("ZUS Typ dok. " + w("TD") + ", nr dok. " + w("ND")

@@ -357,6 +357,35 @@ TEST(RaportQVTX, SocialInsuranceLineWithWrongCodeIsNamedAtTheTop)
     EXPECT_EQ(s.back(), "  >>" + std::string(PodzielLinie(b)[5]));
 }
 
+// A line named at the top is shown as the listing shows its values, its
+// letters read from the bank's page: "Śląsk Škoda".
+struct NamedLineCase
+{
+    const char* name;
+    std::string linia; // ISO-8859-2
+    const char* pokazana; // UTF-8
+};
+
+class NamedLine : public ::testing::TestWithParam<NamedLineCase>
+{
+};
+
+TEST_P(NamedLine, ReadFromTheBanksPage)
+{
+    const std::string b = ":QVTX:1.0:99010001:20150312:1403:wirgo.exe:2.37:\r\n" + GetParam().linia + "\r\n:1:5:\r\n";
+    const auto s = summary(RaportQVTX(signedPlain(b), kPath));
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.back(), "  >>" + fx::w(GetParam().pokazana));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedLine,
+    ::testing::Values(NamedLineCase{"SocialInsuranceWithAnotherCode", "ID1:SO43:KO5:ELT:NA\xA6l\xB1sk \xA9koda:ZST:",
+                                    "ID1:SO43:KO5:ELT:NAŚląsk Škoda:ZST:"},
+                      NamedLineCase{"AmountThatIsNoNumber",
+                                    "ID1:SO43:KO5,0:ELT:NA\xA6l\xB1sk \xA9koda:", "ID1:SO43:KO5,0:ELT:NAŚląsk Škoda:"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 TEST(RaportQVTX, MalformedAmountIsNamedAndTheReportGoesOn)
 {
     const std::string b = replaced(body(), ":KO1234:", ":KO12,34:");
@@ -364,7 +393,10 @@ TEST(RaportQVTX, MalformedAmountIsNamedAndTheReportGoesOn)
     const auto s = summary(r);
     ASSERT_GE(s.size(), 2u);
     EXPECT_EQ(s[s.size() - 2], fx::w(" *** BŁĘDNA KWOTA \"12,34\" w linii 2"));
-    EXPECT_EQ(s.back(), "  >>" + std::string(PodzielLinie(b)[2]));
+    EXPECT_EQ(s.back(),
+              "  >>"
+                  + fx::w("ID35987000440000123456789012:SO43:KO12,34:ELT:NAHurtownia Ogrodnicza Zieleń Spółka Cywilna "
+                          "Nowak i Wąs:ULul. Kwiatowa 3/5:PT30-001 Kraków:TOFaktura FV/12/2015  części zamienne:"));
     EXPECT_FALSE(r.zgodnaSuma);
     EXPECT_EQ(r.raport.back(), "Koniec wydruku.");
     // The other lines are still listed.
