@@ -16,7 +16,13 @@ QString programFolder()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
-    static const QString nazwany = QDir::cleanPath(qEnvironmentVariable(kZmiennaFolderu));
+    static const QString nazwany = [] {
+        const QString f = QDir::cleanPath(qEnvironmentVariable(kZmiennaFolderu));
+        // Meant for this process alone: a program it starts (a browser) is
+        // no new version on trial and must not inherit the folder.
+        qunsetenv(kZmiennaFolderu);
+        return f;
+    }();
     if (!nazwany.isEmpty() && nazwany != QStringLiteral("."))
         return nazwany;
     return QCoreApplication::applicationDirPath();

@@ -5,7 +5,8 @@
 
 namespace paths {
 // Names the program folder to a program started from elsewhere: a new
-// version on trial runs from the folder's TMP/.
+// version on trial runs from the folder's TMP/. Taken out of the environment
+// once read.
 inline constexpr const char* kZmiennaFolderu = "WIRGO_FOLDER_PROGRAMU";
 // The folder set for tests, else the one named by kZmiennaFolderu, else the
 // executable's own.

@@ -678,7 +678,18 @@ QString SprzatnijPoAktualizacji(const QString& folder)
         ::close(fd); // a script runs: TMP/ is its own
         return {};
     }
-    const auto usun = [&](const QString& nazwa) { ::unlink(QFile::encodeName(d.filePath(nazwa)).constData()); };
+    // The name only, never what it leads to: a link goes, its target stays.
+    // A folder goes only when empty: what lies in it is no update's.
+    const auto usun = [&](const QString& nazwa) {
+        const QByteArray p = QFile::encodeName(d.filePath(nazwa));
+        struct stat st = {};
+        if (::lstat(p.constData(), &st) != 0)
+            return;
+        if (S_ISDIR(st.st_mode))
+            ::rmdir(p.constData());
+        else
+            ::unlink(p.constData());
+    };
     const QString tmp = QString::fromLatin1(kFolderTymczasowy) + QLatin1Char('/');
     const QString program = QString::fromLatin1(kProgram);
     bool niedokonczona = false;
@@ -686,7 +697,10 @@ QString SprzatnijPoAktualizacji(const QString& folder)
     // Only TMP/ itself: through a link the names below would be someone else's.
     if (::lstat(QFile::encodeName(d.filePath(QString::fromLatin1(kFolderTymczasowy))).constData(), &st) == 0
         && S_ISDIR(st.st_mode)) {
-        niedokonczona = ::lstat(QFile::encodeName(d.filePath(tmp + program)).constData(), &st) == 0;
+        // The update leaves only a plain file there; anything else under
+        // that name (a folder, a link) was never a new version.
+        niedokonczona
+            = ::lstat(QFile::encodeName(d.filePath(tmp + program)).constData(), &st) == 0 && S_ISREG(st.st_mode);
         for (const QString& n : {program, program + QStringLiteral(".part"), QStringLiteral("uruchomiony"),
                                  QStringLiteral("uruchomiony.czeka")})
             usun(tmp + n);
@@ -737,6 +751,10 @@ QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QStrin
         QFile::remove(czesc);
         throw EAnulowano();
     }
+    // A write that failed ends the download too; its reason (a full disk)
+    // is what the user can act on, not that the download stopped.
+    if (!zapisany)
+        porzuc(u("Nie można zapisać pobranej aktualizacji w %1: %2.").arg(cudzyslow(czesc), f.powod()));
     if (!w.blad.isEmpty())
         porzuc(u("Pobieranie aktualizacji nie powiodło się: %1.").arg(w.blad));
     if (rozmiar > NajwiekszyPlik())
@@ -750,7 +768,7 @@ QString PobierzAktualizacje(Pobieranie& klient, const QString& url, const QStrin
         porzuc(u("Serwer skierował pobieranie do innego pliku (%1).").arg(cudzyslow(w.adres)));
     if (w.dlugosc >= 0 && w.odebrane != w.dlugosc)
         porzuc(u("Pobieranie aktualizacji zostało przerwane: odebrano %1 z %2 bajtów.").arg(w.odebrane).arg(w.dlugosc));
-    if (!zapisany || rozmiar != w.odebrane)
+    if (rozmiar != w.odebrane)
         porzuc(u("Nie można zapisać pobranej aktualizacji w %1: %2.").arg(cudzyslow(czesc), f.powod()));
     if (w.odebrane == 0)
         porzuc(u("Serwer przysłał pusty plik aktualizacji."));

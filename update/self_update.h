@@ -136,7 +136,9 @@ void CzekajNaUzytkownika(bool czeka);
 // removes what a stopped update left (the unpacked new version, partial
 // files, the script, an old backup) and returns, when an update had been
 // handed to the script and not finished, a message for the user; empty
-// otherwise. While a script runs, leaves everything to it.
+// otherwise. While a script runs, leaves everything to it. Under those names
+// a link goes without what it leads to, and a folder only when empty; only a
+// plain file is a new version left unfinished.
 QString SprzatnijPoAktualizacji(const QString& folder);
 // The message for the user when the script has put the old version back;
 // empty otherwise. Asked once.

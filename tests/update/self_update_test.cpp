@@ -2,6 +2,8 @@
 // and the restart script, run for real, waits for the old process and puts
 // a new version in place only once it has come up.
 #include "core/small_disk.h"
+#include "update/http_download.h"
+#include "update/net/http_script_server.h"
 #include "update/self_update.h"
 #include "update/update_files.h"
 
@@ -18,10 +20,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -677,6 +681,81 @@ TEST_F(UpdateFolder, LeftoversThroughALinkedTmpAreNotFollowed)
     EXPECT_EQ(ReadFile(elsewhere.filePath(QStringLiteral("wirgo"))), QByteArray("cudzy"));
 }
 
+// Only a plain file under the new version's name is an update left
+// unfinished: a folder or a link there never was one. Nothing is followed out
+// of the folder, and a folder with anything in it is left as it is.
+struct NotAProgramCase
+{
+    const char* name;
+    // Puts something at TMP/wirgo or TMP/wirgo.part of `folder`; `elsewhere`
+    // is a folder outside it.
+    std::function<void(const QString& folder, const QString& elsewhere)> plant;
+    bool stays; // TMP/wirgo, a folder with a file, is left
+};
+
+void PrintTo(const NotAProgramCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UpdateLeftoverNotAProgram : public UpdateFolder, public ::testing::WithParamInterface<NotAProgramCase>
+{
+};
+
+TEST_P(UpdateLeftoverNotAProgram, IsNoUnfinishedUpdateAndNothingOutsideIsTouched)
+{
+    QTemporaryDir elsewhere;
+    WriteFile(elsewhere.filePath(QStringLiteral("wirgo")), "cudzy");
+    ASSERT_TRUE(QDir().mkpath(path("TMP")));
+    GetParam().plant(dir.path(), elsewhere.path());
+    WriteFile(path("xzc.sh"), "#!/bin/sh\n");
+    // At every start alike.
+    for (int start = 0; start < 2; ++start)
+        EXPECT_EQ(upd::SprzatnijPoAktualizacji(dir.path()), QString()) << start;
+    EXPECT_EQ(ReadFile(elsewhere.filePath(QStringLiteral("wirgo"))), QByteArray("cudzy"));
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+    EXPECT_EQ(ReadFile(path("bazagl.sqlite")), QByteArray("tabela"));
+    EXPECT_FALSE(QFileInfo::exists(path("xzc.sh")));
+    if (GetParam().stays) {
+        EXPECT_EQ(ReadFile(path("TMP/wirgo/notatka")), QByteArray("moja"));
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(path("TMP")));
+        EXPECT_FALSE(QFileInfo(path("TMP")).isSymLink());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, UpdateLeftoverNotAProgram,
+    ::testing::Values(
+        NotAProgramCase{"EmptyFolder",
+                        [](const QString& f, const QString&) { QDir(f).mkdir(QStringLiteral("TMP/wirgo")); }, false},
+        NotAProgramCase{
+            "FolderWithAFile",
+            [](const QString& f, const QString&) { WriteFile(f + QStringLiteral("/TMP/wirgo/notatka"), "moja"); },
+            true},
+        NotAProgramCase{"EmptyFolderAtThePartialName",
+                        [](const QString& f, const QString&) { QDir(f).mkdir(QStringLiteral("TMP/wirgo.part")); },
+                        false},
+        NotAProgramCase{"LinkToAProgramElsewhere",
+                        [](const QString& f, const QString& e) {
+                            QFile::link(e + QStringLiteral("/wirgo"), f + QStringLiteral("/TMP/wirgo"));
+                        },
+                        false},
+        NotAProgramCase{"LinkToAFolderElsewhere",
+                        [](const QString& f, const QString& e) { QFile::link(e, f + QStringLiteral("/TMP/wirgo")); },
+                        false},
+        NotAProgramCase{"LinkToTheTables",
+                        [](const QString& f, const QString&) {
+                            QFile::link(f + QStringLiteral("/bazagl.sqlite"), f + QStringLiteral("/TMP/wirgo"));
+                        },
+                        false},
+        NotAProgramCase{"Fifo",
+                        [](const QString& f, const QString&) {
+                            ::mkfifo(QFile::encodeName(f + QStringLiteral("/TMP/wirgo")).constData(), 0600);
+                        },
+                        false}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 // ---- starting the script ----
 
 TEST_F(UpdateFolder, ScriptStartReturnsOnceTheScriptHoldsItsLock)
@@ -726,6 +805,26 @@ TEST(UpdateRestart, StartSignalAndFailureNote)
               QStringLiteral("Aktualizacja programu nie powiodła się: nowa wersja nie uruchomiła się na tym komputerze "
                              "i została usunięta. Program nie został zmieniony."));
     EXPECT_EQ(upd::KomunikatNieudanejAktualizacji(), QString());
+}
+
+// While the new version on trial waits for the user, the mark the script
+// looks for stands beside the start signal's; outside a trial nothing is
+// written.
+TEST(UpdateRestart, WaitForTheUserIsMarkedForTheScript)
+{
+    QTemporaryDir dir;
+    const QString znacznik = dir.filePath(QStringLiteral("TMP/uruchomiony"));
+    const QString czeka = znacznik + QStringLiteral(".czeka");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("TMP")));
+    upd::CzekajNaUzytkownika(true);
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("TMP"))).isEmpty());
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    upd::CzekajNaUzytkownika(true);
+    EXPECT_TRUE(QFileInfo::exists(czeka));
+    EXPECT_FALSE(QFileInfo::exists(znacznik)) << "waiting is no sign that it came up";
+    upd::CzekajNaUzytkownika(false);
+    EXPECT_FALSE(QFileInfo::exists(czeka));
+    qunsetenv(upd::kZmiennaZnacznika);
 }
 
 // The unpacked program, its mode included, is on the disk before its name
@@ -902,6 +1001,26 @@ TEST_F(UpdateFolder, TmpTakenByAFileIsNamed)
     EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
 }
 
+// A folder with something in it where the new version goes is the user's:
+// the update says so and leaves it.
+TEST_F(UpdateFolder, FolderAtTheNewVersionsNameIsNamedAndLeft)
+{
+    WriteFile(path("TMP/wirgo/notatka"), "moja");
+    WriteFile(path("WG2Akt.bin"), Bzip2(NativeProgram()));
+    try {
+        upd::RozpakujNowaWersje(path("WG2Akt.bin"), dir.path());
+        FAIL();
+    } catch (const upd::EAktualizacja& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("TMP/wirgo\x94: W tym miejscu jest folder. Program nie zosta\xB3 zmieniony."),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(ReadFile(path("TMP/wirgo/notatka")), QByteArray("moja"));
+    EXPECT_FALSE(QFileInfo::exists(path("TMP/wirgo.part")));
+    EXPECT_EQ(ReadFile(path("wirgo")), kOldProgram);
+}
+
 // What lies at a name the update writes to is replaced, never written
 // through: a link planted there changes nothing outside the folder, and a
 // second name of a table leaves the table as it was, whether the update is
@@ -1003,11 +1122,13 @@ TEST_F(UpdateFolder, TmpOnAnotherFileSystemIsRefused)
 }
 
 // A full disk is named for what it is, whether it fills while unpacking or
-// while downloading.
+// while downloading (the download through the program's HTTP client too,
+// which stops at the failed write).
 TEST(UpdateFullDisk, SaysTheDiskIsFullAndLeavesNothingHalfWritten)
 {
-    for (const bool download : {false, true}) {
-        SCOPED_TRACE(download);
+    enum Way { Unpack, Download, DownloadOverHttp };
+    for (const Way way : {Unpack, Download, DownloadOverHttp}) {
+        SCOPED_TRACE(way);
         SmallDisk disk(512 * 1024);
         if (!disk.mounted())
             GTEST_SKIP() << "no right to mount a small file system";
@@ -1016,13 +1137,24 @@ TEST(UpdateFullDisk, SaysTheDiskIsFullAndLeavesNothingHalfWritten)
         const QByteArray update = Bzip2(NativeProgram());
         WriteFile(folder + QStringLiteral("/WG2Akt.bin"), update);
         disk.fill();
+        std::unique_ptr<HttpScriptServer> server;
+        if (way == DownloadOverHttp) {
+            server = std::make_unique<HttpScriptServer>(
+                std::vector<std::vector<HttpScriptServer::Answer>>{{HttpScriptServer::Answer{
+                    {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(update.size()) + "\r\n\r\n",
+                     update.toStdString()}}}});
+            qputenv("WIRGO_SERWER_AKTUALIZACJI", server->url("").c_str());
+        }
         try {
-            if (download) {
+            if (way == Download) {
                 FakeDownload fake;
                 fake.body = update;
                 fake.result.status = 200;
                 fake.result.adres = QStringLiteral("http://127.0.0.1:8080/systemy/brumo/TUVO/WG2Akt.bin");
                 upd::AktualizujZSieci(fake, folder);
+            } else if (way == DownloadOverHttp) {
+                upd::PobieranieHttp http;
+                upd::AktualizujZSieci(http, folder);
             } else {
                 upd::RozpakujNowaWersje(folder + QStringLiteral("/WG2Akt.bin"), folder);
             }
@@ -1030,6 +1162,7 @@ TEST(UpdateFullDisk, SaysTheDiskIsFullAndLeavesNothingHalfWritten)
         } catch (const upd::EAktualizacja& e) {
             EXPECT_NE(std::string(e.what()).find(": Brak miejsca na dysku."), std::string::npos) << e.what();
         }
+        qunsetenv("WIRGO_SERWER_AKTUALIZACJI");
         EXPECT_EQ(ReadFile(folder + QStringLiteral("/wirgo")), kOldProgram);
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/TMP")));
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/WG2Akt.bin.part")));
