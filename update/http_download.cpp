@@ -22,6 +22,9 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
     http.FollowRelocation = true;
     http.LocationChangeMaxCount = 5;
     http.Timeout = 30;
+    // Every byte that comes counts against the limit, so no endless header
+    // line, chunk extension or trailer outlasts it.
+    http.MaxReceived = NajwiekszyPlik();
     http.URL = url.toStdString();
     // Every document of the exchange (a relocation's page too) starts the
     // target afresh, so only the last one is left in it.
@@ -114,6 +117,12 @@ WynikPobrania PobieranieHttp::Pobierz(const QString& url, QIODevice& cel)
         break;
     case httperrBadAddress:
         w.blad = QStringLiteral("nazwa serwera zawiera niedozwolone znaki");
+        break;
+    case httperrBadPort:
+        w.blad = QStringLiteral("numer portu w adresie serwera jest błędny");
+        break;
+    case httperrTooLarge:
+        w.blad = zaDuzy;
         break;
     default:
         w.blad = QString::fromStdString(NetSocketErrorMsgFromCode(err));

@@ -5,8 +5,9 @@
 //
 // Input: one byte of settings, then the bytes each connection sends,
 // separated by a line "--next--"; a script ending in "--reset--" ends its
-// connection with a reset instead of a close. What the client sends as its
-// request line is checked as it goes out.
+// connection with a reset instead of a close. An input ending in a line
+// "--limit--" lets the answers take only half its bytes. What the client
+// sends as its request line is checked as it goes out.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,7 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzloop::ensureApplication();
     SetNetHostResolver(&noSuchHost);
     const uint8_t flags = data[0];
-    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    constexpr std::string_view limit = "\n--limit--";
+    const bool limited = rest.size() >= limit.size() && rest.substr(rest.size() - limit.size()) == limit;
+    if (limited)
+        rest.remove_suffix(limit.size());
 
     auto client = std::make_unique<ScriptedClient>();
     constexpr std::string_view sep = "\n--next--\n";
@@ -148,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (flags & 128)
         c.LocationChangeMaxCount = 1;
+    if (limited)
+        c.MaxReceived = static_cast<int64_t>(rest.size() / 2);
     try {
         if (flags & 16)
             c.Head();
@@ -161,6 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (c.DocumentComplete() && c.RequestDoneError() != 0)
         __builtin_trap();
     if (body.size() > static_cast<qint64>(size))
+        __builtin_trap();
+    // Nothing of what came past the limit is stored, and a request stopped
+    // by it had gone past it.
+    if (c.MaxReceived > 0 && body.size() > c.MaxReceived)
+        __builtin_trap();
+    if (c.RequestDoneError() == httperrTooLarge && c.ReceivedTotal() <= c.MaxReceived)
         __builtin_trap();
     fuzzloop::settle();
     client.reset();

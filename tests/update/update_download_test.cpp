@@ -185,11 +185,13 @@ TEST_F(UpdateOverHttp, NoServerListening)
 namespace {
 
 // A server that streams its answer for as long as the client reads: a body
-// of one byte a second, or an endless one, with or without a length.
+// of one byte a second, or an endless one, with or without a length, or
+// endless framing around it. `filler` is what it sends endlessly after
+// `header` (a Python bytes literal's text).
 class StreamingServer
 {
 public:
-    bool start(const char* header, int bytesPerTick, double tick)
+    bool start(const char* header, int bytesPerTick, double tick, const char* filler = "\\0")
     {
         port_ = httppeer::freePort();
         const QString script = QStringLiteral("import socket, time\n"
@@ -210,14 +212,15 @@ public:
                                               "c.sendall(b'%2')\n"
                                               "try:\n"
                                               "    while True:\n"
-                                              "        c.sendall(b'\\0' * %3)\n"
+                                              "        c.sendall(b'%5' * %3)\n"
                                               "        time.sleep(%4)\n"
                                               "except OSError:\n"
                                               "    pass\n")
                                    .arg(port_)
                                    .arg(QString::fromLatin1(header))
                                    .arg(bytesPerTick)
-                                   .arg(tick);
+                                   .arg(tick)
+                                   .arg(QString::fromLatin1(filler));
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
         if (!proc_.waitForStarted())
@@ -246,7 +249,13 @@ struct StreamCase
     int overallLimit; // seconds
     bool cancel; // the user stops it shortly after it began
     const char* message;
+    const char* filler = "\\0"; // what follows the header without end
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UpdateStream : public UpdateOverHttp, public ::testing::WithParamInterface<StreamCase>
 {
@@ -258,7 +267,7 @@ TEST_P(UpdateStream, EndsAndLeavesNothing)
 {
     const StreamCase& c = GetParam();
     StreamingServer server;
-    ASSERT_TRUE(server.start(c.header, c.bytesPerTick, c.tick));
+    ASSERT_TRUE(server.start(c.header, c.bytesPerTick, c.tick, c.filler));
     upd::setNajwiekszyPlikForTests(1024 * 1024);
     qputenv("WIRGO_SERWER_AKTUALIZACJI", server.base().toUtf8());
     upd::PobieranieHttp http;
@@ -295,7 +304,16 @@ INSTANTIATE_TEST_SUITE_P(
                    1.0, 2, false, "nie zosta\xB3 pobrany w ci\xB9gu 2 s"},
         StreamCase{"EndlessBody", "HTTP/1.0 200 OK\\r\\n\\r\\n", 65536, 0.001, 3600, false, "wi\xEAkszy ni\xBF 1 MB"},
         StreamCase{"AnnouncedLargerThanAnyUpdate", "HTTP/1.0 200 OK\\r\\nContent-Length: 10000000000\\r\\n\\r\\n",
-                   65536, 0.001, 3600, false, "wi\xEAkszy ni\xBF 1 MB"}),
+                   65536, 0.001, 3600, false, "wi\xEAkszy ni\xBF 1 MB"},
+        // Framing counts as the body does: neither waits for the overall limit.
+        StreamCase{"EndlessChunkExtension", "HTTP/1.1 200 OK\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n5;x=", 65536,
+                   0.001, 30, false, "wi\xEAkszy ni\xBF 1 MB", "a"},
+        StreamCase{"EndlessTrailer",
+                   "HTTP/1.1 200 OK\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n5\\r\\nhello\\r\\n0\\r\\nX-T: ", 65536,
+                   0.001, 30, false, "wi\xEAkszy ni\xBF 1 MB", "a"},
+        StreamCase{"EndlessTrailerLines",
+                   "HTTP/1.1 200 OK\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n5\\r\\nhello\\r\\n0\\r\\n", 8192, 0.001,
+                   30, false, "wi\xEAkszy ni\xBF 1 MB", "X-T: 1\\r\\n"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 } // namespace
@@ -329,8 +347,10 @@ TEST_P(UpdateFullSpeed, TheLimitHoldsWithinOneRead)
     cel.flush();
     EXPECT_FALSE(w.anulowane);
     EXPECT_EQ(w.blad, QStringLiteral("plik jest większy niż 1 MB"));
-    EXPECT_GT(cel.size(), kMB);
-    EXPECT_LE(cel.size(), kMB + THttpClient::kBodyRead);
+    // Every byte that came counts, the header's too: the read that passes
+    // the limit is never stored.
+    EXPECT_GT(cel.size(), kMB - 2 * THttpClient::kBodyRead);
+    EXPECT_LE(cel.size(), kMB);
 }
 
 TEST_P(UpdateFullSpeed, StopFromTheEventLoopEndsItWithinARead)

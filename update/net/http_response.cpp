@@ -110,6 +110,22 @@ int64_t ParseContentLength(std::string_view value)
     return n;
 }
 
+namespace {
+
+// Only blanks and tabs surround a value (RFC 9110, section 5.6.3): any other
+// control byte beside a number ("5\0", "5\v") is part of it.
+std::string_view trimBlanks(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
 void TContentLength::Add(std::string_view value)
 {
     size_t from = 0;
@@ -117,10 +133,10 @@ void TContentLength::Add(std::string_view value)
         size_t comma = value.find(',', from);
         if (comma == std::string_view::npos)
             comma = value.size();
-        const std::string v = netlib::trim(value.substr(from, comma - from));
+        const std::string_view v = trimBlanks(value.substr(from, comma - from));
         from = comma + 1;
         // Empty elements of a list count for nothing.
-        if (v.empty() && !netlib::trim(value).empty())
+        if (v.empty() && !trimBlanks(value).empty())
             continue;
         const bool allDigits = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return netlib::isDigit(c); });
         const bool anyDigit = std::any_of(v.begin(), v.end(), [](char c) { return netlib::isDigit(c); });

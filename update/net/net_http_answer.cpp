@@ -53,6 +53,12 @@ void THttpClient::GetHeaderLineNext()
             return;
         }
     }
+    // A NUL byte has no place in a header (RFC 9110, section 5.5): a field
+    // read up to it or past it is not what the server meant.
+    if (FLine.find('\0') != std::string::npos) {
+        FailResponse(httperrBadResponse, "NUL byte in the response header");
+        return;
+    }
     // A line that begins with a blank goes on with the field before it (the
     // old folding of long fields): a field is read whole, once the next line
     // shows that it has ended. Right after the status line such a line

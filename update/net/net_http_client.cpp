@@ -256,6 +256,7 @@ void THttpClient::RequestAsync(THttpRequest rq)
 
     FRequestType = rq;
     ResetResponse();
+    FReceivedTotal = 0;
     FCurrUsername = Username;
     FCurrPassword = Password;
     FCurrConnection = Connection;

@@ -64,7 +64,11 @@ enum : int {
     httperrUnsupportedAddress = 23,
     // The URL's host or port holds a blank, a control or an 8-bit byte: no
     // server is named so, and such bytes must not reach a request's header.
-    httperrBadAddress = 24
+    httperrBadAddress = 24,
+    // The URL's port is no number from 1 to 65535 ("18161x", "70000").
+    httperrBadPort = 25,
+    // The answers took more bytes than MaxReceived.
+    httperrTooLarge = 26
 };
 
 class EHttpException : public std::runtime_error
@@ -133,6 +137,11 @@ public:
     TNetLogger* NetLogger() const { return FNetLogger; }
     void SetNetLogger(TNetLogger* logger);
     unsigned Timeout = 30; // seconds, for synchronous requests
+    // The most bytes the answers to one request may take, every byte that
+    // came counted (header lines, chunk sizes, extensions and trailers as
+    // well as the body, relocations' answers too); past it the request
+    // fails at once with httperrTooLarge. 0: no limit.
+    int64_t MaxReceived = 0;
     std::string SocksServer;
     std::string SocksLevel = "5";
     std::string SocksPort;
@@ -152,6 +161,8 @@ public:
     std::string ContentEncoding;
     int64_t RcvdCount = 0;
     int64_t SentCount = 0;
+    // Every byte received for this request so far (see MaxReceived).
+    int64_t ReceivedTotal() const { return FReceivedTotal; }
     std::vector<std::string> RcvdHeader;
     std::string Location;
     bool Connected() const { return FConnected; }
@@ -350,6 +361,7 @@ private:
     const char* FBodyData = nullptr;
     size_t FBodyDataLen = 0;
     size_t FHeaderBytes = 0;
+    int64_t FReceivedTotal = 0;
     http::TChunkDecoder FChunk;
     http::TContentLength FLengthFields;
     // This request went out on a connection kept from an earlier one, and

@@ -15,6 +15,22 @@ namespace {
 
 constexpr int kRecvStep = 8192;
 
+// Empty (the default port) or a number from 1 to 65535.
+bool ValidUrlPort(const std::string& port)
+{
+    if (port.empty())
+        return true;
+    long n = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+        if (n > 65535)
+            return false;
+    }
+    return n >= 1;
+}
+
 } // namespace
 
 void THttpClient::Login()
@@ -51,6 +67,17 @@ void THttpClient::Login()
             FRequestDoneError = httperrBadAddress;
             StatusCode = 404;
             ReasonPhrase = "Invalid host name";
+            SessionClosed(0);
+            return;
+        }
+    // A URL's port is digits alone: "18161x" must not reach port 18161 (the
+    // socket reads a number as far as it goes). A proxy's own port may
+    // still be a service's name.
+    for (const std::string* port : {&FTargetPort, Proxy.empty() ? &FPort : nullptr})
+        if (port && !ValidUrlPort(*port)) {
+            FRequestDoneError = httperrBadPort;
+            StatusCode = 404;
+            ReasonPhrase = "Invalid port";
             SessionClosed(0);
             return;
         }
@@ -178,6 +205,13 @@ void THttpClient::DataAvailable(int error)
     if (FRequestType == httpABORT)
         return;
     FAnswerStarted = true;
+    // Every byte counts, not the body's alone: an endless chunk extension or
+    // trailer must end as soon as an endless body does.
+    FReceivedTotal += n;
+    if (MaxReceived > 0 && FReceivedTotal > MaxReceived) {
+        FailResponse(httperrTooLarge, "Response larger than allowed");
+        return;
+    }
     if (FOptions & httpoBandwidthControl) {
         FBandwidthCount += n;
         if (FBandwidthMaxCount > 0 && FBandwidthCount > FBandwidthMaxCount && !FBandwidthPaused) {

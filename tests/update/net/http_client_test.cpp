@@ -17,6 +17,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Answer = HttpScriptServer::Answer;
 using End = HttpScriptServer::End;
 
@@ -670,6 +671,82 @@ INSTANTIATE_TEST_SUITE_P(Http, HttpStore,
                                          StoreCase{"NotOpenForWriting", "/dev/zero", QIODevice::ReadOnly, true}),
                          [](const testing::TestParamInfo<StoreCase>& i) { return std::string(i.param.name); });
 
+// ---- the limit of all that comes
+
+struct ReceivedCase
+{
+    const char* name;
+    std::vector<std::vector<Answer>> script;
+    int64_t limit; // MaxReceived
+    int doneError;
+    std::string body; // the document; a refused one stops somewhere in it
+};
+
+void PrintTo(const ReceivedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HttpReceivedLimit : public testing::TestWithParam<ReceivedCase>
+{
+};
+
+// Every byte that comes counts against the limit, the body's and all others:
+// framing that never ends ends the request as soon as a body would.
+TEST_P(HttpReceivedLimit, EveryByteCounts)
+{
+    const ReceivedCase& c = GetParam();
+    HttpScriptServer server(c.script);
+    Client cl;
+    cl.http.Timeout = 10;
+    cl.http.MaxReceived = c.limit;
+    EXPECT_EQ(cl.get(server.url("/f")), c.doneError ? 404 : 0) << cl.message;
+    EXPECT_EQ(cl.http.RequestDoneError(), c.doneError) << cl.http.ReasonPhrase;
+    if (c.doneError == 0) {
+        EXPECT_EQ(cl.received(), c.body);
+    } else {
+        EXPECT_TRUE(c.body.starts_with(cl.received())) << cl.received();
+    }
+    EXPECT_EQ(cl.http.DocumentComplete(), c.doneError == 0);
+    // The count is per request: the next one starts from nothing.
+    if (c.doneError == 0) {
+        EXPECT_EQ(cl.get(server.url("/f")), 0) << cl.message;
+    }
+}
+
+const std::string kFive = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const std::string kPad(3000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, HttpReceivedLimit,
+    testing::Values(
+        ReceivedCase{"AnswerOfExactlyTheLimit", {{Answer{{kFive}}}}, static_cast<int64_t>(kFive.size()), 0, "hello"},
+        ReceivedCase{
+            "OneByteBeyond", {{Answer{{kFive}}}}, static_cast<int64_t>(kFive.size()) - 1, httperrTooLarge, "hello"},
+        ReceivedCase{"HeaderLines",
+                     {{Answer{{"HTTP/1.0 200 OK\r\nX-Pad: " + kPad + "\r\n", "Content-Length: 5\r\n\r\nhello"}}}},
+                     2000,
+                     httperrTooLarge,
+                     "hello"},
+        ReceivedCase{"ChunkExtension",
+                     {{Answer{{kChunked + "5;" + kPad, "\r\nhello\r\n0\r\n\r\n"}, End::Hold}}},
+                     2000,
+                     httperrTooLarge,
+                     "hello"},
+        ReceivedCase{"Trailer",
+                     {{Answer{{kChunked + "5\r\nhello\r\n0\r\n", "X-T: " + kPad, "\r\n\r\n"}, End::Hold}}},
+                     2000,
+                     httperrTooLarge,
+                     "hello"},
+        ReceivedCase{"RelocationsAnswerToo",
+                     {{Answer{{"HTTP/1.0 302 Found\r\nLocation: /g\r\nContent-Length: 3000\r\n\r\n" + kPad}}},
+                      {Answer{{kFive}}}},
+                     3100,
+                     httperrTooLarge,
+                     "hello"}),
+    [](const testing::TestParamInfo<ReceivedCase>& i) { return std::string(i.param.name); });
+
 // ---- lengths, chunks, relocation, Digest and kept connections
 
 struct ProtocolCase
@@ -686,6 +763,8 @@ struct ProtocolCase
     int connections; // to the first server
     // Per request (to the first server, then to the second): text it must hold.
     std::vector<std::string> sent;
+    // The first server is a proxy, asked for a URL on a host of no address.
+    bool proxy = false;
 };
 
 void PrintTo(const ProtocolCase& c, std::ostream* os)
@@ -719,7 +798,12 @@ TEST_P(HttpProtocol, HoldsToTheProtocol)
         cl.http.Username = "jan";
         cl.http.Password = "tajne";
     }
-    EXPECT_EQ(cl.get(server.url("/dir/file.bin")), c.raised) << cl.message;
+    if (c.proxy) {
+        cl.http.Proxy = "127.0.0.1";
+        cl.http.ProxyPort = server.portText();
+    }
+    EXPECT_EQ(cl.get(c.proxy ? "http://files.invalid/dir/file.bin" : server.url("/dir/file.bin")), c.raised)
+        << cl.message;
     EXPECT_EQ(cl.http.StatusCode, c.status) << cl.http.ReasonPhrase;
     EXPECT_EQ(cl.received(), c.body);
     EXPECT_EQ(cl.http.RequestDoneError(), c.doneError);
@@ -746,6 +830,20 @@ std::vector<std::vector<Answer>> once(const std::string& answer, End end = End::
 ProtocolCase Refused(const char* name, const std::string& answer, End end = End::Close, const char* body = "")
 {
     return {name, once(answer, end), {}, "1.0", false, 404, 404, body, httperrBadResponse, 1, {}};
+}
+
+// A relocation the client refuses before it connects anywhere; through a
+// proxy when `proxy`.
+ProtocolCase RelocationRefused(const char* name, const std::string& location, int error, bool proxy = false)
+{
+    ProtocolCase c{name,  once("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"),
+                   {},    "1.0",
+                   false, 404,
+                   404,   "",
+                   error, 1,
+                   {}};
+    c.proxy = proxy;
+    return c;
 }
 
 // Moved by the first answer, then "ok" on a new connection.
@@ -788,6 +886,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("LengthWithSign", "HTTP/1.0 200 OK\r\nContent-Length: +5\r\n\r\nhello"),
         Refused("LengthInHexadecimal", "HTTP/1.0 200 OK\r\nContent-Length: 0x5\r\n\r\nhello"),
         Refused("LengthOfTwoNumbers", "HTTP/1.0 200 OK\r\nContent-Length: 5 5\r\n\r\nhello"),
+        // Only blanks surround a value; no NUL belongs in a header at all.
+        Refused("LengthFollowedByNul", "HTTP/1.0 200 OK\r\nContent-Length: 5\0\r\n\r\nhello"s),
+        Refused("LengthFollowedByAControlByte", "HTTP/1.0 200 OK\r\nContent-Length: 5\v\r\n\r\nhello"),
+        Refused("NulInAnotherField", "HTTP/1.0 200 OK\r\nX-Note: a\0b\r\nContent-Length: 5\r\n\r\nhello"s),
         // A field folded onto the next line is one field (never a reason to read to the close).
         ProtocolCase{"LengthFoldedOntoTheNextLine",
                      once("HTTP/1.1 200 OK\r\nContent-Length:\r\n 5\r\n\r\nhelloXYZ", End::Hold),
@@ -862,6 +964,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Status codes are three digits
         Refused("StatusOfFourDigits", "HTTP/1.0 2000 OK\r\nContent-Length: 2\r\n\r\nok"),
         Refused("StatusWithASign", "HTTP/1.0 -200 OK\r\nContent-Length: 2\r\n\r\nok"),
+        Refused("StatusWithoutBlankBeforeIt", "HTTP/1.1200 OK\r\nContent-Length: 2\r\n\r\nok"),
         // Interim answers, their fields included, are passed over
         ProtocolCase{
             "EveryInterimAnswerPassedOver",
@@ -913,6 +1016,8 @@ INSTANTIATE_TEST_SUITE_P(
                 End::Hold, "abc"),
         Refused("ChunkDataEndsWithoutLf", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\rX0\r\n\r\n",
                 End::Hold, "abc"),
+        Refused("ChunkSizeLineCrFollowedByAnotherByte",
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\rXhello\r\n0\r\n\r\n", End::Hold),
         Refused("LastChunkSizeWithJunk",
                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0zz\r\n\r\n", End::Hold, "hello"),
         Refused("ChunkSizeInHexNotation",
@@ -1054,6 +1159,12 @@ INSTANTIATE_TEST_SUITE_P(
                      httperrBadAddress,
                      1,
                      {}},
+        RelocationRefused("RelocationToAHostWithABlankThroughAProxy", "http://who le/x", httperrBadAddress, true),
+        // A port is a number alone, whatever the socket would make of the rest.
+        RelocationRefused("RelocationToAPortWithTrailingText", "http://{self}x/x", httperrBadPort),
+        RelocationRefused("RelocationToAPortBeyond16Bits", "http://127.0.0.1:65616/x", httperrBadPort),
+        RelocationRefused("RelocationToAPortWithTrailingTextThroughAProxy", "http://files.invalid:80x/x",
+                          httperrBadPort, true),
         // Digest
         ProtocolCase{"DigestQuotedStringsWithEscapes",
                      {{Answer{{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\\\"x\", "

@@ -27,6 +27,7 @@ public:
     explicit HttpScriptServer(std::vector<std::vector<Answer>> script)
         : script_(std::move(script))
         , peer_(std::make_unique<LoopbackPeer>([this](int fd) { serve(fd); }))
+        , self_("127.0.0.1:" + peer_->portText())
     {
     }
     ~HttpScriptServer() { peer_.reset(); }
@@ -65,12 +66,13 @@ public:
     }
 
 private:
-    // "{self}" in an answer stands for this server's "127.0.0.1:port".
+    // "{self}" in an answer stands for this server's "127.0.0.1:port". Read
+    // from a copy: while the server goes, a client that gave up mid-answer
+    // leaves the serving thread to send the rest with the peer already gone.
     std::string withOwnAddress(std::string text) const
     {
-        const std::string self = "127.0.0.1:" + portText();
-        for (auto at = text.find("{self}"); at != std::string::npos; at = text.find("{self}", at + self.size()))
-            text.replace(at, 6, self);
+        for (auto at = text.find("{self}"); at != std::string::npos; at = text.find("{self}", at + self_.size()))
+            text.replace(at, 6, self_);
         return text;
     }
 
@@ -122,4 +124,5 @@ private:
     mutable std::mutex lock_;
     std::vector<std::string> requests_;
     std::unique_ptr<LoopbackPeer> peer_;
+    const std::string self_;
 };
