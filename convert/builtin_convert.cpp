@@ -307,7 +307,10 @@ bool jedenZ(std::string_view v, std::initializer_list<std::string_view> lista)
 
 void Przebieg::ustawStrone(int kodowanie)
 {
-    strona = kodowanie;
+    // No page chosen: the letters told nothing (ASCII, or only those
+    // ISO-8859-2 shares), and the export is read as Windows-1250, the page
+    // of most, so that its ą is no ISO-8859-2 š.
+    strona = kodowanie >= 1 && kodowanie <= 4 ? kodowanie : kWin1250;
     separatorUtf8 = cp::cp1250ToUtf8(u.Separator);
     // `KonwertujKodowanie` changes each byte alone: its table, taken once.
     // It swaps the Polish letters only; the page's other letters of its upper
@@ -911,7 +914,7 @@ WynikKonwersjiWbudowanej KonwertujPlikWbudowany(const QString& wejscie, const QS
     else if (u.WybierzKodowanie)
         r.ustawStrone(u.WybierzKodowanie(wejscie));
     else
-        r.ustawStrone(KodowaniePliku(wejscie).value_or(0));
+        r.ustawStrone(KodowanieWejscia(wejscie, f).value_or(0));
     PrzygotujDaneSzablonu(r.szablon, r.strona);
     const QDateTime teraz = clk::now();
     r.data = teraz.toString(QStringLiteral("yyyyMMdd")).toStdString();

@@ -160,9 +160,10 @@ void czyscDo(const TablicaBajtow& t, std::string& cel, std::string_view s, size_
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, d + i, 8);
-        // A byte 0x80-0x9F: its top bit set, the next two clear.
-        const uint64_t c1 = w & ~(w << 1) & ~(w << 2) & szczyty;
-        if (c1 | Rowne(w, ':') | Rowne(w, '"') | Rowne(w, '|'))
+        // A byte 0x00-0x1F or 0x80-0x9F (a control code, or the page's sign
+        // in its place): its bits 6 and 5 clear.
+        const uint64_t sterujace = ~(w << 1) & ~(w << 2) & szczyty;
+        if (sterujace | Rowne(w, ':') | Rowne(w, '"') | Rowne(w, '|') | Rowne(w, 0x7F))
             for (size_t j = i; j < i + 8; ++j)
                 d[j] = t[static_cast<unsigned char>(d[j])];
     }
@@ -468,7 +469,8 @@ TablicaBajtow TablicaTekstu(int kodowanie)
     // bank: each such byte becomes what the page's character is in
     // ISO-8859-2, its plain letter or sign, or a blank. With no page chosen
     // the bytes are taken as Windows-1250, the program's own page; UTF-8
-    // records are whole ISO-8859-2 by then.
+    // records are whole ISO-8859-2 by then. A control code (a TAB, a NUL,
+    // the DOS end of file, DEL) is no text to the bank either: a blank.
     const cp::Page strona = kodowanie == kISO88592 ? cp::Page::Iso88592
         : kodowanie == kCP852                      ? cp::Page::Cp852
                                                    : cp::Page::Cp1250;
@@ -478,6 +480,9 @@ TablicaBajtow TablicaTekstu(int kodowanie)
         const char z = naIso[static_cast<size_t>(b)];
         t[static_cast<size_t>(b)] = bezZnakowSpecjalnych()[static_cast<unsigned char>(z)];
     }
+    for (int b = 0; b < 32; ++b)
+        t[static_cast<size_t>(b)] = ' ';
+    t[0x7F] = ' ';
     return t;
 }
 

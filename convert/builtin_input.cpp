@@ -1,8 +1,12 @@
 #include "convert/builtin_input.h"
 
+#include "convert/builtin_formats.h"
 #include "convert/dbf.h"
+#include "convert/line_reader.h"
+#include "core/brumo_tools.h"
 #include "platform/codepage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -169,6 +173,53 @@ WynikWczytaniaPliku WczytajPlikDBF(const QString& plik, std::vector<std::string>
 {
     TqzDBF qzDBF1;
     return WczytajPlikDBF(qzDBF1, plik, linie);
+}
+
+int StronaBajtuJezyka(unsigned char bajt)
+{
+    switch (bajt) {
+    case 0x64: // code page 852, as our own tables are written
+    case 0x87: // code page 852, the Slovenian driver
+        return kCP852;
+    case 0xC8: // code page 1250
+        return kWin1250;
+    default:
+        return kUndetermined;
+    }
+}
+
+std::optional<int> KodowanieWejscia(const QString& plik, int format, QString* blad)
+{
+    // Only a table that opens as this format is read as one.
+    if (format != fDBF || !SprawdzPlikDBF(plik).ok)
+        return KodowaniePliku(plik, blad);
+    QFile f(plik);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (blad)
+            *blad = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray naglowek = f.read(32);
+    f.close();
+    if (naglowek.size() == 32)
+        if (const int strona = StronaBajtuJezyka(static_cast<unsigned char>(naglowek[29])))
+            return strona;
+    WykrywaczKodowania w;
+    std::string tekst;
+    TqzDBF qzDBF1;
+    const WynikWczytaniaPliku r = WczytajPlikDBF(qzDBF1, plik, [&](std::string& linia, qint64, qint64) {
+        tekst += linia;
+        tekst += "\r\n";
+        if (tekst.size() >= (1u << 16)) {
+            w.dodaj(tekst);
+            tekst.clear();
+        }
+        return true;
+    });
+    if (!r.ok)
+        return KodowaniePliku(plik, blad);
+    w.dodaj(tekst);
+    return w.wynik();
 }
 
 int LiczbaPrzelewowXML(xmldom::Node node)

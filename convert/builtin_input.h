@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ WynikWczytaniaPliku WczytajPlikDBF(TqzDBF& qzDBF1, const QString& plik, const Od
 // Opens the table and checks its fields only: what a read would refuse at
 // once, told before anything else is asked.
 WynikWczytaniaPliku SprawdzPlikDBF(const QString& plik);
+
+// `KodowanieZnakow` of a built-in format's input, as the code-page dialog
+// preselects it. A DBF table names its page in its language byte (0x64 and
+// 0x87 CP852, 0xC8 Windows-1250); without one of those the letters of its
+// records tell (its header and numbers are no text). Any other file: what
+// KodowaniePliku finds in its bytes. nullopt with the system's text when
+// the file cannot be read.
+std::optional<int> KodowanieWejscia(const QString& plik, int format, QString* blad = nullptr);
+// The page a DBF language byte names, 0 for none of ours.
+int StronaBajtuJezyka(unsigned char bajt);
 
 // The "przelew" children of the root "przelewy", in one pass.
 WynikWczytaniaPliku WczytajPlikXML(const QString& plik, std::vector<std::string>& linie);

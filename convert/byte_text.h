@@ -47,4 +47,12 @@ inline uint64_t Rowne(uint64_t slowo, unsigned char b)
     return (x - jedynki) & ~x & szczyty;
 }
 
+// A bit set at the top of each byte of `slowo` that is a control code
+// (0x00-0x1F), exactly; zero when none is.
+inline uint64_t Sterujace(uint64_t slowo)
+{
+    constexpr uint64_t szczyty = 0x8080808080808080ULL;
+    return ~slowo & ~(slowo << 1) & ~(slowo << 2) & szczyty;
+}
+
 } // namespace bajty

@@ -34,45 +34,58 @@ std::string_view wycinek(std::string_view s, size_t od, size_t n)
     return od < s.size() ? s.substr(od, n) : std::string_view();
 }
 
-std::string czysty(std::string_view s)
+// The bytes a bank text may not hold, each written as a blank: ":", the
+// double quote and "|", the file's separators, and the control codes (a
+// TAB, a NUL, the DOS end of file, DEL), which the bank takes for no text.
+const std::array<bool, 256>& doWyczyszczenia()
 {
-    return UsunZnakiSpecjalne(s);
+    static const auto z = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {':', '"', '|', '\x7F'})
+            t[static_cast<unsigned char>(c)] = true;
+        for (int b = 0; b < 32; ++b)
+            t[static_cast<size_t>(b)] = true;
+        return t;
+    }();
+    return z;
 }
 
-// ":", the double quote and "|" blanked in place, as WyczyscZnaki does.
+// Those bytes blanked in place, as WyczyscZnaki does with the three signs.
 // Most texts hold none: eight bytes are tested at once.
 void wyczysc(std::string& s)
 {
     using bajty::Rowne;
-    const auto blank = [](char& c) {
-        if (c == ':' || c == '"' || c == '|')
-            c = ' ';
-    };
+    const auto& z = doWyczyszczenia();
     char* d = s.data();
     const size_t n = s.size();
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, d + i, 8);
-        if (Rowne(w, ':') | Rowne(w, '"') | Rowne(w, '|'))
+        if (Rowne(w, ':') | Rowne(w, '"') | Rowne(w, '|') | Rowne(w, 0x7F) | bajty::Sterujace(w))
             for (size_t j = i; j < i + 8; ++j)
-                blank(d[j]);
+                if (z[static_cast<unsigned char>(d[j])])
+                    d[j] = ' ';
     }
     for (; i < n; ++i)
-        blank(d[i]);
+        if (z[static_cast<unsigned char>(d[i])])
+            d[i] = ' ';
+}
+
+// `UsunZnakiSpecjalne` that blanks the control codes too.
+std::string czysty(std::string_view s)
+{
+    std::string w(s);
+    wyczysc(w);
+    return std::string(bajty::Przytniete(w));
 }
 
 bool maZnakSpecjalny(std::string_view t)
 {
-    static const auto specjalny = [] {
-        std::array<bool, 256> z{};
-        for (const char c : {':', '"', '|'})
-            z[static_cast<unsigned char>(c)] = true;
-        return z;
-    }();
+    const auto& z = doWyczyszczenia();
     bool jest = false;
     for (const char c : t)
-        jest |= specjalny[static_cast<unsigned char>(c)];
+        jest |= z[static_cast<unsigned char>(c)];
     return jest;
 }
 
@@ -282,11 +295,9 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
     m_limit = m_elixir ? 5000 : 3000;
     m_data = dzisiaj.toString(QStringLiteral("yyyyMMdd")).toStdString();
 
-    // The template's values go to the bank in its page, as the lines' do.
-    const auto doIso = [&](const char* klucz) {
-        const std::string& t = s.tekst(klucz);
-        return m_strona.bajty() ? t : NaStrone(cp::q(t), cp::Page::Iso88592);
-    };
+    // The template's values are typed in Windows-1250, whatever the input's
+    // page: they go to the bank in its page, as the lines' do.
+    const auto doIso = [&](const char* klucz) { return NaStrone(cp::q(s.tekst(klucz)), cp::Page::Iso88592); };
     m_rachunekWinienTyp = s.tekst("RachunekWinien");
     m_rachunekWinien = czysty(doIso("RachunekWinien"));
     m_soWnTyp = s.tekst("SO_WN");
@@ -346,8 +357,7 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
         for (const auto& r : *reguly)
             if (m_separator && r.nr > 0)
                 m_maksNr = std::max(m_maksNr, static_cast<size_t>(r.nr));
-    if (!m_strona.bajty())
-        m_isoNaWin = &TablicaStron(cp::Page::Iso88592, cp::Page::Cp1250);
+    m_isoNaWin = &TablicaStron(cp::Page::Iso88592, cp::Page::Cp1250);
 
     // What every line repeats of the template: the debit line of 1-1 output
     // and the payer's part of ELIXIR lines.
@@ -360,7 +370,7 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
     // The payer's sort code from the account's digits, not as typed.
     m_elixirPlatnik += KopiujZnaki(TylkoCyfry(m_rachunekWinien, false), 3, 10);
     m_elixirPlatnik += ",0,";
-    cytat(m_elixirPlatnik, m_strona.bajty() ? WinNaIso(m_rachunekWinien) : m_rachunekWinien);
+    cytat(m_elixirPlatnik, m_rachunekWinien);
     m_elixirPlatnik += ',';
     m_elixirNadawca = ",";
     cytat(
@@ -404,14 +414,11 @@ void KonwerterSzablonu::przygotujLinie(std::string_view l)
 void KonwerterSzablonu::przygotujIso()
 {
     // A one-byte page keeps every byte where it stands: the whole line is
-    // converted once and its fields are found at their own places.
-    if (m_strona.bajty()) {
-        m_iso = m_linia;
-    } else {
-        m_isoBufor.clear();
-        m_strona.naIso(m_linia, m_isoBufor);
-        m_iso = m_isoBufor;
-    }
+    // converted once and its fields are found at their own places (UTF-8
+    // fields are converted one by one).
+    m_isoBufor.clear();
+    m_strona.naIso(m_linia, m_isoBufor);
+    m_iso = m_isoBufor;
     m_isoGotowa = true;
 }
 
@@ -633,10 +640,7 @@ void KonwerterSzablonu::rachunek(std::string& id)
 
 void KonwerterSzablonu::doRaportu(std::string_view iso, std::string& raport) const
 {
-    if (m_isoNaWin)
-        Przeloz(iso, *m_isoNaWin, raport);
-    else
-        raport += iso;
+    Przeloz(iso, *m_isoNaWin, raport);
 }
 
 void KonwerterSzablonu::linia(std::string_view wejscie, std::vector<std::string>& wyjscie,
@@ -786,7 +790,7 @@ void KonwerterSzablonu::dopiszElixir(std::string& s, std::string_view rachunekMa
                                      std::string_view nazwaMa, std::string_view ulica, std::string_view miasto,
                                      std::string_view tytulMa) const
 {
-    const std::string id = m_strona.bajty() ? WinNaIso(czysty(rachunekMa)) : czysty(rachunekMa);
+    const std::string id = czysty(rachunekMa);
     const std::string nazwa = czysty(nazwaMa);
     const std::string tytul = czysty(tytulMa);
     const std::string ul = czysty(ulica), pt = czysty(miasto);
@@ -811,14 +815,13 @@ void KonwerterSzablonu::dopiszElixir(std::string& s, std::string_view rachunekMa
 std::string KonwerterSzablonu::czesciElixir(std::string_view a, std::string_view b, std::string_view c,
                                             std::string_view d) const
 {
-    // Four 35-character parts of a text, joined by "|"; with no page chosen
-    // the Windows-1250 letters become ISO-8859-2 here.
+    // Four 35-character parts of a text, joined by "|".
     std::string w;
     const std::string_view t[4] = {a, b, c, d};
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             w += '|';
-        w += m_strona.bajty() ? WinNaIso(czysty(t[i])) : czysty(t[i]);
+        w += czysty(t[i]);
     }
     return w;
 }

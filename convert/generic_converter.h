@@ -4,9 +4,10 @@
 // lines go to the report. The input is read once, in pieces, and the output
 // and report are written through temporary files, so a large input keeps
 // memory flat and a failure leaves no half-written file. A line is cut in
-// the page the user chose for the input, and what is cut out is written in
-// ISO-8859-2, the bank's page, as are the template's own texts; with no page
-// chosen, bytes pass through as read. Nothing here throws.
+// the page the user chose for the input (Windows-1250 when none was), and
+// what is cut out is written in ISO-8859-2, the bank's page, as are the
+// template's own texts (always Windows-1250); a control code in a text is
+// written as a blank. Nothing here throws.
 #include "convert/input_encoding.h"
 #include "convert/line_reader.h"
 #include "convert/template_fields.h"
@@ -25,8 +26,8 @@ struct UstawieniaKonwersji
     bool WymaganyNRB = false;
     bool BlokadaLimituLinii = true;
     bool md55 = true; // clear: the signature covers the salt line too
-    // The input's `KodowanieZnakow` as chosen, 1-4; 0 (none chosen) passes
-    // its bytes through. A byte-order mark always means UTF-8.
+    // The input's `KodowanieZnakow` as chosen, 1-4; 0 (none chosen) reads it
+    // as Windows-1250. A byte-order mark always means UTF-8.
     int kodowanie = 0;
 };
 
@@ -114,11 +115,12 @@ private:
     const std::vector<PolozeniePola>& pola();
     std::string_view surowe(Kod k);
     void przygotujIso();
-    // A field in ISO-8859-2 (as read, with no page chosen), trimmed: a view
+    // A field in ISO-8859-2, trimmed: a view
     // of the converted line or of `bufor`, valid while both stay.
     std::string_view pole(Kod k, std::string& bufor, char brak = ' ');
     std::string pole(Kod k, char brak = ' ');
-    // The same cleaned of ":", the double quote and "|", as the bank's texts are.
+    // The same with ":", the double quote, "|" and control codes blanked, as
+    // the bank's texts are.
     std::string_view tekst(Kod k, std::string& bufor);
     size_t kolumna(size_t bajt);
     size_t bajtKolumny(size_t kolumna);
@@ -139,8 +141,8 @@ private:
     bool m_rachW1Polu = false, m_kontoW1Polu = false, m_kwotaW1Polu = false;
     int m_limit = 3000;
     std::string m_data; // yyyymmdd of the ELIXIR lines
-    // The template's values as written to the bank (ISO-8859-2 with a page
-    // chosen, as typed without one) and as typed, for the report.
+    // The template's values as written to the bank (ISO-8859-2) and as
+    // typed, for the report.
     std::string m_rachunekWinienTyp, m_soWnTyp;
     bool m_zlyKodWn = false;
     std::string m_rachunekWinien, m_soWn, m_naWn, m_ulWn, m_ptWn, m_toWn, m_rfWn, m_nagNrod;
@@ -150,7 +152,7 @@ private:
     Miejsce m_miejsca[kKodow];
     size_t m_maksNr = 0; // the highest field number any code or rule reads
     std::vector<Regula> m_pomin, m_zamien;
-    const TablicaBajtow* m_isoNaWin = nullptr; // for the report, with a page chosen
+    const TablicaBajtow* m_isoNaWin = nullptr; // for the report
     // What every line repeats of the template.
     std::string m_wnPoczatek, m_wnDane, m_wnRf;
     std::string m_elixirPlatnik, m_elixirNadawca, m_elixirReferencja;

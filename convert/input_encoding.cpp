@@ -329,9 +329,9 @@ cp::Page strona8(int kodowanie)
 } // namespace
 
 StronaWejscia::StronaWejscia(int kodowanie)
-    : m_kodowanie(kodowanie >= 1 && kodowanie <= 4 ? kodowanie : 0)
+    : m_kodowanie(kodowanie >= 1 && kodowanie <= 4 ? kodowanie : kWin1250)
 {
-    if (m_kodowanie >= 1 && m_kodowanie <= 3) {
+    if (m_kodowanie != kUTF8) {
         const cp::Page p = strona8(m_kodowanie);
         m_doIso = &TablicaStron(p, cp::Page::Iso88592);
         m_doIsoPytajnik = &TablicaStron(p, cp::Page::Iso88592, '?');
@@ -341,9 +341,7 @@ StronaWejscia::StronaWejscia(int kodowanie)
 
 void StronaWejscia::naIso(std::string_view tekst, std::string& wynik, char brak) const
 {
-    if (m_kodowanie == 0) {
-        wynik.append(tekst);
-    } else if (m_kodowanie == 4) {
+    if (m_kodowanie == kUTF8) {
         Utf8NaStrone(tekst, cp::Page::Iso88592, wynik, brak);
     } else {
         const TablicaBajtow& t = brak == ' ' ? *m_doIso
@@ -369,9 +367,7 @@ std::string StronaWejscia::naWin(std::string_view tekst) const
 
 void StronaWejscia::naWin(std::string_view tekst, std::string& wynik) const
 {
-    if (m_kodowanie == 0)
-        wynik.append(tekst);
-    else if (m_kodowanie == 4)
+    if (m_kodowanie == kUTF8)
         Utf8NaStrone(tekst, cp::Page::Cp1250, wynik);
     else
         Przeloz(tekst, *m_doWin, wynik);
@@ -379,9 +375,7 @@ void StronaWejscia::naWin(std::string_view tekst, std::string& wynik) const
 
 std::optional<std::string> StronaWejscia::zWin(std::string_view cp1250, bool dokladnie) const
 {
-    if (m_kodowanie == 0)
-        return std::string(cp1250);
-    if (m_kodowanie == 4)
+    if (m_kodowanie == kUTF8)
         return cp::cp1250ToUtf8(cp1250);
     if (!dokladnie) {
         std::string w;

@@ -48,22 +48,23 @@ const TablicaBajtow& TablicaStron(cp::Page z, cp::Page na, char brak = ' ');
 // `tekst` through the table, appended to `wynik`.
 void Przeloz(std::string_view tekst, const TablicaBajtow& t, std::string& wynik);
 
-// A foreign file's text in the page the user chose (`KodowanieZnakow` 1-4),
-// or its bytes as they stand (0: nothing is converted). Lines are cut in
-// this text; the template's own texts (Windows-1250) are written in it to
-// be found there; what is cut out becomes ISO-8859-2 for the bank and
-// Windows-1250 for the report.
+// A foreign file's text in the page the user chose (`KodowanieZnakow` 1-4);
+// with none chosen (0) it is read as Windows-1250, the page of most exports
+// whose letters tell nothing (ASCII, or only letters ISO-8859-2 shares with
+// it). Lines are cut in this text; the template's own texts (Windows-1250)
+// are written in it to be found there; what is cut out becomes ISO-8859-2
+// for the bank and Windows-1250 for the report.
 class StronaWejscia
 {
 public:
     explicit StronaWejscia(int kodowanie);
 
+    // 1-4: the page the text is read in.
     int kodowanie() const { return m_kodowanie; }
-    bool bajty() const { return m_kodowanie == 0; }
     bool utf8() const { return m_kodowanie == 4; }
 
-    // Appends `tekst` in ISO-8859-2 to `wynik` (as it stands with no page);
-    // a character with no letter or sign to become is `brak`.
+    // Appends `tekst` in ISO-8859-2 to `wynik`; a character with no letter
+    // or sign to become is `brak`.
     void naIso(std::string_view tekst, std::string& wynik, char brak = ' ') const;
     std::string naIso(std::string_view tekst, char brak = ' ') const;
     // The same in Windows-1250, for the report.

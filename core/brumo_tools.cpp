@@ -104,29 +104,6 @@ bool regon9(std::string_view d)
     return r == wartosc(d[8]);
 }
 
-// True for the UTF-8 form of one of the 18 Polish letters at `i`.
-bool literaUtf8(std::string_view s, size_t i)
-{
-    static const auto pary = [] {
-        std::array<std::string, 18> p;
-        for (int k = 0; k < 18; ++k)
-            p[k] = cp::cp1250ToUtf8(std::string(1, static_cast<char>(kLitery[1][k])));
-        return p;
-    }();
-    for (const std::string& p : pary)
-        if (s.substr(i, p.size()) == p)
-            return true;
-    return false;
-}
-
-bool zawieraLitereUtf8(std::string_view s)
-{
-    for (size_t i = 0; i + 1 < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) >= 0xC3 && static_cast<unsigned char>(s[i]) <= 0xC5 && literaUtf8(s, i))
-            return true;
-    return false;
-}
-
 // One or two digits as a number; false for anything else.
 bool liczba(std::string_view s, int& n)
 {
@@ -142,24 +119,32 @@ bool liczba(std::string_view s, int& n)
 
 void WykrywaczKodowania::dodaj(std::string_view kawalek)
 {
+    // Per byte: the pages it is a Polish letter of (bits 0-2), any byte
+    // above ASCII (bit 3), a byte 0x80-0x9F (bit 4).
     static const auto maski = [] {
         std::array<unsigned char, 256> m{};
         for (int p = 0; p < 3; ++p)
             for (unsigned char b : kLitery[p])
                 m[b] |= static_cast<unsigned char>(1 << p);
+        for (int b = 0x80; b < 0x100; ++b)
+            m[static_cast<size_t>(b)] |= b < 0xA0 ? 0x18 : 0x08;
         return m;
     }();
     if (!m_niepusty && !pusty(kawalek))
         m_niepusty = true;
+    unsigned char flagi = 0;
     for (char c : kawalek) {
         const unsigned char m = maski[static_cast<unsigned char>(c)];
         if (m) {
             m_licz[0] += m & 1;
             m_licz[1] += (m >> 1) & 1;
             m_licz[2] += (m >> 2) & 1;
+            flagi |= m;
         }
     }
-    if (!m_utf8)
+    m_nieAscii = m_nieAscii || (flagi & 0x08);
+    m_c1 = m_c1 || (flagi & 0x10);
+    if (!m_utf8 || !m_nieAscii)
         return;
     // A character cut by the piece's end waits for the next piece.
     std::string t = m_reszta;
@@ -174,11 +159,8 @@ void WykrywaczKodowania::dodaj(std::string_view kawalek)
             ciecie = t.size() - k;
         break;
     }
-    const std::string_view cale(t.data(), ciecie);
-    if (!cp::isValidUtf8(cale))
+    if (!cp::isValidUtf8(std::string_view(t.data(), ciecie)))
         m_utf8 = false;
-    else if (!m_litera && zawieraLitereUtf8(cale))
-        m_litera = true;
     m_reszta = t.substr(ciecie);
 }
 
@@ -186,15 +168,21 @@ int WykrywaczKodowania::wynik() const
 {
     if (!m_niepusty)
         return kUndetermined;
-    if (m_litera && m_utf8 && m_reszta.empty())
+    // Valid UTF-8 with any character beyond ASCII: no 8-bit text of
+    // letters is valid UTF-8 by chance (Müller's ü is C3 BC there, not
+    // ISO-8859-2's ź after a letter).
+    if (m_nieAscii && m_utf8 && m_reszta.empty())
         return kUTF8;
-    int strona = 0;
-    for (int p = 1; p < 3; ++p)
+    // 0x80-0x9F are control codes in ISO-8859-2, never text: a file that
+    // holds them is Windows-1250 or CP852, whichever has more letters.
+    const int pierwsza = m_c1 ? 1 : 0;
+    int strona = pierwsza;
+    for (int p = pierwsza + 1; p < 3; ++p)
         if (m_licz[p] > m_licz[strona])
             strona = p;
     if (m_licz[strona] == 0)
         return kUndetermined;
-    for (int p = 0; p < 3; ++p)
+    for (int p = pierwsza; p < 3; ++p)
         if (p != strona && m_licz[p] == m_licz[strona])
             return kUndetermined;
     return strona + 1;

@@ -14,8 +14,9 @@ enum KodowanieZnakow : int { kUndetermined = 0, kISO88592 = 1, kWin1250 = 2, kCP
 inline constexpr const char* NumerBankuWlasnego = "187";
 inline constexpr const char* NumerRozliczeniowyWlasny = "18700006";
 
-// Code pages. Detection gives 4 for valid UTF-8 holding a Polish letter,
-// else the 8-bit page with most Polish letter codes (0 on a tie or none).
+// Code pages. Detection gives 4 for valid UTF-8 holding any character beyond
+// ASCII, else the 8-bit page with most Polish letter codes (0 on a tie or
+// none); a byte 0x80-0x9F, a control code in ISO-8859-2, rules that page out.
 int WykryjKodowanie(std::string_view text);
 // The same detection over a text given in pieces (a large file read piece by
 // piece); a piece may end inside a character.
@@ -27,7 +28,9 @@ public:
 
 private:
     std::string m_reszta; // the start of a UTF-8 character cut by a piece's end
-    bool m_niepusty = false, m_litera = false, m_utf8 = true;
+    bool m_niepusty = false, m_utf8 = true;
+    bool m_nieAscii = false; // a byte above 127 seen
+    bool m_c1 = false; // a byte 0x80-0x9F seen
     size_t m_licz[3] = {0, 0, 0};
 };
 // Converts the 18 Polish letters between pages 1-3; page 4 is decoded to or

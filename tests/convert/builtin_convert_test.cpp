@@ -100,30 +100,6 @@ std::string nb0(std::map<int, std::string> f)
     return s;
 }
 
-DbfLayout dbfPrzelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
-{
-    const int widths[17] = {3, 3, 8, 4, 12, 4, 4, 8, 4, 12, 4, 4, 60, 12, 3, 40, 10};
-    const char* names[17] = {"KOD",        "POZ",       "NR_ODDZ_W",  "NR_RACH_W",  "NR_KONTA_W", "NR_SUBK_W",
-                             "NR_SUBK_PW", "NR_ODDZ_M", "NR_RACH_M",  "NR_KONTA_M", "NR_SUBK_M",  "NR_SUBK_PM",
-                             "TYTUL",      "KWOTA",     "KOD_WALUTY", "KLIENT_M",   "SUM_K"};
-    DbfLayout s;
-    for (int i = 0; i < 17; ++i)
-        s.fields.push_back({names[i], i == 13 ? 'N' : 'C', widths[i]});
-    for (const auto& [flag, v] : rows) {
-        std::string r(1, flag);
-        for (int i = 0; i < 17; ++i) {
-            std::string x = v[size_t(i)];
-            if (i == 13)
-                x.insert(0, size_t(widths[i]) - x.size(), ' ');
-            else
-                x.resize(size_t(widths[i]), ' ');
-            r += x;
-        }
-        s.records.push_back(r);
-    }
-    return s;
-}
-
 std::vector<FormatCase> formatCases()
 {
     std::vector<FormatCase> c;
@@ -747,6 +723,17 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         {"AsciiWindows1250", fASCII, kWin1250, false, zwykly + zus, zwykleLinie},
         // No page chosen: the bytes read as Windows-1250, the program's own.
         {"AsciiNoPage", fASCII, 0, false, zwykly + zus, zwykleLinie},
+        // ... its own letters too: ą and Ś at their ISO-8859-2 places, not
+        // as š and a blank.
+        {"AsciiNoPageWindows1250Letters",
+         fASCII,
+         0,
+         false,
+         "1;" + WN + ";" + MA + ";" + W("Wąska Ściana") + ";Radom;;;12,50;;" + W("Zaliczka ąś") + "\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik + "TOZaliczka \xB1\xB6:",
+          "ID" + MA
+              + ":SO43:KO1250:NAW\xB1ska \xA6"
+                "ciana:PTRadom:TOZaliczka \xB1\xB6:"}},
         {"AsciiUtf8", fASCII, kUTF8, false, cp::cp1250ToUtf8(zwykly + zus), zwykleLinie},
         // An em dash, as an en dash, is a plain dash.
         {"AsciiWindows1250EmDash", fASCII, kWin1250, false, emDash, emDashLinie},
@@ -868,6 +855,95 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
             return static_cast<unsigned char>(b) >= 0x80 && static_cast<unsigned char>(b) <= 0x9F;
         });
         EXPECT_TRUE(c1 == bajty.end()) << "byte 0x80-0x9F at " << (c1 - bajty.begin());
+    }
+}
+
+// A control code inside a name, street, town or title (NUL, 0x01, TAB, VT,
+// FF, the DOS end of file, ESC, DEL; in XML and DBF also CR and LF) reaches
+// the bank as a blank, in every format and page (the texts are ASCII, the
+// same in each); at a text's end it goes with the blanks.
+TEST_F(WbudowanyPrzebieg, ControlCodesInTextsBecomeBlanks)
+{
+    using namespace std::string_literals;
+    const std::string platnik = "ID" + WN + ":SO593:KO1250" + WN_ISO;
+    const std::vector<std::string> dbfWn = {"18700006", "PL57", "000000000000", "0001", ""};
+    std::vector<std::string> dbfWiersz = {"1", "1"};
+    dbfWiersz.insert(dbfWiersz.end(), dbfWn.begin(), dbfWn.end());
+    dbfWiersz.insert(
+        dbfWiersz.end(),
+        {"10501445", "PL67", "100000000000", "0003", "", "Czynsz\nmarzec\r1", "12.50", "PLN", "Jan\tNowak\x0B", "1"});
+    const struct
+    {
+        const char* name;
+        int format;
+        bool elixir;
+        std::string input;
+        std::vector<std::string> lines; // between the QVTX header and trailer; ELIXIR: all
+    } cases[] = {
+        {"Ascii",
+         fASCII,
+         false,
+         "1;" + WN + ";" + MA
+             + ";Jan\tKowal\x01ski\x1A;Radom\x0B;Polna\x0C"
+               "5\x7F"
+               "A;00-001;12,50;;Czynsz\x1B"s
+             + '\0' + "marzec\x1B\r\n",
+         {platnik + "TOCzynsz  marzec:",
+          "ID" + MA + ":SO43:KO1250:NAJan Kowal ski:ULPolna 5 A:PT00-001 Radom:TOCzynsz  marzec:"}},
+        {"Uni",
+         fUNI,
+         false,
+         "1,20260305,18700006," + WN + ",10501445," + MA
+             + ",,|Czynsz\tmarzec\x1A|,12.50,PLN,|Jan\x01Nowak|,,,1,,,,1\r\n",
+         {platnik + "TOCzynsz marzec:", "ID" + MA + ":SO43:KO1250:NAJan Nowak:TOCzynsz marzec:"}},
+        {"Nb0",
+         fNB0,
+         false,
+         nb0({{3, WN},
+              {4, MA},
+              {5, "12,50"},
+              {12, "Zap\tlata"},
+              {53, "Krzak\x01 Sp."},
+              {54,
+               "Zolta\x0B"
+               "1"},
+              {55, "00-001 Radom\x1A"}})
+             + "\r\n",
+         {platnik + "TOZap lata:", "ID" + MA + ":SO43:KO1250:NAKrzak  Sp.:ULZolta 1:PT00-001 Radom:TOZap lata:"}},
+        {"Elixir",
+         fELIXIR,
+         true,
+         "110,20260301,1250,18700006,0,\"" + WN + "\",\"" + MA
+             + "\",\"\",\"Jan\tKowal|\x01|Polna\x0B"
+               "1|00-001 Radom\",0,"
+             + "10501445,\"Faktura\x1B"
+               "A|\x7F||\",\"\",\"\",\"51\",\"REF\x0C"
+               "1\"\r\n",
+         {"110,20260305,1250,18700006,0,\"" + WN + "\",\"" + MA
+          + "\",\"Firma \xA6l\xB1sk||Polna 1|00-950 Warszawa\",\"Jan Kowal||Polna 1|00-001 Radom\",0,10501445,"
+            "\"Faktura A|||\",\"\",\"\",\"51\",\"REF 1\""}},
+        {"Dbf",
+         fDBF,
+         false,
+         dbfBytes(dbfPrzelewy({{' ', dbfWiersz}})),
+         {platnik + "TOCzynsz marzec 1:", "ID" + MA + ":SO43:KO1250:NAJan Nowak:TOCzynsz marzec 1:"}},
+        {"Xml",
+         fXML,
+         false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<przelewy><przelew><rach_obc>" + WN + "</rach_obc><rachunek>" + MA
+             + "</rachunek><kwota>12.50</kwota><nazwa>Jan&#9;Nowak&#13;&#10;Sp.</nazwa><tresc>Za\ttowar\nmarzec</tresc>"
+               "<bank>10501445</bank></przelew></przelewy>\n",
+         {platnik + "TOZa towar marzec:", "ID" + MA + ":SO43:KO1250:NAJan Nowak  Sp.:TOZa towar marzec:"}},
+    };
+    for (const auto& c : cases) {
+        for (const int strona : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(strona));
+            FormatCase f;
+            f.format = c.format;
+            f.elixir = c.elixir;
+            const auto wynik = konwertuj(f, c.input, strona);
+            EXPECT_EQ(liniePliku(wynik[0], !c.elixir), c.lines) << wynik[2];
+        }
     }
 }
 

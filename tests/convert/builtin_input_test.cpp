@@ -1,5 +1,7 @@
+#include "convert/builtin_formats.h"
 #include "convert/builtin_input.h"
 #include "convert/dbf.h"
+#include "core/brumo_tools.h"
 #include "dbf_fixture.h"
 #include "platform/codepage.h"
 
@@ -93,6 +95,57 @@ TEST(WczytajDBF, ErrorsGiveTheBoxAndNoLine)
         EXPECT_TRUE(linie.empty()) << c.file.toStdString();
         EXPECT_FALSE(qzDBF1.FileIsOpen());
     }
+}
+
+// The page the code-page dialog preselects for a built-in format's input.
+// A DBF table names its page in its language byte; without one of ours the
+// letters of its records tell, not the bytes of its header and numbers.
+TEST(KodowanieWejscia, TableNamesItsPageElseItsRecordsTell)
+{
+    QTemporaryDir dir;
+    const auto tabela = [&](const char* nazwa, uint8_t jezyk, const std::string& tytul, int dopelnienie = 0) {
+        DbfLayout t = przelewy({{' ', wiersz("A", tytul)}, {' ', wiersz("B", tytul)}});
+        t.language = jezyk;
+        t.extraHeader = dopelnienie;
+        const QString p = dir.filePath(QLatin1String(nazwa));
+        writeBytes(p.toStdString(), dbfBytes(t));
+        return p;
+    };
+    const QString tekst = dir.filePath(QStringLiteral("przelewy.txt"));
+    writeBytes(tekst.toStdString(),
+               "\xB1\xB6 Zap\xB3"
+               "ata\r\n");
+    const struct
+    {
+        const char* name;
+        QString file;
+        int format;
+        int page;
+    } cases[] = {
+        // ISO-8859-2's ą ś in a table that says Windows-1250: the table is right.
+        {"Windows1250Byte", tabela("w.dbf", 0xC8, "\xB1\xB6"), fDBF, kWin1250},
+        {"Cp852Byte", tabela("d.dbf", 0x64, "Zaplata"), fDBF, kCP852},
+        {"SlovenianCp852Byte", tabela("s.dbf", 0x87, "Zaplata"), fDBF, kCP852},
+        // No byte: ISO-8859-2's ą ś, though the header's length (640, 0x0280)
+        // holds 0x80, which would rule that page out for the file's bytes.
+        {"NoByteIsoRecords", tabela("i.dbf", 0x00, "\xB1\xB6", 63), fDBF, kISO88592},
+        {"NoByteWindows1250Records", tabela("n.dbf", 0x00, "W\xB9ska \x9C"), fDBF, kWin1250},
+        // A byte of a page that is none of ours (1252): the letters (CP852 ą ś).
+        {"ByteOfAnotherPage", tabela("a.dbf", 0x03, "\xA5\x98"), fDBF, kCP852},
+        {"NoLetters", tabela("z.dbf", 0x00, "Zaplata"), fDBF, kUndetermined},
+        // No table: its bytes as any file's.
+        {"TextChosenAsDbf", tekst, fDBF, kISO88592},
+        {"TextFile", tekst, fASCII, kISO88592},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString blad;
+        EXPECT_EQ(KodowanieWejscia(c.file, c.format, &blad), std::optional<int>(c.page));
+        EXPECT_TRUE(blad.isEmpty());
+    }
+    QString blad;
+    EXPECT_EQ(KodowanieWejscia(dir.filePath(QStringLiteral("brak.dbf")), fDBF, &blad), std::nullopt);
+    EXPECT_FALSE(blad.isEmpty());
 }
 
 struct XmlCase

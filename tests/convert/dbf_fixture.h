@@ -63,6 +63,32 @@ inline std::string dbfBytes(const DbfLayout& s)
     return b;
 }
 
+// A table of the built-in DBF format: its 17 fields at the widths of the
+// exports, each row a deletion flag and 17 values (KWOTA right-aligned).
+inline DbfLayout dbfPrzelewy(const std::vector<std::pair<char, std::vector<std::string>>>& rows)
+{
+    const int widths[17] = {3, 3, 8, 4, 12, 4, 4, 8, 4, 12, 4, 4, 60, 12, 3, 40, 10};
+    const char* names[17] = {"KOD",        "POZ",       "NR_ODDZ_W",  "NR_RACH_W",  "NR_KONTA_W", "NR_SUBK_W",
+                             "NR_SUBK_PW", "NR_ODDZ_M", "NR_RACH_M",  "NR_KONTA_M", "NR_SUBK_M",  "NR_SUBK_PM",
+                             "TYTUL",      "KWOTA",     "KOD_WALUTY", "KLIENT_M",   "SUM_K"};
+    DbfLayout s;
+    for (int i = 0; i < 17; ++i)
+        s.fields.push_back({names[i], i == 13 ? 'N' : 'C', widths[i]});
+    for (const auto& [flag, v] : rows) {
+        std::string r(1, flag);
+        for (int i = 0; i < 17; ++i) {
+            std::string x = v[size_t(i)];
+            if (i == 13)
+                x.insert(0, size_t(widths[i]) - x.size(), ' ');
+            else
+                x.resize(size_t(widths[i]), ' ');
+            r += x;
+        }
+        s.records.push_back(r);
+    }
+    return s;
+}
+
 inline void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));

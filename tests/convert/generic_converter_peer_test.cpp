@@ -6,6 +6,7 @@
 // control, and the signature and the trailer agree with the lines. The
 // exports are written here once in UTF-8 and put into each page by iconv.
 #include "convert/generic_converter.h"
+#include "convert/line_reader.h"
 
 #include "core/brumo_tools.h"
 #include "platform/clock.h"
@@ -151,8 +152,9 @@ struct Zlecenie
 {
     std::string rachunek, kwota, nazwa, ulica, miasto, tytul; // as the export holds them, UTF-8
     std::string grosze; // the amount the bank file must hold
-    // The name as the bank file must hold it, when cleaning changes it.
-    std::string nazwaWBanku;
+    // The name and title as the bank file must hold them, when cleaning
+    // changes them.
+    std::string nazwaWBanku, tytulWBanku = {};
 };
 
 // Every Polish letter, both cases, in every text field.
@@ -166,8 +168,8 @@ const Zlecenie kZlecenia[] = {
 // and UTF-8 have them. They become plain signs, and the quotes, which a
 // bank text may not hold, blanks; the fields behind stay in their places.
 const Zlecenie kTypograficzne
-    = {"48109010140000000123456789", "7,00", "Wydawnictwo „Źródełko” – Łódź", "Długa 1", "00-950 Warszawa",
-       "Faktura „A” nr 1",           "700",  "Wydawnictwo  Źródełko  - Łódź"};
+    = {"48109010140000000123456789", "7,00", "Wydawnictwo „Źródełko” – Łódź", "Długa 1",         "00-950 Warszawa",
+       "Faktura „A” nr 1",           "700",  "Wydawnictwo  Źródełko  - Łódź", "Faktura  A  nr 1"};
 // A line with no payee name: refused, as the built-in converters refuse it.
 const Zlecenie kBezNazwy = {"48109010140000000123456789", "1,00", "", "Polna 1", "Gdańsk", "Bez nazwy", "100", ""};
 
@@ -228,6 +230,30 @@ Szablon szablon(Uklad u, Rodzaj r)
     return s;
 }
 
+// What the checker prints for the good orders of a run: the template's
+// debit side (collective, per order or ELIXIR's payer) and each order.
+std::string oczekiwaneLinie(Rodzaj rodzaj, const std::vector<Zlecenie>& dobre)
+{
+    int64_t suma = 0;
+    for (const auto& z : dobre)
+        suma += std::stoll(z.grosze);
+    const std::string wn = std::string("WN|") + kRachunekWinien + "|";
+    const std::string daneWn = std::string(kNaWnWBanku) + "|" + kUlWn + "|" + kPtWn;
+    std::string oczekiwane;
+    if (rodzaj == Zbiorczy)
+        oczekiwane += wn + std::to_string(suma) + "|" + daneWn + "|" + kToWn + "|" + kRfWn + "\n";
+    for (const auto& z : dobre) {
+        const std::string nazwa = z.nazwaWBanku.empty() ? z.nazwa : z.nazwaWBanku;
+        const std::string tytul = z.tytulWBanku.empty() ? z.tytul : z.tytulWBanku;
+        if (rodzaj == JedenDoJednego)
+            oczekiwane += wn + z.grosze + "|" + daneWn + "|" + tytul + "|" + kRfWn + "\n";
+        if (rodzaj == Elixir)
+            oczekiwane += wn + "18700006|" + daneWn + "|" + kRfWn + "\n";
+        oczekiwane += z.rachunek + "|" + z.grosze + "|" + nazwa + "|" + z.ulica + "|" + z.miasto + "|" + tytul + "\n";
+    }
+    return oczekiwane;
+}
+
 struct StronaCase
 {
     const char* name;
@@ -281,24 +307,7 @@ TEST_P(KonwersjaStron, EveryTextReachesTheBankInIso88592)
     EXPECT_EQ(r.liczba, static_cast<int64_t>(dobre.size()) * (rodzaj == JedenDoJednego ? 2 : 1));
     EXPECT_EQ(r.bledne, 1);
 
-    int64_t suma = 0;
-    for (const auto& z : dobre)
-        suma += std::stoll(z.grosze);
-    const std::string wn = std::string("WN|") + kRachunekWinien + "|";
-    const std::string daneWn = std::string(kNaWnWBanku) + "|" + kUlWn + "|" + kPtWn;
-    std::string oczekiwane;
-    if (rodzaj == Zbiorczy)
-        oczekiwane += wn + std::to_string(suma) + "|" + daneWn + "|" + kToWn + "|" + kRfWn + "\n";
-    for (const auto& z : dobre) {
-        const std::string nazwa = z.nazwaWBanku.empty() ? z.nazwa : z.nazwaWBanku;
-        const std::string tytul = z.tytul == kTypograficzne.tytul ? "Faktura  A  nr 1" : z.tytul;
-        if (rodzaj == JedenDoJednego)
-            oczekiwane += wn + z.grosze + "|" + daneWn + "|" + tytul + "|" + kRfWn + "\n";
-        if (rodzaj == Elixir)
-            oczekiwane += wn + "18700006|" + daneWn + "|" + kRfWn + "\n";
-        oczekiwane += z.rachunek + "|" + z.grosze + "|" + nazwa + "|" + z.ulica + "|" + z.miasto + "|" + tytul + "\n";
-    }
-    EXPECT_EQ(sprawdz(rodzaj == Elixir ? "elixir" : "qvtx", r.plikWynikowy), oczekiwane);
+    EXPECT_EQ(sprawdz(rodzaj == Elixir ? "elixir" : "qvtx", r.plikWynikowy), oczekiwaneLinie(rodzaj, dobre));
 
     // The one report line of the refused order, and the line as the report
     // shows it: in Windows-1250.
@@ -307,7 +316,8 @@ TEST_P(KonwersjaStron, EveryTextReachesTheBankInIso88592)
     EXPECT_EQ(raport.substr(0, raport.find("*****")), " - brak nazwy odbiorcy\r\nw linii: " + bezNazwy + "\r\n");
 }
 
-std::string nazwaStron(const ::testing::TestParamInfo<std::tuple<StronaCase, Uklad, Rodzaj>>& i)
+template <class Eksport>
+std::string nazwaPrzebiegu(const ::testing::TestParamInfo<std::tuple<Eksport, Uklad, Rodzaj>>& i)
 {
     static const char* const uklady[] = {"Separated", "Columns"};
     static const char* const rodzaje[] = {"Collective", "OneToOne", "Elixir"};
@@ -318,6 +328,74 @@ std::string nazwaStron(const ::testing::TestParamInfo<std::tuple<StronaCase, Ukl
 INSTANTIATE_TEST_SUITE_P(Strony, KonwersjaStron,
                          ::testing::Combine(::testing::ValuesIn(kStrony), ::testing::Values(Separatory, Kolumny),
                                             ::testing::Values(Zbiorczy, JedenDoJednego, Elixir)),
-                         nazwaStron);
+                         nazwaPrzebiegu<StronaCase>);
+
+// ---- exports whose letters tell no page ----
+
+// Programs that strip Polish letters write ASCII; many Windows-1250 exports
+// hold only the letters ISO-8859-2 shares with it. The dialog then
+// preselects no page (with Windows-1250's typographic signs, that page), and
+// the user goes on with what it shows. Every text reaches the bank in
+// ISO-8859-2, the template's own (Ł, ź, Ś, ą, „ ”) included.
+struct BezStronyCase
+{
+    const char* name;
+    std::vector<Zlecenie> zlecenia; // UTF-8, written to the file in Windows-1250
+    int preselected; // what the dialog shows
+};
+
+const BezStronyCase kBezStrony[] = {
+    {"Ascii",
+     {{"48109010140000000123456789", "12,50", "Jan Kowalski", "Lesna 5", "00-001 Krakow", "Zaplata za fakture 1/2026",
+       "1250", ""},
+      {"57114020040000300201234567", "3,05", "Firma ABC Sp. z o.o.", "ul. Zolta 7/2", "90-001 Lodz", "Czynsz marzec",
+       "305", ""}},
+     0},
+    {"SharedLetters",
+     {{"48109010140000000123456789", "12,50", "Michał Żółtek", "ul. Ogrodowa 5", "18-400 Łomża", "Opłata za węgiel ĆŃÓ",
+       "1250", ""},
+      {"57114020040000300201234567", "3,05", "Łucja Nowińska", "Długa 7", "00-238 Warszawa", "Zwrot nadpłaty Ę", "305",
+       ""}},
+     0},
+    {"SharedLettersAndSigns",
+     {{"48109010140000000123456789", "7,00", "Hurtownia „Żółw” – Łęczna", "Długa 1", "00-950 Warszawa",
+       "Faktura € 5… • Škoda", "700", "Hurtownia  Żółw  - Łęczna", "Faktura   5    Škoda"}},
+     kWin1250},
+};
+
+class KonwersjaBezStrony : public ::testing::TestWithParam<std::tuple<BezStronyCase, Uklad, Rodzaj>>
+{
+protected:
+    void SetUp() override { clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5))); }
+    void TearDown() override { clk::setForTests(std::nullopt); }
+    QTemporaryDir dir;
+};
+
+TEST_P(KonwersjaBezStrony, PagePreselectedAndEveryTextInIso88592)
+{
+    const auto& [eksport, uklad, rodzaj] = GetParam();
+    std::string tekst;
+    for (const auto& z : eksport.zlecenia)
+        tekst += liniaEksportu(z, uklad) + "\r\n";
+    const std::string bajty = iconv("UTF-8", "CP1250", tekst);
+    ASSERT_NE(bajty.front(), '<') << bajty;
+    const QString wejscie = dir.filePath(QStringLiteral("eksport.txt"));
+    zapisz(wejscie, bajty);
+    // What the code-page dialog preselects, and the user keeps.
+    const std::optional<int> strona = KodowaniePliku(wejscie);
+    ASSERT_EQ(strona, std::optional<int>(eksport.preselected));
+
+    UstawieniaKonwersji u;
+    u.kodowanie = *strona;
+    const WynikKonwersji r = KonwertujSzablonem(szablon(uklad, rodzaj), wejscie, u);
+    ASSERT_TRUE(r.ok) << r.blad;
+    EXPECT_EQ(r.bledne, 0);
+    EXPECT_EQ(sprawdz(rodzaj == Elixir ? "elixir" : "qvtx", r.plikWynikowy), oczekiwaneLinie(rodzaj, eksport.zlecenia));
+}
+
+INSTANTIATE_TEST_SUITE_P(Eksporty, KonwersjaBezStrony,
+                         ::testing::Combine(::testing::ValuesIn(kBezStrony), ::testing::Values(Separatory, Kolumny),
+                                            ::testing::Values(Zbiorczy, JedenDoJednego, Elixir)),
+                         nazwaPrzebiegu<BezStronyCase>);
 
 } // namespace

@@ -309,11 +309,13 @@ TEST(Konwersja, AccountWithForeignCharactersIsABadLine)
         const char* name;
         std::string field;
         std::string written; // "" when the line is bad
+        std::string reported = {}; // the account as the report shows it, when not the field without blanks
     };
     const Case cases[] = {
         {"Blanks", "48 1090 1014 0000 0001 2345 6789", kDobry},
         {"CountryPrefix", std::string("PL") + kDobry, ""},
-        {"ByteOrderMark", std::string("\xEF\xBB\xBF") + kDobry, ""},
+        // Read as Windows-1250 (no page chosen): ď » ż, the » as the bank's plain quote.
+        {"ByteOrderMark", std::string("\xEF\xBB\xBF") + kDobry, "", std::string("\xEF\"\xBF") + kDobry},
         {"LetterOForZero", "481090101400000001234567O9", ""},
         {"Tab", "4810901014000000\t0123456789", ""},
         {"BrokenLetter", "48109010140000000123456789\xC5", ""},
@@ -328,7 +330,7 @@ TEST(Konwersja, AccountWithForeignCharactersIsABadLine)
             continue;
         }
         EXPECT_TRUE(p.wyjscie.empty());
-        std::string id = c.field;
+        std::string id = c.reported.empty() ? c.field : c.reported;
         id.erase(std::remove(id.begin(), id.end(), ' '), id.end());
         EXPECT_EQ(
             p.raport,
@@ -404,6 +406,82 @@ TEST(Konwersja, TypographicQuotesInsideAQuotedFieldKeepTheFieldsInPlace)
         const auto p = przepusc(s, {c.linia}, u);
         EXPECT_TRUE(p.raport.empty()) << p.raport.front();
         EXPECT_EQ(p.wyjscie, std::vector<std::string>{c.wynik});
+    }
+}
+
+// A control code inside a name, street, town or title (NUL, 0x01, TAB, VT,
+// FF, the DOS end of file, ESC, DEL) reaches the bank as a blank, in every
+// page and output kind, and so does one typed into the template's own texts.
+// It is blanked in what is cut out, so a TAB that separates the fields still
+// does, and a fixed-column line's columns count as before.
+TEST(Konwersja, ControlCodesInTextsBecomeBlanks)
+{
+    using namespace std::string_literals;
+    Szablon tab = sredniki();
+    tab.ustaw("Separator", "\t");
+    tab.ustaw("NP_UL", "4");
+    tab.ustaw("NP_PT", "5");
+    tab.ustaw("NP_TO", "6");
+    const std::string tabLinia = std::string(kDobry)
+        + "\t1,00\t\"Jan\tKowal\x01ski\"\t\"Polna\x0C"
+          "5\x7F"
+          "A\"\t"
+        + "\"00-950\x1AWarszawa\"\t\"Czynsz\x0B"s + '\0' + "marzec\x1B\"";
+    Szablon kol = kolumny();
+    kol.ustaw("OD_TO", "37");
+    kol.ustaw("DO_TO", "45");
+    // Name in columns 31-36, title in 37-45, each control code one column.
+    const std::string kolLinia = std::string(kDobry) + "1234Ja\tn\x01K" + "XYZ\x1A"
+        + "1\x7F"
+          "2";
+    const struct
+    {
+        const char* name;
+        const Szablon* szablon;
+        std::string linia;
+        std::string teksty; // the order line's texts after the amount
+    } uklady[] = {
+        {"TabSeparated", &tab, tabLinia, ":NAJan Kowal ski:ULPolna 5 A:PT00-950 Warszawa:TOCzynsz  marzec:"},
+        {"Columns", &kol, kolLinia, ":NAJa n K:TOXYZ 1 2:"},
+    };
+    for (const auto& uklad : uklady) {
+        for (const int strona : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(std::string(uklad.name) + " " + std::to_string(strona));
+            UstawieniaKonwersji u;
+            u.kodowanie = strona;
+            const std::string kwota = uklad.szablon == &tab ? "100" : "1234";
+            // Collective QVTX.
+            auto p = przepusc(*uklad.szablon, {uklad.linia}, u);
+            EXPECT_TRUE(p.raport.empty()) << p.raport.front();
+            EXPECT_EQ(
+                p.wyjscie,
+                std::vector<std::string>{"ID" + std::string(kDobry) + ":SO60:KO" + kwota + ":ELT" + uklad.teksty});
+            // Pairs, the template's own texts holding control codes too.
+            Szablon s = *uklad.szablon;
+            s.zaznacz("Zapisz1_1", true);
+            s.ustaw("NA_WN", "Firma\tNowak\x1A");
+            s.ustaw("PT_WN", "00-950\x01Warszawa");
+            s.ustaw("RF_WN",
+                    "REF\x7F"
+                    "1");
+            s.ustaw("TO_WN", "x");
+            p = przepusc(s, {uklad.linia}, u);
+            const std::string tytul = uklad.teksty.substr(uklad.teksty.find(":TO"));
+            EXPECT_EQ(
+                p.wyjscie,
+                (std::vector<std::string>{"ID03187000060000000012345678:SO593:KO" + kwota
+                                              + ":ELT:NAFirma Nowak:PT00-950 Warszawa" + tytul + "RFREF 1:",
+                                          "ID" + std::string(kDobry) + ":SO60:KO" + kwota + ":ELT" + uklad.teksty}));
+            // ELIXIR: the payer's and payee's parts, the title's and the reference.
+            s.ustawIndeks("TypPliku", 1);
+            p = przepusc(s, {uklad.linia}, u);
+            const std::string ma = uklad.szablon == &tab ? "Jan Kowal ski||Polna 5 A|00-950 Warszawa" : "Ja n K|||";
+            const std::string tytulElixir = uklad.szablon == &tab ? "Czynsz  marzec|||" : "XYZ 1 2|||";
+            EXPECT_EQ(p.wyjscie,
+                      std::vector<std::string>{"110,20260305," + kwota + ",18700006,0,\"03187000060000000012345678\",\""
+                                               + std::string(kDobry) + "\",\"Firma Nowak|||00-950 Warszawa\",\"" + ma
+                                               + "\",0,10901014,\"" + tytulElixir + "\",\"\",\"\",51,\"REF 1\""});
+        }
     }
 }
 
@@ -645,9 +723,12 @@ TEST_P(KonwersjaPliku, OutputAndReportAsWorkedOutByHand)
 }
 
 const FileCase kFileCases[] = {
+    // No page chosen for a UTF-8 file: read as Windows-1250 ("ś" C5 9B is Ĺ
+    // and a plain apostrophe for ›), no byte 0x80-0x9F in the bank.
     {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, true, false, 2, 1350, 2},
     {"separator_utf8_collective", "przelewy.csv", "Sredniki", false, false, false, 2, 1350, 2},
-    // No page chosen: the bytes pass as read.
+    // No page chosen: a CP852 file read as Windows-1250 (ł 88 a blank, Ś 97 a
+    // dash), its bytes 0x80-0x9F never in the bank.
     {"columns_cp852_1_1", "kolumny.txt", "Kolumny", false, true, false, 4, 2510, 2},
     // CP852 chosen: every letter in ISO-8859-2, the report's line in Windows-1250.
     {"columns_cp852_1_1", "kolumny.txt", "Kolumny", false, true, false, 4, 2510, 2, kCP852, "_iso"},
@@ -656,7 +737,7 @@ const FileCase kFileCases[] = {
     // then blanked), the euro sign as a blank, the template's texts in
     // ISO-8859-2 too; the blank lines at the end are no orders.
     {"separator_cp1250_elixir", "przelewy.txt", "Elixir 1250", false, true, true, 2, 1555, 0, kWin1250},
-    {"separator_iso_elixir", "iso.txt", "Elixir", true, true, true, 1, 10001, 2},
+    {"separator_iso_elixir", "iso.txt", "Elixir", true, true, true, 1, 10001, 2, kISO88592},
     // The mark alone says UTF-8; bank lines and the template's debit line
     // come out in ISO-8859-2 alike, letters the page lacks as plain ones.
     {"utf8_bom_qvtx", "przelewy.csv", "Utf8", false, true, false, 2, 1555, 1},

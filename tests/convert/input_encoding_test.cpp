@@ -213,11 +213,13 @@ TEST(PoczatkiZnakow, OneColumnForEveryByteUtf8NaStroneWrites)
 }
 
 // A template's text is sought in a line in the line's own page; one the
-// page cannot hold is never found.
+// page cannot hold is never found. With no page chosen the line is read as
+// Windows-1250.
 TEST(StronaWejscia, TemplateTextsInTheLinesPage)
 {
     const std::string tekst = "\xB9\x84;"; // ą „ ;
     EXPECT_EQ(StronaWejscia(0).zWin(tekst), tekst);
+    EXPECT_EQ(StronaWejscia(0).kodowanie(), kWin1250);
     EXPECT_EQ(StronaWejscia(kWin1250).zWin(tekst), tekst);
     EXPECT_EQ(StronaWejscia(kUTF8).zWin(tekst), std::optional<std::string>("\xC4\x85\xE2\x80\x9E;"));
     EXPECT_EQ(StronaWejscia(kISO88592).zWin(tekst), std::nullopt);
@@ -228,7 +230,9 @@ TEST(StronaWejscia, TemplateTextsInTheLinesPage)
     EXPECT_EQ(StronaWejscia(kCP852).naIso("\xA5\x9D"), "\xB1\xA3");
     EXPECT_EQ(StronaWejscia(kCP852).naWin("\xA5\x9D"), "\xB9\xA3");
     EXPECT_EQ(StronaWejscia(kUTF8).naIso("\xC4\x85\xE2\x82\xAC", '?'), "\xB1?");
-    EXPECT_EQ(StronaWejscia(0).naIso("\x84\x9C"), "\x84\x9C");
+    // No page chosen: Windows-1250's „ ś ą Ź, never its bytes 0x80-0x9F.
+    EXPECT_EQ(StronaWejscia(0).naIso("\x84\x9C\xB9\x8F"), "\"\xB6\xB1\xAC");
+    EXPECT_EQ(StronaWejscia(0).naWin("\x84\x9C\xB9\x8F"), "\x84\x9C\xB9\x8F");
 }
 
 } // namespace

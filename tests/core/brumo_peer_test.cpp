@@ -568,6 +568,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // only letters shared by ISO-8859-2 and Windows-1250
                       SentenceCase{"sharedOnly", "\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", {0, 0, 0, 3, 4}},
                       SentenceCase{"asciiOnly", "Przelew za fakture 12/2024", {0, 0, 0, 0, 0}},
+                      // a neighbour's letter only: UTF-8 says so, no 8-bit page has a Polish letter
+                      // (CP852's ü, 81, rules out ISO-8859-2 and ties the others at none)
+                      SentenceCase{"foreignOnly", "Hans M\xC3\xBCller, Z\xC3\xBCrich", {0, 0, 0, 0, 4}},
                       SentenceCase{"blank", " \t ", {0, 0, 0, 0, 0}}),
     [](const auto& row) { return std::string(row.param.name); });
 

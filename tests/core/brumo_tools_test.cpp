@@ -61,27 +61,35 @@ TEST_P(Detect, SamePageInPieces)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Detect,
-    ::testing::Values(DetectCase{"empty", "", 0}, DetectCase{"blank", " \t\r\n\x01 ", 0},
-                      DetectCase{"asciiOnly", "zazolc gesla jazn", 0},
-                      // żółć in Windows-1250: only letters ISO-8859-2 shares
-                      DetectCase{"sharedLettersTie", "\xBF\xF3\xB3\xE6", 0}, DetectCase{"win1250", "\xB9\x9C", 2},
-                      DetectCase{"iso88592", "\xB1\xB6", 1}, DetectCase{"cp852", "za\xBE\xA2\x88\x86", 3},
-                      // ISO 3, Windows 1, CP852 3: a later page ties the kept one
-                      DetectCase{"tieWithLaterPage", "\xA1\xA1\xA1\xA4\xA4\xA5", 0},
-                      DetectCase{"win1250Majority", "\xB9\xA5\xA1", 2},
-                      DetectCase{"blankAroundLetters", "  \xB9\x9C\r\n", 2},
-                      DetectCase{"utf8Polish", "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 4},
-                      DetectCase{"utf8CapitalOnly",
-                                 "\xC5\x9A"
-                                 "ciana",
-                                 4},
-                      // valid UTF-8 without a Polish letter keeps the byte count (é = C3 A9, A9 is CP852 ę)
-                      DetectCase{"utf8WithoutPolish", "caf\xC3\xA9", 3},
-                      // a UTF-8 ż followed by a stray byte is not UTF-8: BC counts as ISO ź
-                      DetectCase{"brokenUtf8", "\xC5\xBC\xFF", 1},
-                      // a text ending inside a UTF-8 letter is no UTF-8: BC counts as ISO ź
-                      DetectCase{"utf8CutAtTheEnd", "\xC5\xBC\xC5", 1},
-                      DetectCase{"utf8FourBytes", "\xC5\xBC\xF0\x9F\x98\x80", 4}),
+    ::testing::Values(
+        DetectCase{"empty", "", 0}, DetectCase{"blank", " \t\r\n\x01 ", 0},
+        DetectCase{"asciiOnly", "zazolc gesla jazn", 0},
+        // żółć in Windows-1250: only letters ISO-8859-2 shares
+        DetectCase{"sharedLettersTie", "\xBF\xF3\xB3\xE6", 0}, DetectCase{"win1250", "\xB9\x9C", 2},
+        DetectCase{"iso88592", "\xB1\xB6", 1}, DetectCase{"cp852", "za\xBE\xA2\x88\x86", 3},
+        // ISO 3, Windows 1, CP852 3: a later page ties the kept one
+        DetectCase{"tieWithLaterPage", "\xA1\xA1\xA1\xA4\xA4\xA5", 0}, DetectCase{"win1250Majority", "\xB9\xA5\xA1", 2},
+        DetectCase{"blankAroundLetters", "  \xB9\x9C\r\n", 2},
+        DetectCase{"utf8Polish", "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 4},
+        DetectCase{"utf8CapitalOnly",
+                   "\xC5\x9A"
+                   "ciana",
+                   4},
+        // valid UTF-8 without a Polish letter is UTF-8 all the same (é = C3 A9, where A9
+        // would be CP852's ę; ü = C3 BC, where BC would be ISO-8859-2's ź)
+        DetectCase{"utf8WithoutPolish", "caf\xC3\xA9", 4},
+        DetectCase{"utf8ForeignNames", "Hans M\xC3\xBCller, Anton\xC3\xADn Dvo\xC5\x99\xC3\xA1k, \xC5\xA0koda", 4},
+        // Windows-1250's typographic quotes and dash around shared letters: bytes
+        // 0x80-0x9F are control codes in ISO-8859-2, so no tie with it
+        DetectCase{"win1250SignsAndSharedLetters", "\x84\xBF\xF3\xB3w\x94 \x96 \xA3\xEA\x63zna", 2},
+        // Windows-1250's Slovak Ľ (BC, ISO-8859-2's ź) three times and one Ś (8C)
+        DetectCase{"win1250SlovakL", "\xBCubom\xEDr \xBCupt\xE1k, \xBCubica, \x8Cwider", 2},
+        // signs alone tell Windows-1250 from CP852 nothing
+        DetectCase{"c1WithoutLetters", "\x84Test\x94 \x96 1", 0},
+        // a UTF-8 ż followed by a stray byte is not UTF-8: BC counts as ISO ź
+        DetectCase{"brokenUtf8", "\xC5\xBC\xFF", 1},
+        // a text ending inside a UTF-8 letter is no UTF-8: BC counts as ISO ź
+        DetectCase{"utf8CutAtTheEnd", "\xC5\xBC\xC5", 1}, DetectCase{"utf8FourBytes", "\xC5\xBC\xF0\x9F\x98\x80", 4}),
     rowName<DetectCase>);
 
 // ---- conversion ----

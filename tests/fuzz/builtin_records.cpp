@@ -1,13 +1,15 @@
 // Input files of the seven built-in formats: the first byte picks the
-// format and the output kind, the second the code page, the rest is the file.
-// Whatever the input, no byte 0x80-0x9F (a C1 control to the bank) is
-// written into a bank file.
+// format and the output kind, the second the code page (or, past the four
+// pages and none, the page the file itself names or shows, as the dialog
+// preselects it), the rest is the file. Whatever the input, every bank file
+// written holds ISO-8859-2 text only: no byte 0x80-0x9F, no control code.
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
+#include "bank_text.h"
 #include "convert/builtin_convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -25,16 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     u.UL_WN = "Polna 1";
     u.PT_WN = "00-950 Warszawa";
     u.Separator = (data[0] & 0x80) ? "#|" : "";
-    const int page = data[1] % 5;
-    u.WybierzKodowanie = [page](const QString&) { return page; };
+    const int page = data[1] % 6;
+    if (page < 5)
+        u.WybierzKodowanie = [page](const QString&) { return page; };
     const WynikKonwersjiWbudowanej w = KonwertujPlikWbudowany(in, dir.filePath(QStringLiteral("wy.txt")), u);
-    for (const QString& plik : {w.plikWyjsciowy, w.plikUS}) {
-        if (plik.isEmpty())
-            continue;
-        std::ifstream f(plik.toStdString(), std::ios::binary);
-        for (char c; f.get(c);)
-            if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F)
-                std::abort();
-    }
+    fuzzinput::SprawdzTekstBanku(w.plikWyjsciowy);
+    fuzzinput::SprawdzTekstBanku(w.plikUS);
     return 0;
 }

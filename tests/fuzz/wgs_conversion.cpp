@@ -2,7 +2,8 @@
 // to the first form feed are WGS.cfg, the rest is the file to convert. Every
 // template the file holds converts it (user templates read in every code
 // page the user may choose and with none, built-in entries through their own
-// converter), writing only into a temporary folder.
+// converter), writing only into a temporary folder. Every bank file written
+// holds ISO-8859-2 text only: no byte 0x80-0x9F, no control code.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bank_text.h"
 #include "convert/builtin_convert.h"
 #include "convert/generic_converter.h"
 #include "convert/template_file.h"
@@ -51,14 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             u.PT_WN = s.tekst("PT_WN");
             u.Separator = s.tekst("Separator");
             u.plikElixir = s.indeks("TypPliku") == 1;
-            (void)KonwertujPlikWbudowany(plik, dir.filePath(QStringLiteral("wynik")), u);
+            const WynikKonwersjiWbudowanej wynik
+                = KonwertujPlikWbudowany(plik, dir.filePath(QStringLiteral("wynik")), u);
+            fuzzinput::SprawdzTekstBanku(wynik.plikWyjsciowy);
+            fuzzinput::SprawdzTekstBanku(wynik.plikUS);
             continue;
         }
         for (const int kodowanie : {0, 1, 2, 3, 4}) {
             UstawieniaKonwersji u;
             u.kodowanie = kodowanie;
             u.WymaganyNRB = kodowanie != 0;
-            (void)KonwertujSzablonem(s, plik, u);
+            const WynikKonwersji wynik = KonwertujSzablonem(s, plik, u);
+            fuzzinput::SprawdzTekstBanku(wynik.plikWynikowy);
         }
     }
     return 0;

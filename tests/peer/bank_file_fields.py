@@ -14,8 +14,9 @@ in UTF-8 joined by "|":
   name (its two parts joined), street, town and reference; then the payee's
   account, the amount, name, street, town and title (its parts joined).
 Anything wrong is printed as a line beginning "BAD": a byte 0x80-0x9F
-(a C1 control, no letter in ISO-8859-2), a signature, trailer or field
-count that does not agree. Written apart from the program's code: only the
+(a C1 control, no letter in ISO-8859-2), a control code other than the CR LF
+that ends a line (a TAB, a NUL, DEL), a signature, trailer or field count
+that does not agree. Written apart from the program's code: only the
 file formats are shared.
 """
 import csv
@@ -25,6 +26,15 @@ import sys
 
 def c1_bytes(data):
     return ["BAD byte 0x%02X at %d" % (b, i) for i, b in enumerate(data) if 0x80 <= b <= 0x9F][:5]
+
+
+def control_bytes(data):
+    bad = []
+    for i, b in enumerate(data):
+        ends_line = (b == 0x0D and data[i + 1:i + 2] == b"\n") or (b == 0x0A and i > 0 and data[i - 1] == 0x0D)
+        if (b < 0x20 and not ends_line) or b == 0x7F:
+            bad.append("BAD control byte 0x%02X at %d" % (b, i))
+    return bad[:5]
 
 
 def qvtx(data):
@@ -83,7 +93,7 @@ def main():
     kind, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
         data = f.read()
-    for line in c1_bytes(data) + (qvtx(data) if kind == "qvtx" else elixir(data)):
+    for line in c1_bytes(data) + control_bytes(data) + (qvtx(data) if kind == "qvtx" else elixir(data)):
         sys.stdout.buffer.write(line.encode("utf-8") + b"\n")
 
 

@@ -21,7 +21,9 @@ void KonwersjaWbudowana(QWidget* rodzic, int format, const QString& wejscie, con
     u.PT_WN = s.tekst("PT_WN");
     u.Separator = s.tekst("Separator");
     u.plikElixir = s.indeks("TypPliku") == 1;
-    u.WybierzKodowanie = [](const QString& plik) { return TForm22::instancja()->WybierzKodowanie(plik).value_or(0); };
+    u.WybierzKodowanie = [format](const QString& plik) {
+        return TForm22::instancja()->WybierzKodowanie(plik, nullptr, format).value_or(0);
+    };
     WynikKonwersjiWbudowanej w;
     {
         // Made when the code page is known: the question comes first.

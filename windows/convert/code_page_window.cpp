@@ -1,6 +1,6 @@
 #include "windows/convert/code_page_window.h"
 
-#include "convert/line_reader.h"
+#include "convert/builtin_input.h"
 #include "core/brumo_tools.h"
 #include "widgets/toolbar_button.h"
 #include "windows/bankfiles/file_chooser.h"
@@ -85,10 +85,10 @@ TForm22* TForm22::instancja()
     return forms().Form22;
 }
 
-std::optional<int> TForm22::WybierzKodowanie(const QString& plik, QString* blad)
+std::optional<int> TForm22::WybierzKodowanie(const QString& plik, QString* blad, int format)
 {
     // Detection reads the file first: a read error stops before the window shows.
-    const std::optional<int> strona = KodowaniePliku(plik, blad);
+    const std::optional<int> strona = KodowanieWejscia(plik, format, blad);
     if (!strona)
         return std::nullopt;
     const QFileInfo info(plik);

@@ -21,7 +21,9 @@ public:
 
     // `KodowanieZnakow` 1..4 chosen, 0 when none; nullopt (and `blad`, the
     // system's text) when the file cannot be read: nothing is shown then.
-    std::optional<int> WybierzKodowanie(const QString& plik, QString* blad = nullptr);
+    // `format`, a built-in format's number, says how the file's page is
+    // found (a DBF table names it); 0 for a text file read with a template.
+    std::optional<int> WybierzKodowanie(const QString& plik, QString* blad = nullptr, int format = 0);
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;

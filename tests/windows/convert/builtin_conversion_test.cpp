@@ -5,6 +5,7 @@
 #include "windows/convert/builtin_conversion.h"
 
 #include "bankfiles/verifier.h"
+#include "convert/dbf_fixture.h"
 #include "core/app_state.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -272,6 +273,61 @@ TEST_F(KonwersjaWbudowanaOkno, Utf8WithAMarkKeepsTheFirstPayment)
     const std::string bajty = czytaj(dir.filePath(QStringLiteral("A0305INT.103000")));
     EXPECT_NE(bajty.find("\r\n:4:400:\r\n"), std::string::npos) << bajty;
     EXPECT_EQ(czytaj(wejscie + QStringLiteral(".rap")).find("1: -"), std::string::npos);
+}
+
+// A DBF table names its page in its header (0xC8: Windows-1250): the
+// dialog preselects it, though the letters alone would say ISO-8859-2 (the
+// Slovak Ľ, BC, is ISO-8859-2's ź), and the name reaches the bank right.
+TEST_F(KonwersjaWbudowanaOkno, DbfTableNamingItsPageIsPreselected)
+{
+    const QString wejscie = dir.filePath(QStringLiteral("PRZELEWY.DBF"));
+    const std::vector<std::string> rekord = {"1",
+                                             "1",
+                                             "18700006",
+                                             "PL57",
+                                             "000000000000",
+                                             "0001",
+                                             "",
+                                             "10501445",
+                                             "PL67",
+                                             "100000000000",
+                                             "0003",
+                                             "",
+                                             "Op\xB3"
+                                             "ata za w\xF3z",
+                                             "12.50",
+                                             "PLN",
+                                             "\xBCubom\xEDr Kov\xE1\xE8",
+                                             "1"};
+    DbfLayout tabela = dbfPrzelewy({{' ', rekord}});
+    tabela.language = 0xC8;
+    zapisz(wejscie, dbfBytes(tabela));
+    wybierz(QStringLiteral("Plik DBF*"));
+    wpisz("NA_WN", QStringLiteral("Firma"));
+    wpisz("UL_WN", QStringLiteral("Polna 1"));
+    wpisz("PT_WN", QStringLiteral("00-950 Warszawa"));
+    wpisz("Sciezka", dir.path());
+    drv::Modalne modalne;
+    int strona = -2;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj([&](QWidget* w) {
+        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
+        drv::kliknij("BitBtn3")(w);
+    });
+    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_EQ(strona, 1); // Windows-1250
+    const std::string linie = ":QVTX:1.0:18700006:20260305:1030:wirgos.exe:2.37:\r\n"
+                              "ID57187000060000000000000001:SO593:KO1250:NAFirma:ULPolna 1:PT00-950 Warszawa:TOOp\xB3"
+                              "ata za w\xF3z:\r\n"
+                              "ID67105014451000000000000003:SO43:KO1250:NA\xA5ubom\xEDr Kov\xE1\xE8:TOOp\xB3"
+                              "ata za w\xF3z:\r\n"
+                              ":2:2500:\r\n";
+    const std::string bajty = czytaj(dir.filePath(QStringLiteral("A0305INT.103000")));
+    EXPECT_EQ(bajty.substr(0, linie.size()), linie);
+    EXPECT_EQ(bajty.size(), linie.size() + 34);
 }
 
 } // namespace

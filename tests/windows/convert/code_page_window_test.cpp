@@ -59,6 +59,14 @@ const Przypadek kPrzypadki[] = {
          QTest::keyClick(w->findChild<QComboBox*>(QStringLiteral("std_pl")), Qt::Key_D, Qt::AltModifier);
      },
      2},
+    // „Żółw” – Łęczna: Windows-1250's signs rule out ISO-8859-2, which
+    // shares every letter here.
+    {"Windows1250SignsPreselected", QByteArray("\x84\xAF\xF3\xB3w\x94 \x96 \xA3\xEA\x63zna"), 1,
+     [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, 2},
+    // Hans Müller: valid UTF-8 with no Polish letter.
+    {"Utf8WithoutPolishLettersPreselected", QByteArray("Hans M\xC3\xBCller"), 3,
+     [](QWidget* w) { QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); },
+     4},
     {"IsoPreselected", QByteArray("\xB1\xB6\xB1 \xB3"), 0,
      [](QWidget* w) { QTest::mouseClick(w->findChild<TToolbarButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton); },
      1},

@@ -573,6 +573,167 @@ TEST_F(OknoSzablonow, ConvertsWithTheTemplateAndShowsTheResult)
     EXPECT_EQ(BiezaceUstawienia().DomyslnySzablon, "Sredniki");
 }
 
+// An export whose letters tell no page (a program that strips Polish
+// letters writes ASCII): the dialog preselects none, and "Dalej" or Escape
+// goes on with it. The debit texts the user types into the template, with
+// Ł, ź, Ś, ą and typographic signs, reach the bank in ISO-8859-2 all the
+// same, in QVTX (collective and pairs) and ELIXIR, and no control byte.
+enum class Wyjscie { Zbiorczy, Pary, Elixir };
+struct BezStronyOkna
+{
+    const char* name;
+    Wyjscie wyjscie;
+    bool escape; // Escape in the dialog, else a click on "Dalej"
+    std::vector<std::string> linie; // the bank file's lines before the signature, by hand
+};
+
+const std::string kNaWnIso = "\xA6l\xB1ska Sp\xF3\xB3"
+                             "dzielnia  \xACr\xF3"
+                             "d\xB3o";
+const std::string kDaneWn = ":NA" + kNaWnIso
+    + ":ULul. \xA6wi\xEAtego Ducha 5:PT90-001 \xA3\xF3"
+      "d\xBC";
+const std::string kPlatnikElixir = "\"" + kNaWnIso
+    + "||ul. \xA6wi\xEAtego Ducha 5|90-001 \xA3\xF3"
+      "d\xBC\"";
+
+const BezStronyOkna kBezStronyOkna[] = {
+    {"CollectiveDalej",
+     Wyjscie::Zbiorczy,
+     false,
+     {":QVTX:1.0:18700006:20260305:0907:wirgos.exe:2.37:",
+      "ID03187000060000000012345678:SO593:KO1555:ELT" + kDaneWn
+          + ":TOWyp\xB3"
+            "aty - \xB1\xB6:RFRef \xBC:",
+      "ID48109010140000000123456789:SO60:KO1250:ELT:NAJan Kowalski:TOFaktura 1/2026:",
+      "ID57114020040000300201234567:SO60:KO305:ELT:NAFirma ABC; oddzial:TOCzynsz marzec:", ":3:3110:"}},
+    {"PairsEscape",
+     Wyjscie::Pary,
+     true,
+     {":QVTX:1.0:18700006:20260305:0907:wirgos.exe:2.37:",
+      "ID03187000060000000012345678:SO593:KO1250:ELT" + kDaneWn + ":TOFaktura 1/2026:RFRef \xBC:",
+      "ID48109010140000000123456789:SO60:KO1250:ELT:NAJan Kowalski:TOFaktura 1/2026:",
+      "ID03187000060000000012345678:SO593:KO305:ELT" + kDaneWn + ":TOCzynsz marzec:RFRef \xBC:",
+      "ID57114020040000300201234567:SO60:KO305:ELT:NAFirma ABC; oddzial:TOCzynsz marzec:", ":4:3110:"}},
+    {"ElixirDalej",
+     Wyjscie::Elixir,
+     false,
+     {"110,20260305,1250,18700006,0,\"03187000060000000012345678\",\"48109010140000000123456789\"," + kPlatnikElixir
+          + ",\"Jan Kowalski|||\",0,10901014,\"Faktura 1/2026|||\",\"\",\"\",51,\"Ref \xBC\"",
+      "110,20260305,305,18700006,0,\"03187000060000000012345678\",\"57114020040000300201234567\"," + kPlatnikElixir
+          + ",\"Firma ABC; oddzial|||\",0,11402004,\"Czynsz marzec|||\",\"\",\"\",51,\"Ref \xBC\""}},
+};
+
+class OknoSzablonowBezStrony : public OknoSzablonow, public ::testing::WithParamInterface<BezStronyOkna>
+{
+};
+
+TEST_P(OknoSzablonowBezStrony, DebitTextsAndSignsReachTheBankInIso88592)
+{
+    const auto& p = GetParam();
+    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5)));
+    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
+    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
+    const QString wejscie = dir.filePath(QStringLiteral("eksport.txt"));
+    {
+        QFile f(wejscie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("48109010140000000123456789;12,50;Jan Kowalski;Faktura 1/2026\r\n"
+                "57114020040000300201234567;3,05;\"Firma ABC; oddzial\";Czynsz marzec\r\n");
+    }
+    otworz();
+    wybierz(QStringLiteral("Sredniki"));
+    wpisz("NA_WN", QStringLiteral("Śląska Spółdzielnia „Źródło”"));
+    wpisz("UL_WN", QStringLiteral("ul. Świętego Ducha 5"));
+    wpisz("PT_WN", QStringLiteral("90-001 Łódź"));
+    wpisz("TO_WN", QStringLiteral("Wypłaty – ąś"));
+    wpisz("RF_WN", QStringLiteral("Ref ź"));
+    if (p.wyjscie == Wyjscie::Pary)
+        zaznacz("Zapisz1_1");
+    if (p.wyjscie == Wyjscie::Elixir) {
+        auto* typ = c<QComboBox>("TypPliku");
+        typ->setCurrentIndex(1);
+        emit typ->activated(1);
+    }
+
+    drv::Modalne modalne;
+    int strona = -2;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj([&](QWidget* w) {
+        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
+        if (p.escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            drv::kliknij("BitBtn3")(w);
+    });
+    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    klik("BitBtn3");
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(modalne.niespodziewane(), 0);
+    EXPECT_EQ(strona, -1);
+
+    const std::string plik = czytaj(wejscie + QStringLiteral(".wgs"));
+    std::string linie;
+    for (const auto& l : p.linie)
+        linie += l + "\r\n";
+    if (p.wyjscie == Wyjscie::Elixir) {
+        EXPECT_EQ(plik, linie);
+    } else {
+        ASSERT_EQ(plik.substr(0, linie.size()), linie);
+        EXPECT_EQ(plik.size(), linie.size() + 34);
+        const RaportPliku r = RaportQVTX(plik, wejscie + QStringLiteral(".wgs"));
+        EXPECT_TRUE(r.zgodnaIlosc && r.zgodnaSuma);
+    }
+    for (size_t i = 0; i < plik.size(); ++i) {
+        const auto b = static_cast<unsigned char>(plik[i]);
+        const bool koniecLinii
+            = (b == '\r' && plik.compare(i, 2, "\r\n") == 0) || (b == '\n' && i > 0 && plik[i - 1] == '\r');
+        EXPECT_FALSE((b < 0x20 && !koniecLinii) || b == 0x7F || (b >= 0x80 && b < 0xA0))
+            << "byte " << int(b) << " at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wyjscia, OknoSzablonowBezStrony, ::testing::ValuesIn(kBezStronyOkna),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A UTF-8 export without a Polish letter (Müller, Dvořák, Škoda): the dialog
+// says UTF-8, and the names reach the bank in ISO-8859-2 as typed.
+TEST_F(OknoSzablonow, Utf8WithoutPolishLettersIsPreselectedAsUtf8)
+{
+    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5)));
+    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
+    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
+    const QString wejscie = dir.filePath(QStringLiteral("eksport.txt"));
+    {
+        QFile f(wejscie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("48109010140000000123456789;12,50;Hans M\xC3\xBCller;Rechnung \xC5\xA0koda\r\n"
+                "57114020040000300201234567;3,05;\"Anton\xC3\xADn Dvo\xC5\x99\xC3\xA1k\";Faktura\r\n");
+    }
+    otworz();
+    wybierz(QStringLiteral("Sredniki"));
+    drv::Modalne modalne;
+    int strona = -2;
+    modalne.dodaj(drv::wybierz(wejscie));
+    modalne.dodaj([&](QWidget* w) {
+        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
+        drv::kliknij("BitBtn3")(w);
+    });
+    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    klik("BitBtn3");
+    EXPECT_TRUE(modalne.wszystkieWykonane());
+    EXPECT_EQ(strona, 3);
+    const std::string linie = ":QVTX:1.0:18700006:20260305:0907:wirgos.exe:2.37:\r\n"
+                              "ID03187000060000000012345678:SO593:KO1555:ELT:NAFirma Za\xBF\xF3\xB3\xE6:TOWyp\xB3"
+                              "aty:\r\n"
+                              "ID48109010140000000123456789:SO60:KO1250:ELT:NAHans M\xFCller:TORechnung \xA9koda:\r\n"
+                              "ID57114020040000300201234567:SO60:KO305:ELT:NAAnton\xEDn Dvo\xF8\xE1k:TOFaktura:\r\n"
+                              ":3:3110:\r\n";
+    const std::string plik = czytaj(wejscie + QStringLiteral(".wgs"));
+    EXPECT_EQ(plik.substr(0, linie.size()), linie);
+    EXPECT_EQ(plik.size(), linie.size() + 34);
+}
+
 // What the user does to the progress window to stop the conversion.
 struct Przerwanie
 {
