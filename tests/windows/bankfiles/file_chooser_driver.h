@@ -184,4 +184,20 @@ inline Modalne::Krok kliknij(const char* przycisk)
     return [przycisk](QWidget* w) { QTest::mouseClick(dziecko<QWidget>(w, przycisk), Qt::LeftButton); };
 }
 
+// A step for the code-page dialog: notes the item it preselects (-1 for
+// none) in `strona`, then leaves it by `dalej`.
+inline Modalne::Krok stronaKodowa(int& strona, Modalne::Krok dalej = kliknij("BitBtn3"))
+{
+    return [&strona, dalej](QWidget* w) {
+        strona = dziecko<QComboBox>(w, "std_pl")->currentIndex();
+        dalej(w);
+    };
+}
+
+// A step that closes a dialog as Escape would (the conversion result window).
+inline Modalne::Krok zamknij()
+{
+    return [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+}
+
 } // namespace drv

@@ -262,11 +262,8 @@ TEST_F(KonwersjaWbudowanaOkno, Utf8WithAMarkKeepsTheFirstPayment)
     drv::Modalne modalne;
     int strona = -1;
     modalne.dodaj(drv::wybierz(wejscie));
-    modalne.dodaj([&](QWidget* w) {
-        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
-        drv::kliknij("BitBtn3")(w);
-    });
-    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    modalne.dodaj(drv::stronaKodowa(strona));
+    modalne.dodaj(drv::zamknij());
     QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
     EXPECT_TRUE(modalne.wszystkieWykonane());
     EXPECT_EQ(strona, 3); // UTF-8
@@ -310,11 +307,8 @@ TEST_F(KonwersjaWbudowanaOkno, DbfTableNamingItsPageIsPreselected)
     drv::Modalne modalne;
     int strona = -2;
     modalne.dodaj(drv::wybierz(wejscie));
-    modalne.dodaj([&](QWidget* w) {
-        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
-        drv::kliknij("BitBtn3")(w);
-    });
-    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    modalne.dodaj(drv::stronaKodowa(strona));
+    modalne.dodaj(drv::zamknij());
     QTest::mouseClick(c<TToolbarButton>("BitBtn3"), Qt::LeftButton);
     EXPECT_TRUE(modalne.wszystkieWykonane());
     EXPECT_EQ(modalne.niespodziewane(), 0);

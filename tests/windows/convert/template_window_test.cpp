@@ -136,6 +136,22 @@ protected:
         return out;
     }
     QString wgs() const { return dir.filePath(QStringLiteral("WGS.cfg")); }
+    // The ";" template of tests/data and an export of `bajty` for it; the
+    // window reopened with that template chosen. The export's path.
+    QString eksportSrednikow(const char* bajty)
+    {
+        clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5)));
+        const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
+        EXPECT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
+        const QString wejscie = dir.filePath(QStringLiteral("eksport.txt"));
+        QFile f(wejscie);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bajty);
+        f.close();
+        otworz();
+        wybierz(QStringLiteral("Sredniki"));
+        return wejscie;
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<TForm14> okno;
@@ -631,18 +647,9 @@ class OknoSzablonowBezStrony : public OknoSzablonow, public ::testing::WithParam
 TEST_P(OknoSzablonowBezStrony, DebitTextsAndSignsReachTheBankInIso88592)
 {
     const auto& p = GetParam();
-    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5)));
-    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
-    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
-    const QString wejscie = dir.filePath(QStringLiteral("eksport.txt"));
-    {
-        QFile f(wejscie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("48109010140000000123456789;12,50;Jan Kowalski;Faktura 1/2026\r\n"
-                "57114020040000300201234567;3,05;\"Firma ABC; oddzial\";Czynsz marzec\r\n");
-    }
-    otworz();
-    wybierz(QStringLiteral("Sredniki"));
+    const QString wejscie
+        = eksportSrednikow("48109010140000000123456789;12,50;Jan Kowalski;Faktura 1/2026\r\n"
+                           "57114020040000300201234567;3,05;\"Firma ABC; oddzial\";Czynsz marzec\r\n");
     wpisz("NA_WN", QStringLiteral("Śląska Spółdzielnia „Źródło”"));
     wpisz("UL_WN", QStringLiteral("ul. Świętego Ducha 5"));
     wpisz("PT_WN", QStringLiteral("90-001 Łódź"));
@@ -659,14 +666,9 @@ TEST_P(OknoSzablonowBezStrony, DebitTextsAndSignsReachTheBankInIso88592)
     drv::Modalne modalne;
     int strona = -2;
     modalne.dodaj(drv::wybierz(wejscie));
-    modalne.dodaj([&](QWidget* w) {
-        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
-        if (p.escape)
-            QTest::keyClick(w, Qt::Key_Escape);
-        else
-            drv::kliknij("BitBtn3")(w);
-    });
-    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    modalne.dodaj(drv::stronaKodowa(
+        strona, p.escape ? [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); } : drv::kliknij("BitBtn3")));
+    modalne.dodaj(drv::zamknij());
     klik("BitBtn3");
     EXPECT_TRUE(modalne.wszystkieWykonane());
     EXPECT_EQ(modalne.niespodziewane(), 0);
@@ -700,26 +702,14 @@ INSTANTIATE_TEST_SUITE_P(Wyjscia, OknoSzablonowBezStrony, ::testing::ValuesIn(kB
 // says UTF-8, and the names reach the bank in ISO-8859-2 as typed.
 TEST_F(OknoSzablonow, Utf8WithoutPolishLettersIsPreselectedAsUtf8)
 {
-    clk::setForTests(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 5)));
-    const QString dane = QStringLiteral(WIRGO_TEST_DATA "/convert/separator_utf8_collective/");
-    ASSERT_TRUE(QFile::copy(dane + QStringLiteral("WGS.cfg"), wgs()));
-    const QString wejscie = dir.filePath(QStringLiteral("eksport.txt"));
-    {
-        QFile f(wejscie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("48109010140000000123456789;12,50;Hans M\xC3\xBCller;Rechnung \xC5\xA0koda\r\n"
-                "57114020040000300201234567;3,05;\"Anton\xC3\xADn Dvo\xC5\x99\xC3\xA1k\";Faktura\r\n");
-    }
-    otworz();
-    wybierz(QStringLiteral("Sredniki"));
+    const QString wejscie
+        = eksportSrednikow("48109010140000000123456789;12,50;Hans M\xC3\xBCller;Rechnung \xC5\xA0koda\r\n"
+                           "57114020040000300201234567;3,05;\"Anton\xC3\xADn Dvo\xC5\x99\xC3\xA1k\";Faktura\r\n");
     drv::Modalne modalne;
     int strona = -2;
     modalne.dodaj(drv::wybierz(wejscie));
-    modalne.dodaj([&](QWidget* w) {
-        strona = w->findChild<QComboBox*>(QStringLiteral("std_pl"))->currentIndex();
-        drv::kliknij("BitBtn3")(w);
-    });
-    modalne.dodaj([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    modalne.dodaj(drv::stronaKodowa(strona));
+    modalne.dodaj(drv::zamknij());
     klik("BitBtn3");
     EXPECT_TRUE(modalne.wszystkieWykonane());
     EXPECT_EQ(strona, 3);
