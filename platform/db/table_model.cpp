@@ -13,10 +13,13 @@ TableModel::TableModel(Table& table, QObject* parent)
 {
     m_viewSub = m_table.onViewReset([this] { resetView(); });
     m_rowSub = m_table.onRowChanged([this](int recNo) { rowChanged(recNo - 1); });
+    // A field of the current row changed, or the row as a whole: given up
+    // (its stored values come back), stored, or another row reached. The
+    // cursor's row is shown anew either way.
     m_dataSub = m_table.onDataChanged([this](int field) {
         if (field < 0)
             cursorMoved();
-        else if (const int r = currentRow(); r >= 0)
+        if (const int r = currentRow(); r >= 0)
             rowChanged(r);
     });
     // A new row appears in the grid and goes away again with the state.

@@ -2,6 +2,7 @@
 // (a trigger that drops or refuses the write, a unique index), as the user
 // meets it in each window: a Polish sentence saying what did not happen and
 // why, none of the table layer's English, and the file as it was.
+#include "windows/on_screen.h"
 #include "windows/register/main_window_fixture.h"
 
 #include <QProcess>
@@ -166,22 +167,46 @@ TEST_P(Odmowa, SaysInPolishWhatDidNotHappenAndTheFileStaysAsItWas)
     for (const char* angielski : {"written", "constraint", "refused", "UNIQUE", "bazagl", "kontrah"})
         EXPECT_FALSE(bledy[0].contains(QLatin1String(angielski))) << angielski;
     EXPECT_EQ(t.recordCount(), wierszy);
+    // Once the change is given up, every grid shows the stored values again,
+    // not what was refused, without waiting for another row to be clicked.
+    for (QWidget* okno : {static_cast<QWidget*>(glowne.get()), static_cast<QWidget*>(kontrahenci.get()),
+                          static_cast<QWidget*>(ustawienia.get())}) {
+        if (!okno->isVisible())
+            continue;
+        for (QTableView* g : okno->findChildren<QTableView*>()) {
+            if (g->isVisible()) {
+                EXPECT_TRUE(wintest::ekranJakSwiezy(g->viewport()))
+                    << okno->objectName().toStdString() << " " << g->objectName().toStdString();
+            }
+        }
+    }
     tabela().close();
     EXPECT_EQ(zawartosc(), przed);
 }
 
-// The entry window over the current order, driven while it is modal.
-void wOknieWprowadzania(Odmowa& o, const std::function<void(TForm2*)>& kroki)
+// The entry window over the current order, driven while it is modal; opened
+// with Enter in the grid, or with "Modyfikuj" while another control has the
+// focus, which it gets back (the grid is then not painted again for it).
+void wOknieWprowadzania(Odmowa& o, const std::function<void(TForm2*)>& kroki, bool zSzukania = false)
 {
     wintest::ModalScript s;
     s.then([&](QWidget* w) {
         auto* okno = static_cast<TForm2*>(w);
         kroki(okno);
+        // Meanwhile the main window shows what was typed, as it is painted.
+        QCoreApplication::processEvents();
         // A save that failed keeps the window open with what was typed.
         EXPECT_TRUE(okno->isVisible());
         Odmowa::kliknij(okno, "Anuluj");
     });
-    QTest::keyClick(o.siatka(), Qt::Key_Return);
+    if (!zSzukania) {
+        QTest::keyClick(o.siatka(), Qt::Key_Return);
+        return;
+    }
+    auto* szukaj = o.glowne->findChild<QWidget*>(QStringLiteral("SzukajCombo"));
+    ASSERT_NE(szukaj, nullptr);
+    szukaj->setFocus(Qt::MouseFocusReason);
+    Odmowa::kliknij(o.glowne.get(), "ModyfikujBtn");
 }
 
 void zmienTytul(TForm2* okno, const char* tytul)
@@ -191,6 +216,16 @@ void zmienTytul(TForm2* okno, const char* tytul)
     to->setFocus(Qt::MouseFocusReason);
     to->lineEdit()->selectAll();
     QTest::keyClicks(to->lineEdit(), QString::fromUtf8(tytul));
+    Odmowa::kliknij(okno, "Zapisz");
+}
+
+void zmienKwote(TForm2* okno, const char* kwota)
+{
+    QLineEdit* ko = okno->findChild<QLineEdit*>(QStringLiteral("DBEdit6"));
+    ASSERT_NE(ko, nullptr);
+    ko->setFocus(Qt::MouseFocusReason);
+    ko->selectAll();
+    QTest::keyClicks(ko, QString::fromUtf8(kwota));
     Odmowa::kliknij(okno, "Zapisz");
 }
 
@@ -271,6 +306,18 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Odmowa& o) {
                       o.kliknij(o.siatka(), 2, 1);
                       wOknieWprowadzania(o, [](TForm2* w) { zmienTytul(w, "Zaliczka"); });
+                  },
+                  "Nie można zapisać pozycji: plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny "
+                  "program)."},
+        Przypadek{"entryAmountDropped", Plik::Zlecenia,
+                  "CREATE TRIGGER obcy BEFORE UPDATE ON bazagl BEGIN SELECT RAISE(IGNORE); END;",
+                  [](Odmowa& o) {
+                      o.kliknij(o.siatka(), 2, 1);
+                      const QModelIndex ko = o.siatka()->model()->index(2, o.siatka()->columnOfField("KO"));
+                      const QString zapisana = ko.data().toString();
+                      wOknieWprowadzania(
+                          o, [](TForm2* w) { zmienKwote(w, "9999,99"); }, true);
+                      EXPECT_EQ(ko.data().toString(), zapisana);
                   },
                   "Nie można zapisać pozycji: plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny "
                   "program)."},
