@@ -7,8 +7,11 @@
 #include "platform/db/table_model.h"
 #include "platform/pl_locale.h"
 #include "platform/ui/msgbox.h"
+#include "windows/table_errors.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -100,10 +103,22 @@ void TRysujKomorkeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 QWidget* TRysujKomorkeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) const
 {
+    auto* m = qobject_cast<db::TableModel*>(const_cast<QAbstractItemModel*>(index.model()));
+    if (m && !zacznijZmiane(*m, index.row()))
+        return nullptr;
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    const auto* m = qobject_cast<const db::TableModel*>(index.model());
     if (!editor || !m)
         return editor;
+    // No more characters than the field holds. Set before the view fills the
+    // editor and selects its text: set later it would drop the selection, and
+    // a letter typed to open the cell would go after the old text, not over it.
+    if (auto* e = qobject_cast<QLineEdit*>(editor); e && index.column() < static_cast<int>(m->columns().size())) {
+        const auto& pola = m->table().fields();
+        const int p = db::findFieldIndex(pola, m->columns()[static_cast<size_t>(index.column())].field);
+        if (p >= 0 && pola[static_cast<size_t>(p)].type == db::FieldType::String
+            && pola[static_cast<size_t>(p)].size > 0)
+            e->setMaxLength(pola[static_cast<size_t>(p)].size);
+    }
     auto* self = const_cast<TRysujKomorkeDelegate*>(this);
     m_editor = editor;
     // A button that takes no focus (Akceptuj, Zapisz) or a move to another
@@ -125,16 +140,59 @@ QWidget* TRysujKomorkeDelegate::createEditor(QWidget* parent, const QStyleOption
     return editor;
 }
 
-void TRysujKomorkeDelegate::closeOpenEditor(bool keepText)
+bool TRysujKomorkeDelegate::zacznijZmiane(db::TableModel& m, int row) const
+{
+    // A cell opened on a row being browsed (a letter typed, F2, a double
+    // click) starts changing the row, as "Modyfikuj" does: whatever then
+    // stores or drops the row stores or drops the editor's text with it.
+    db::Table& t = m.table();
+    if (!t.isOpen() || t.state() != db::State::Browse)
+        return true;
+    try {
+        if (!m.setCurrentRow(row))
+            return false;
+        t.edit();
+    } catch (const std::exception& e) {
+        BladTabeli(m_grid->window(), CoSieNieStalo(t, "Nie zmieniono pozycji"), e);
+        return false;
+    }
+    return true;
+}
+
+bool TRysujKomorkeDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    const bool escape = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && m_editor && object == m_editor.data();
+    QPointer<QAbstractItemModel> model = escape ? m_grid->model() : nullptr;
+    // Escape takes the cell's text back and closes the editor.
+    const bool handled = QStyledItemDelegate::eventFilter(object, event);
+    // A row it leaves unchanged is no longer being changed, as after "Porzuć".
+    if (auto* m = qobject_cast<db::TableModel*>(model.data())) {
+        db::Table& t = m->table();
+        if (t.isOpen() && (t.state() == db::State::Edit || t.state() == db::State::Insert) && !t.modified()) {
+            try {
+                t.cancel();
+            } catch (const std::exception& e) {
+                BladTabeli(m_grid->window(), "Nie odczytano pozycji", e);
+            }
+        }
+    }
+    return handled;
+}
+
+bool TRysujKomorkeDelegate::closeOpenEditor(bool keepText)
 {
     // A closed editor is hidden at once and deleted later.
     if (!m_editor || m_editor->isHidden())
-        return;
+        return true;
     QWidget* editor = m_editor;
     m_editor = nullptr;
+    m_odrzucony = false;
     if (keepText)
         emit commitData(editor);
+    const bool przyjety = !m_odrzucony;
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return przyjety;
 }
 
 void TRysujKomorkeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -163,6 +221,7 @@ void TRysujKomorkeDelegate::setModelData(QWidget* editor, QAbstractItemModel* mo
                           "ci\xB9 pola "
                         + pole.name + ".";
                 }
+                m_odrzucony = true;
                 msg::error(m_grid->window(), komunikat);
                 return;
             }

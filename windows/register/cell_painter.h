@@ -9,6 +9,10 @@
 
 class QAbstractItemView;
 
+namespace db {
+class TableModel;
+}
+
 // A colour of the old $00BBGGRR form.
 QColor KolorTColor(unsigned tcolor);
 
@@ -53,30 +57,41 @@ void OznaczZnaleziona(QAbstractItemView* grid);
 int SzerokoscKolumny(const QAbstractItemView* grid, int width, const QString& title, const QString& sample = {});
 
 // A delegate that paints every cell with RysujKomorke (record number = row + 1).
-// Over a db::TableModel its open cell editor follows the table: whatever
-// stores the row (a button that takes no focus, a move to another row) stores
-// the text still in the editor with it, and a cancelled row drops it.
+// Over a db::TableModel its cell editor follows the table: opened on a row
+// being browsed it starts changing the row, as "Modyfikuj" does; whatever
+// stores the row (a button that takes no focus, a move to another row)
+// stores the text still in the editor with it; a cancelled row drops it,
+// and Escape, which takes the cell back, drops a row it leaves unchanged.
 class TRysujKomorkeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit TRysujKomorkeDelegate(QAbstractItemView* grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // No editor when the row cannot be changed (the user is told why).
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A typed value its field cannot take is refused with a Polish message.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     // The open cell editor's text into the row (`keepText`) or dropped; the
-    // editor closes. Nothing when no editor is open.
-    void closeOpenEditor(bool keepText);
+    // editor closes. False when the text was refused (the user was told and
+    // the field keeps its value); true too when no editor is open.
+    bool closeOpenEditor(bool keepText);
 
 protected:
     QAbstractItemView* grid() const { return m_grid; }
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    // Puts the table into edit state on `row` when it is browsing; false,
+    // the user told, when that fails.
+    bool zacznijZmiane(db::TableModel& model, int row) const;
+
     QAbstractItemView* m_grid;
     // The editor made last, while the view shows it, and the table it writes to.
     mutable QPointer<QWidget> m_editor;
     mutable db::Subscription m_updateSub;
     mutable db::Subscription m_stateSub;
+    // The last text handed to the row was refused.
+    mutable bool m_odrzucony = false;
 };

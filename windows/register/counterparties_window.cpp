@@ -70,34 +70,6 @@ bool zapytaj(QWidget* w, const std::string& pytanie)
     return msg::ask(w, pytanie);
 }
 
-// The grid's cell editor takes no more characters than the field holds.
-class EdytorKontrahenta : public TRysujKomorkeDelegate
-{
-public:
-    EdytorKontrahenta(QAbstractItemView* grid, db::Table& t, const db::TableModel& m)
-        : TRysujKomorkeDelegate(grid)
-        , m_t(t)
-        , m_m(m)
-    {
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
-    {
-        QWidget* w = TRysujKomorkeDelegate::createEditor(parent, opt, i);
-        const auto& k = m_m.columns();
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && i.column() >= 0 && i.column() < static_cast<int>(k.size())) {
-            const auto& pola = m_t.fields();
-            const int p = db::findFieldIndex(pola, k[static_cast<size_t>(i.column())].field);
-            if (p >= 0 && pola[static_cast<size_t>(p)].size > 0)
-                e->setMaxLength(pola[static_cast<size_t>(p)].size);
-        }
-        return w;
-    }
-
-private:
-    db::Table& m_t;
-    const db::TableModel& m_m;
-};
-
 // Amounts and account numbers show whole in the fonts of this system.
 QString wzorKolumny(const std::string& pole)
 {
@@ -168,7 +140,7 @@ void TForm21::zbudujOkno()
     m_model->setEditable(true);
     m_model->setColumns(kontr::KolumnyKontrahentow(true));
     DBGrid1->setModel(m_model);
-    m_edytor = new EdytorKontrahenta(DBGrid1, m_k, *m_model);
+    m_edytor = new TRysujKomorkeDelegate(DBGrid1);
     DBGrid1->setItemDelegate(m_edytor);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -331,10 +303,12 @@ void TForm21::UstawStan(db::State stan)
 
 void TForm21::done(int r)
 {
-    // What was typed into the grid is kept, the text still in its editor too.
+    // What was typed into the grid is kept, the text still in its editor too;
+    // a text its field cannot take keeps the window open to be mended.
     try {
         if (m_k.isOpen() && (m_k.state() == db::State::Edit || m_k.state() == db::State::Insert)) {
-            m_edytor->closeOpenEditor(true);
+            if (!m_edytor->closeOpenEditor(true))
+                return;
             if (m_k.modified())
                 m_k.post();
             else

@@ -315,16 +315,10 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
             }
         }
     } else if (event->type() == QEvent::ChildPolished && DBGrid1 && watched == DBGrid1->viewport()) {
-        // A cell editor of the grid: the same filter, and the field's size.
-        if (auto* e = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child())) {
+        // A cell editor of the grid: the same filter (the grid's delegate
+        // holds it to the field's size).
+        if (auto* e = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
             e->installEventFilter(this);
-            const int kol = DBGrid1->currentIndex().column();
-            const auto& kolumny = DBGrid1->columns();
-            if (m_tabele && kol >= 0 && kol < static_cast<int>(kolumny.size()))
-                if (const auto f = m_tabele->Rachunki.findField(kolumny[static_cast<size_t>(kol)].FieldName))
-                    if (f->size() > 0)
-                        e->setMaxLength(f->size());
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

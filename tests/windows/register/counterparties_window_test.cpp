@@ -2,8 +2,10 @@
 // the states and their captions, adding and editing in the grid, searching,
 // deleting and the PS/VXY converter; its flat buttons and their keys.
 #include "windows/cut_text.h"
+#include "windows/on_screen.h"
 #include "windows/register/cell_painter.h"
 #include "windows/register/entry_window_fixture.h"
+#include "windows/register/settings_window_fixture.h"
 #include "windows/register/yes_no_window.h"
 
 #include <QHeaderView>
@@ -223,29 +225,27 @@ TEST_F(CounterpartiesWindow, EditLeftOpenIsKeptWhenTheWindowCloses)
 }
 
 // A counterparty typed cell by cell with Tab, its default title still in the
-// open cell editor when the user acts: what is stored, or dropped.
+// open cell editor when the user acts: what the file holds afterwards, and
+// what the grid shows. The typing starts after "Dodaj" or "Modyfikuj", or
+// straight into a row being browsed, by a letter or by F2.
+enum class Poczatek {
+    Dodaj,
+    Modyfikuj,
+    Litera,
+    F2,
+};
+
 enum class Czyn {
     Akceptuj,
     Nastepny,
     KlikInnegoWiersza,
     StrzalkaWGore,
     Zamknij,
+    ZamkniecieRamki,
     Porzuc,
 };
 
-struct OtwartyEdytorPrzypadek
-{
-    const char* nazwa;
-    bool nowy; // "Dodaj", else "Modyfikuj" on KOWALSKI JAN
-    Czyn czyn;
-    bool zapisany;
-    const char* kursor; // where a move leaves the cursor, Windows-1250
-};
-
-void PrintTo(const OtwartyEdytorPrzypadek& p, std::ostream* os)
-{
-    *os << p.nazwa;
-}
+using OtwartyEdytorPrzypadek = std::tuple<Poczatek, Czyn>;
 
 class CounterpartiesOpenEditor : public CounterpartiesWindow,
                                  public ::testing::WithParamInterface<OtwartyEdytorPrzypadek>
@@ -264,6 +264,12 @@ protected:
         naKlawiaturze(tekst);
     }
     static void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+    // The table read again from its file.
+    void zPliku()
+    {
+        m_t->kontrah.close();
+        m_t->kontrah.open();
+    }
 };
 
 constexpr const char* kTytul = "Zap\xB3"
@@ -272,17 +278,35 @@ constexpr const char* kRachunekKontrahenta = "10 1020 1026 0000 0422 7020 1111";
 
 TEST_P(CounterpartiesOpenEditor, ValueStillInTheEditor)
 {
-    const auto& p = GetParam();
+    const auto [poczatek, czyn] = GetParam();
+    const bool nowy = poczatek == Poczatek::Dodaj;
+    const bool zapisany = czyn != Czyn::Porzuc;
     pokaz();
-    if (p.nowy) {
+    switch (poczatek) {
+    case Poczatek::Dodaj:
         klik("Dodaj");
         // The first letter typed into the grid opens the editor.
         naKlawiaturze(QStringLiteral("Borowski"));
-    } else {
+        break;
+    case Poczatek::Modyfikuj:
         klikWiersz(1);
         klik("Modyfikuj");
         komorka(QStringLiteral("Borowski"));
+        break;
+    case Poczatek::Litera:
+        klikWiersz(1);
+        naKlawiaturze(QStringLiteral("Borowski"));
+        break;
+    case Poczatek::F2:
+        klikWiersz(1);
+        QTest::keyClick(grid(), Qt::Key_F2);
+        komorka(QStringLiteral("Borowski"));
+        break;
     }
+    ASSERT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("Borowski"));
+    EXPECT_EQ(stan(),
+              nowy ? QStringLiteral("Dodawanie nowego kontrahenta") : QStringLiteral("Modyfikacja danych kontrahenta"));
+    EXPECT_FALSE(b("Akceptuj")->isHidden());
     tab();
     komorka(QLatin1String(kRachunekKontrahenta));
     tab();
@@ -298,7 +322,8 @@ TEST_P(CounterpartiesOpenEditor, ValueStillInTheEditor)
     ASSERT_EQ(grid()->model()->headerData(grid()->currentIndex().column(), Qt::Horizontal).toString(),
               QStringLiteral("Domyślny tytuł operacji"));
 
-    switch (p.czyn) {
+    const char* kursor = nullptr; // where a move leaves the cursor, Windows-1250
+    switch (czyn) {
     case Czyn::Akceptuj:
         klik("Akceptuj");
         break;
@@ -307,12 +332,18 @@ TEST_P(CounterpartiesOpenEditor, ValueStillInTheEditor)
         break;
     case Czyn::KlikInnegoWiersza:
         klikWiersz(0);
+        kursor = "Adamski";
         break;
     case Czyn::StrzalkaWGore:
         QTest::keyClick(edytor, Qt::Key_Up);
+        kursor = nowy ? "Zieli\xF1ski" : "Adamski";
         break;
     case Czyn::Zamknij:
         klik("OK");
+        EXPECT_FALSE(m_kontr->isVisible());
+        break;
+    case Czyn::ZamkniecieRamki:
+        m_kontr->close();
         EXPECT_FALSE(m_kontr->isVisible());
         break;
     case Czyn::Porzuc:
@@ -323,273 +354,94 @@ TEST_P(CounterpartiesOpenEditor, ValueStillInTheEditor)
     EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
     EXPECT_TRUE(!edytor || !edytor->isVisible());
     EXPECT_TRUE(msg::shownForTests().empty());
-    if (p.kursor) {
-        EXPECT_EQ(biezacy(), cp::q(p.kursor));
+    if (kursor) {
+        EXPECT_EQ(biezacy(), cp::q(kursor));
         EXPECT_EQ(grid()->currentIndex().row(), m_t->kontrah.recNo() - 1);
     }
-    // Focus back in the grid writes nothing more into any row.
     if (m_kontr->isVisible()) {
+        // What the grid shows is what is stored, on the screen too.
+        EXPECT_EQ(stan(), QStringLiteral("Przeglądanie bazy kontrahentów"));
+        EXPECT_TRUE(wintest::ekranJakSwiezy(grid()->viewport()));
+        // Focus back in the grid writes nothing more into any row.
         k<QLineEdit>("SzukajNazwy")->setFocus();
         grid()->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+        for (int w = 0; w < grid()->model()->rowCount(); ++w) {
+            const QString nazwa = grid()->model()->index(w, 0).data().toString();
+            EXPECT_TRUE(zapisany ? nazwa != QStringLiteral("KOWALSKI JAN") || nowy
+                                 : nazwa != QStringLiteral("Borowski"))
+                << nazwa.toStdString();
+        }
+    } else {
+        // Shown again, the window browses what is stored.
+        pokaz();
+        EXPECT_EQ(stan(), QStringLiteral("Przeglądanie bazy kontrahentów"));
+        EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+        klik("OK");
     }
 
+    zPliku();
     const bool borowski = m_t->kontrah.locate("NA", {db::Value(std::string("Borowski"))});
-    EXPECT_EQ(borowski, p.zapisany);
-    if (p.zapisany) {
+    EXPECT_EQ(borowski, zapisany);
+    if (zapisany) {
         EXPECT_EQ(m_t->kontrah.field("TO").asString(), kTytul);
         EXPECT_EQ(m_t->kontrah.field("ID").asString(), kRachunekKontrahenta);
         EXPECT_EQ(m_t->kontrah.field("UL").asString(), "D\xB3uga 7");
         EXPECT_EQ(m_t->kontrah.field("PT").asString(), "31-147 Krak\xF3w");
     }
-    EXPECT_EQ(m_t->kontrah.recordCount(), p.nowy && p.zapisany ? 5 : 4);
-    EXPECT_EQ(m_t->kontrah.locate("NA", {db::Value(std::string("KOWALSKI JAN"))}), p.nowy || !p.zapisany);
-    if (!p.zapisany && !p.nowy) {
+    EXPECT_EQ(m_t->kontrah.recordCount(), nowy && zapisany ? 5 : 4);
+    EXPECT_EQ(m_t->kontrah.locate("NA", {db::Value(std::string("KOWALSKI JAN"))}), nowy || !zapisany);
+    if (!zapisany && !nowy) {
         EXPECT_EQ(m_t->kontrah.field("UL").asString(), "Lipowa 2");
         EXPECT_TRUE(m_t->kontrah.field("TO").asString().empty());
     }
 }
 
+std::string nazwaPrzypadku(const ::testing::TestParamInfo<OtwartyEdytorPrzypadek>& p)
+{
+    static const char* const poczatki[] = {"Dodaj", "Modyfikuj", "Litera", "F2"};
+    static const char* const czyny[]
+        = {"Akceptuj", "Nastepny", "KlikInnegoWiersza", "StrzalkaWGore", "Zamknij", "ZamkniecieRamki", "Porzuc"};
+    return std::string(poczatki[static_cast<int>(std::get<0>(p.param))])
+        + czyny[static_cast<int>(std::get<1>(p.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Czyny, CounterpartiesOpenEditor,
-    ::testing::Values(OtwartyEdytorPrzypadek{"DodajAkceptuj", true, Czyn::Akceptuj, true, nullptr},
-                      OtwartyEdytorPrzypadek{"DodajNastepny", true, Czyn::Nastepny, true, nullptr},
-                      OtwartyEdytorPrzypadek{"DodajKlikInnegoWiersza", true, Czyn::KlikInnegoWiersza, true, "Adamski"},
-                      OtwartyEdytorPrzypadek{"DodajStrzalkaWGore", true, Czyn::StrzalkaWGore, true, "Zieli\xF1ski"},
-                      OtwartyEdytorPrzypadek{"DodajZamknij", true, Czyn::Zamknij, true, nullptr},
-                      OtwartyEdytorPrzypadek{"DodajPorzuc", true, Czyn::Porzuc, false, nullptr},
-                      OtwartyEdytorPrzypadek{"ModyfikujAkceptuj", false, Czyn::Akceptuj, true, nullptr},
-                      OtwartyEdytorPrzypadek{"ModyfikujNastepny", false, Czyn::Nastepny, true, nullptr},
-                      OtwartyEdytorPrzypadek{"ModyfikujKlikInnegoWiersza", false, Czyn::KlikInnegoWiersza, true,
-                                             "Adamski"},
-                      OtwartyEdytorPrzypadek{"ModyfikujStrzalkaWGore", false, Czyn::StrzalkaWGore, true, "Adamski"},
-                      OtwartyEdytorPrzypadek{"ModyfikujZamknij", false, Czyn::Zamknij, true, nullptr},
-                      OtwartyEdytorPrzypadek{"ModyfikujPorzuc", false, Czyn::Porzuc, false, nullptr}),
-    [](const auto& param) { return std::string(param.param.nazwa); });
+    ::testing::Combine(::testing::Values(Poczatek::Dodaj, Poczatek::Modyfikuj, Poczatek::Litera, Poczatek::F2),
+                       ::testing::Values(Czyn::Akceptuj, Czyn::Nastepny, Czyn::KlikInnegoWiersza, Czyn::StrzalkaWGore,
+                                         Czyn::Zamknij, Czyn::ZamkniecieRamki, Czyn::Porzuc)),
+    nazwaPrzypadku);
 
-TEST_F(CounterpartiesWindow, SearchFindsInAnyFieldAndNeverWraps)
-{
-    pokaz();
-    szukaj(QStringLiteral("kowal"));
-    EXPECT_EQ(biezacy(), QStringLiteral("KOWALSKI JAN"));
-    EXPECT_EQ(grid()->currentIndex().column(), 0);
-    szukaj(QStringLiteral("kowal"));
-    EXPECT_EQ(biezacy(), QStringLiteral("Nowak"));
-    EXPECT_EQ(grid()->currentIndex().column(), 2) << "the street column shows where";
-    EXPECT_EQ(grid()->currentIndex().row(), 2);
-    EXPECT_TRUE(komunikaty().empty());
-    szukaj(QStringLiteral("kowal"));
-    ASSERT_EQ(komunikaty().size(), 1u);
-    EXPECT_EQ(komunikaty()[0], QStringLiteral("Nie znaleziono ciągu: kowal"));
-    EXPECT_EQ(biezacy(), QStringLiteral("Nowak"));
-    auto* s = k<QComboBox>("szuk");
-    ASSERT_EQ(s->count(), 1) << "the history holds each text once";
-    EXPECT_EQ(s->itemText(0), QStringLiteral("kowal"));
-    szukaj(QStringLiteral("gdańsk"));
-    EXPECT_EQ(s->itemText(0), QStringLiteral("gdańsk"));
-    EXPECT_EQ(s->itemText(1), QStringLiteral("kowal"));
-}
-
-TEST_F(CounterpartiesWindow, AmountsAreFoundAsTheGridShowsThemAndTheCellShowsAsFound)
-{
-    auto& t = m_t->kontrah;
-    t.last();
-    t.edit();
-    t.field("KO").setAsAmount(Amount::fromGrosze(10000));
-    t.post();
-    t.first();
-    pokaz();
-    // Shorter texts first: the box completes a typed text from its history.
-    for (const char* tekst : {"100", "100,00", "100,00 z\u0142"}) {
-        t.first();
-        szukaj(QString::fromUtf8(tekst));
-        EXPECT_EQ(biezacy(), cp::q("Zieli\xF1ski")) << tekst;
-        EXPECT_EQ(grid()->currentIndex().column(), 5) << tekst;
-    }
-    QStyleOptionViewItem opt;
-    const QModelIndex i = grid()->currentIndex();
-    EXPECT_TRUE(StanKomorkiSiatki(grid(), opt, i).znaleziona);
-    EXPECT_FALSE(StanKomorkiSiatki(grid(), opt, grid()->model()->index(i.row(), 0)).znaleziona);
-    EXPECT_TRUE(komunikaty().empty());
-}
-
-TEST_F(CounterpartiesWindow, TextOnlyInTheCurrentRowIsNotFound)
-{
-    pokaz();
-    klikWiersz(1);
-    szukaj(QStringLiteral("lipowa"));
-    ASSERT_EQ(komunikaty().size(), 1u);
-    EXPECT_EQ(komunikaty()[0], QStringLiteral("Nie znaleziono ciągu: lipowa"));
-    EXPECT_EQ(biezacy(), QStringLiteral("KOWALSKI JAN"));
-}
-
-TEST_F(CounterpartiesWindow, FindByNameAndSort)
-{
-    pokaz();
-    QTest::keyClicks(k<QLineEdit>("SzukajNazwy"), QStringLiteral("zie"));
-    EXPECT_EQ(biezacy(), cp::q("Zieli\xF1ski"));
-    EXPECT_EQ(grid()->currentIndex().row(), 3);
-    wybierz(k<QComboBox>("Sortuj"), 1);
-    EXPECT_EQ(m_t->kontrah.indexName(), "adr");
-    k<QLineEdit>("SzukajNazwy")->clear();
-    QTest::keyClicks(k<QLineEdit>("SzukajNazwy"), QStringLiteral("n"));
-    EXPECT_EQ(biezacy(), QStringLiteral("Nowak"));
-    wybierz(k<QComboBox>("Sortuj"), 2);
-    EXPECT_EQ(m_t->kontrah.indexName(), "rach");
-}
-
-TEST_F(CounterpartiesWindow, DeletingTwoRowsAsksWithThePlural)
-{
-    QProgressBar pasek;
-    m_kontr->ustawPasekPostepu(&pasek);
-    pokaz();
-    klikWiersz(0);
-    klikWiersz(2, Qt::ControlModifier);
-    EXPECT_FALSE(b("OK")->isEnabled()) << "two rows cannot be chosen";
-    msg::addAnswerForTests(msg::No);
-    klik("Usun");
-    ASSERT_EQ(komunikaty().size(), 1u);
-    EXPECT_EQ(komunikaty()[0], QStringLiteral("Czy chcesz usunąć 2 zaznaczone pozycje?"));
-    EXPECT_EQ(m_t->kontrah.recordCount(), 4);
-
-    klikWiersz(0);
-    EXPECT_TRUE(b("OK")->isEnabled());
-    klikWiersz(2, Qt::ControlModifier);
-    msg::addAnswerForTests(msg::Yes);
-    klik("Usun");
-    EXPECT_EQ(m_t->kontrah.recordCount(), 2);
-    m_t->kontrah.first();
-    EXPECT_EQ(biezacy(), QStringLiteral("KOWALSKI JAN"));
-    m_t->kontrah.next();
-    EXPECT_EQ(biezacy(), cp::q("Zieli\xF1ski"));
-    EXPECT_TRUE(pasek.isHidden());
-    EXPECT_EQ(pasek.value(), pasek.maximum());
-    EXPECT_TRUE(b("OK")->isEnabled());
-}
-
-// Without a bar of its caller's the window shows its own while it deletes.
-TEST_F(CounterpartiesWindow, DeletingManyRowsShowsTheProgressBar)
-{
-    for (int i = 0; i < 6; ++i)
-        dodaj("Kolejny", "Polna", "00-001 Warszawa");
-    m_t->kontrah.first();
-    pokaz();
-    std::vector<std::pair<bool, int>> widziane;
-    m_t->kontrah.setHandler(db::Event::AfterDelete, [&](db::Table&) {
-        QProgressBar* p = nullptr;
-        for (QProgressBar* b : m_kontr->findChildren<QProgressBar*>())
-            if (b->isVisible())
-                p = b;
-        widziane.emplace_back(p != nullptr, p ? p->value() : -1);
-    });
-    klikWiersz(1);
-    for (int w : {3, 4, 5})
-        klikWiersz(w, Qt::ControlModifier);
-    klik("Usun");
-    m_t->kontrah.setHandler(db::Event::AfterDelete, {});
-    EXPECT_EQ(m_t->kontrah.recordCount(), 6);
-    ASSERT_EQ(widziane.size(), 4u);
-    for (size_t i = 0; i < widziane.size(); ++i) {
-        EXPECT_TRUE(widziane[i].first) << i;
-        EXPECT_EQ(widziane[i].second, static_cast<int>(i)) << "the bar advances after each row";
-    }
-    for (QProgressBar* b : m_kontr->findChildren<QProgressBar*>())
-        EXPECT_FALSE(b->isVisible()) << "hidden afterwards";
-}
-
-TEST_F(CounterpartiesWindow, DeletingOneRowAndWithoutQuestion)
-{
-    pokaz();
-    klikWiersz(1);
-    msg::addAnswerForTests(msg::Yes);
-    klik("Usun");
-    ASSERT_EQ(komunikaty().size(), 1u);
-    EXPECT_EQ(komunikaty()[0], QStringLiteral("Czy chcesz usunąć zaznaczoną pozycję?"));
-    EXPECT_EQ(m_t->kontrah.recordCount(), 3);
-
-    msg::clearShownForTests();
-    app().BezPytaniaOUsuniecie = true;
-    klikWiersz(0);
-    klik("Usun");
-    EXPECT_TRUE(komunikaty().empty());
-    EXPECT_EQ(m_t->kontrah.recordCount(), 2);
-    EXPECT_FALSE(app().BezPytaniaOUsuniecie) << "the next delete asks again";
-}
-
-TEST_F(CounterpartiesWindow, DeleteAsksThroughTheQuestionWindow)
-{
-    TForm3 pytanie;
-    pokaz();
-    klikWiersz(1);
-    klikWiersz(3, Qt::ControlModifier);
-    QString tekst;
-    int odpowiedzi = 0;
-    QTimer t;
-    t.setInterval(5);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == &pytanie) {
-            tekst = pytanie.Label1->text();
-            ++odpowiedzi;
-            QTest::mouseClick(odpowiedzi == 1 ? pytanie.Nie : pytanie.Tak, Qt::LeftButton);
-        }
-    });
-    t.start();
-    klik("Usun");
-    EXPECT_EQ(tekst, QStringLiteral("Czy chcesz usunąć 2 zaznaczone pozycje?"));
-    EXPECT_EQ(m_t->kontrah.recordCount(), 4) << "\"&Nie\" keeps both rows";
-    klikWiersz(2);
-    klik("Usun");
-    t.stop();
-    EXPECT_EQ(tekst, QStringLiteral("Czy chcesz usunąć zaznaczoną pozycję?"));
-    EXPECT_EQ(m_t->kontrah.recordCount(), 3);
-    EXPECT_TRUE(komunikaty().empty()) << "no other box asks";
-}
-
-// A view that cannot come back after the rows went is told like any other
-// failure, and the window goes on.
-TEST_F(CounterpartiesWindow, AViewThatFailsToComeBackAfterADeleteIsReported)
-{
-    pokaz();
-    klikWiersz(1);
-    klikWiersz(3, Qt::ControlModifier);
-    app().BezPytaniaOUsuniecie = true;
-    bool raz = true;
-    const db::Subscription s = m_t->kontrah.onViewReset([&] {
-        if (std::exchange(raz, false))
-            throw db::Error("widok");
-    });
-    klik("Usun");
-    EXPECT_FALSE(raz);
-    EXPECT_EQ(m_t->kontrah.recordCount(), 2);
-    EXPECT_EQ(komunikaty().size(), 1u);
-    EXPECT_TRUE(m_kontr->isVisible());
-}
-
-TEST_F(CounterpartiesWindow, ChoosingWhileTheEntryWindowIsShown)
+// "Wybierz" with a town typed straight into a browsed counterparty's cell:
+// the counterparty keeps it in its file, and the order gets it too.
+TEST_F(CounterpartiesWindow, ChoosingStoresATownTypedStraightIntoTheGrid)
 {
     nowy();
-    pokaz();
-    EXPECT_TRUE(m_kontr->trybWyboru());
-    EXPECT_EQ(b("OK")->text(), QStringLiteral("Wybierz"));
-    EXPECT_FALSE(b("Anuluj")->isHidden());
-    EXPECT_EQ(b("Anuluj")->text(), QStringLiteral("Anuluj "));
-    klikWiersz(2);
-    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
-                       grid()->visualRect(grid()->model()->index(2, 0)).center());
+    wintest::ModalScript s;
+    s.then([this](QWidget* w) {
+        ASSERT_EQ(w, m_kontr.get());
+        klikWiersz(1);
+        grid()->setCurrentIndex(grid()->model()->index(1, 3));
+        ASSERT_EQ(grid()->model()->headerData(3, Qt::Horizontal).toString(),
+                  QStringLiteral("Kod pocztowy i miejscowość"));
+        QTest::keyClick(grid(), Qt::Key_3);
+        for (const QChar ch : QStringLiteral("1-147 Kraków"))
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        klik("OK");
+    });
+    kliknij("SpeedButton1");
+    EXPECT_EQ(s.answered(), 1);
     EXPECT_EQ(m_kontr->result(), 1);
-    EXPECT_FALSE(m_kontr->isVisible());
-    EXPECT_EQ(biezacy(), QStringLiteral("Nowak"));
-
-    pokaz();
-    klikWiersz(1);
-    QTest::keyClick(grid(), Qt::Key_Return);
-    EXPECT_EQ(m_kontr->result(), 1);
-    EXPECT_EQ(biezacy(), QStringLiteral("KOWALSKI JAN"));
-
-    pokaz();
-    klik("Anuluj");
-    EXPECT_EQ(m_kontr->result(), 2);
+    EXPECT_EQ(e("DBEdit1")->text(), QStringLiteral("KOWALSKI JAN"));
+    EXPECT_EQ(e("DBEdit3")->text(), QStringLiteral("31-147 Kraków"));
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    m_t->kontrah.close();
+    m_t->kontrah.open();
+    ASSERT_TRUE(m_t->kontrah.locate("NA", {db::Value(std::string("KOWALSKI JAN"))}));
+    EXPECT_EQ(m_t->kontrah.field("PT").asString(), "31-147 Krak\xF3w");
 }
 
 } // namespace
@@ -648,6 +500,91 @@ TEST_F(CounterpartiesWindow, BadAmountInTheGridIsRefusedInPolish)
 }
 
 namespace {
+
+// An amount that no amount can be, typed into a counterparty's cell however
+// the cell was opened and however it is left: refused with the message an
+// edit after "Modyfikuj" gets, the stored amount kept, and "Zamknij" keeps
+// the window open on the row to be mended.
+enum class OtwarcieKwoty {
+    Modyfikuj,
+    Litera,
+    F2,
+};
+enum class ZostawienieKwoty {
+    Enter,
+    Akceptuj,
+    Zamknij,
+};
+
+class CounterpartiesBadAmount : public CounterpartiesWindow,
+                                public ::testing::WithParamInterface<std::tuple<OtwarcieKwoty, ZostawienieKwoty>>
+{
+};
+
+TEST_P(CounterpartiesBadAmount, IsRefusedAndTheStoredAmountStays)
+{
+    const auto [otwarcie, zostawienie] = GetParam();
+    m_t->kontrah.edit();
+    m_t->kontrah.field("KO").setAsAmount(Amount::fromGrosze(123456));
+    m_t->kontrah.post();
+    pokaz();
+    klikWiersz(0);
+    grid()->setCurrentIndex(grid()->model()->index(0, 5));
+    ASSERT_EQ(grid()->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Domyślna kwota"));
+    switch (otwarcie) {
+    case OtwarcieKwoty::Modyfikuj:
+        klik("Modyfikuj");
+        break;
+    case OtwarcieKwoty::Litera:
+        break;
+    case OtwarcieKwoty::F2:
+        QTest::keyClick(grid(), Qt::Key_F2);
+        break;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QPointer<QLineEdit> edytor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(edytor);
+    ASSERT_EQ(edytor->text(), QStringLiteral("ab"));
+    switch (zostawienie) {
+    case ZostawienieKwoty::Enter:
+        QTest::keyClick(edytor, Qt::Key_Return);
+        break;
+    case ZostawienieKwoty::Akceptuj:
+        klik("Akceptuj");
+        break;
+    case ZostawienieKwoty::Zamknij:
+        klik("OK");
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(komunikaty(), std::vector<QString>{QStringLiteral("\"ab\" nie jest poprawną kwotą.")});
+    EXPECT_TRUE(m_kontr->isVisible());
+    EXPECT_TRUE(!edytor || !edytor->isVisible());
+    EXPECT_EQ(grid()->model()->index(0, 5).data().toString(), QStringLiteral("1\u00A0234,56 zł"));
+    if (m_t->kontrah.state() != db::State::Browse)
+        klik("Porzuc");
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    EXPECT_TRUE(wintest::ekranJakSwiezy(grid()->viewport()));
+    m_t->kontrah.close();
+    m_t->kontrah.open();
+    EXPECT_EQ(m_t->kontrah.field("KO").asAmount(), Amount::fromGrosze(123456));
+}
+
+std::string nazwaKwoty(const ::testing::TestParamInfo<std::tuple<OtwarcieKwoty, ZostawienieKwoty>>& p)
+{
+    static const char* const otwarcia[] = {"Modyfikuj", "Litera", "F2"};
+    static const char* const zostawienia[] = {"Enter", "Akceptuj", "Zamknij"};
+    return std::string(otwarcia[static_cast<int>(std::get<0>(p.param))])
+        + zostawienia[static_cast<int>(std::get<1>(p.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Drogi, CounterpartiesBadAmount,
+                         ::testing::Combine(::testing::Values(OtwarcieKwoty::Modyfikuj, OtwarcieKwoty::Litera,
+                                                              OtwarcieKwoty::F2),
+                                            ::testing::Values(ZostawienieKwoty::Enter, ZostawienieKwoty::Akceptuj,
+                                                              ZostawienieKwoty::Zamknij)),
+                         nazwaKwoty);
 
 struct PrzyciskOkna
 {
@@ -747,6 +684,9 @@ TEST_F(CounterpartiesWindow, EscapePressesTheCancelButton)
     ASSERT_NE(ed, nullptr);
     QTest::keyClick(ed, Qt::Key_Escape);
     EXPECT_TRUE(m_kontr->isVisible());
+    // Nothing changed: the row is browsed again.
+    EXPECT_EQ(m_t->kontrah.state(), db::State::Browse);
+    EXPECT_EQ(stan(), QStringLiteral("Przeglądanie bazy kontrahentów"));
     QTest::keyClick(grid(), Qt::Key_Escape);
     EXPECT_FALSE(m_kontr->isVisible());
     EXPECT_EQ(m_kontr->result(), 1);

@@ -11,6 +11,7 @@
 #include "widgets/toolbar_button.h"
 #include "windows/cut_text.h"
 #include "windows/forms.h"
+#include "windows/on_screen.h"
 #include "windows/register/check_db_grid.h"
 #include "windows/register/settings_window.h"
 #include "windows/register/settings_window_fixture.h"
@@ -728,6 +729,155 @@ TEST_F(SettingsOpenEditor, PorzucDropsTheTextStillInTheEditor)
     EXPECT_EQ(rach().field("Opis").asString(), "Konto");
     EXPECT_TRUE(boxes().empty());
 }
+
+// An own account's description typed straight into the grid while the
+// accounts are browsed (a letter, F2 or a double click opens the editor),
+// then left in any way: what the file holds, and what the window shows.
+enum class Start {
+    Letter,
+    F2,
+    DoubleClick,
+};
+
+enum class Leave {
+    Zapisz,
+    EnterThenZapisz,
+    Akceptuj,
+    NextButton,
+    ClickOnAnotherRow,
+    Porzuc,
+    Anuluj,
+    Escape,
+    FrameClose,
+};
+
+class SettingsTypedFromBrowse : public SettingsWindow, public ::testing::WithParamInterface<std::tuple<Start, Leave>>
+{
+};
+
+TEST_P(SettingsTypedFromBrowse, TheDescriptionIsStoredOrDroppedWhole)
+{
+    const auto [start, leave] = GetParam();
+    const bool stored = leave == Leave::Zapisz || leave == Leave::EnterThenZapisz || leave == Leave::Akceptuj
+        || leave == Leave::NextButton || leave == Leave::ClickOnAnotherRow;
+    const QString typed = QStringLiteral("Konto główne");
+    addAccount("Konto", kDrugiRachunek);
+    addAccount("Lokaty", kNaszRachunek);
+    showForm();
+    fillPayer();
+    TCheckDBGrid* g = form->DBGrid1;
+    const int opis = g->columnOfField("Opis");
+    const QPoint komorka = g->visualRect(g->model()->index(0, opis)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, komorka);
+    ASSERT_EQ(rach().state(), db::State::Browse);
+    switch (start) {
+    case Start::Letter:
+        // The first letter opens the editor, which takes the others.
+        for (const QChar c : typed)
+            typeText(QApplication::focusWidget(), QString(c));
+        break;
+    case Start::F2:
+        QTest::keyClick(g, Qt::Key_F2);
+        break;
+    case Start::DoubleClick:
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, komorka);
+        break;
+    }
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->parentWidget(), g->viewport());
+    if (start != Start::Letter) {
+        editor->selectAll();
+        typeText(editor, typed);
+    }
+    ASSERT_EQ(editor->text(), typed);
+    // The account is being changed, as after "Modyfikuj".
+    EXPECT_EQ(rach().state(), db::State::Edit);
+    EXPECT_FALSE(form->RamkaEdycji->isHidden());
+    EXPECT_TRUE(form->RamkaPrzegladania->isHidden());
+
+    switch (leave) {
+    case Leave::Zapisz:
+        click(form->Zapisz);
+        break;
+    case Leave::EnterThenZapisz:
+        QTest::keyClick(editor, Qt::Key_Return);
+        click(form->Zapisz);
+        break;
+    case Leave::Akceptuj:
+        click(form->Akceptuj);
+        break;
+    case Leave::NextButton:
+        click(form->Nastepny);
+        break;
+    case Leave::ClickOnAnotherRow:
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, opis)).center());
+        break;
+    case Leave::Porzuc:
+        click(form->Porzuc);
+        break;
+    case Leave::Anuluj:
+        click(form->Anuluj);
+        break;
+    case Leave::Escape:
+        // The first Escape takes back the cell, the second closes the window.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(rach().state(), db::State::Browse);
+        EXPECT_TRUE(wintest::ekranJakSwiezy(g->viewport()));
+        EXPECT_EQ(g->model()->index(0, opis).data().toString(), QStringLiteral("Konto"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case Leave::FrameClose:
+        form->close();
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    const bool zamkniete = leave == Leave::Zapisz || leave == Leave::EnterThenZapisz || leave == Leave::Anuluj
+        || leave == Leave::Escape || leave == Leave::FrameClose;
+    EXPECT_EQ(form->isVisible(), !zamkniete);
+    if (zamkniete) {
+        EXPECT_EQ(form->result(), stored ? 1 : 2);
+        EXPECT_EQ(readFile(iniPath()) != "<missing>", stored);
+        // Shown again, the window browses what is stored.
+        showForm();
+    }
+    EXPECT_EQ(rach().state(), db::State::Browse);
+    EXPECT_FALSE(form->RamkaPrzegladania->isHidden());
+    EXPECT_TRUE(form->RamkaEdycji->isHidden());
+    const int wiersz = g->tableModel()->rowOfBookmark(
+        rach().locate("Nr_rach", {db::Value(std::string(kDrugiRachunek))}) ? rach().bookmark() : 0);
+    ASSERT_GE(wiersz, 0);
+    EXPECT_EQ(g->model()->index(wiersz, opis).data().toString(), stored ? typed : QStringLiteral("Konto"));
+    EXPECT_TRUE(wintest::ekranJakSwiezy(g->viewport()));
+    form->done(2);
+
+    rach().close();
+    rach().open();
+    ASSERT_TRUE(rach().locate("Nr_rach", {db::Value(std::string(kDrugiRachunek))}));
+    EXPECT_EQ(rach().field("Opis").asString(), stored ? cp::w(typed) : "Konto");
+    EXPECT_EQ(rach().recordCount(), 2);
+}
+
+std::string typedFromBrowseName(const ::testing::TestParamInfo<std::tuple<Start, Leave>>& p)
+{
+    static const char* const starts[] = {"Letter", "F2", "DoubleClick"};
+    static const char* const leaves[] = {"Zapisz", "EnterThenZapisz", "Akceptuj", "NextButton", "ClickOnAnotherRow",
+                                         "Porzuc", "Anuluj",          "Escape",   "FrameClose"};
+    return std::string(starts[static_cast<int>(std::get<0>(p.param))]) + leaves[static_cast<int>(std::get<1>(p.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SettingsTypedFromBrowse,
+                         ::testing::Combine(::testing::Values(Start::Letter, Start::F2, Start::DoubleClick),
+                                            ::testing::Values(Leave::Zapisz, Leave::EnterThenZapisz, Leave::Akceptuj,
+                                                              Leave::NextButton, Leave::ClickOnAnotherRow,
+                                                              Leave::Porzuc, Leave::Anuluj, Leave::Escape,
+                                                              Leave::FrameClose)),
+                         typedFromBrowseName);
 
 TEST_F(SettingsWindow, PorzucAndAnulujDropAnAccountBeingTyped)
 {
