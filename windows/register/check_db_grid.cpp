@@ -229,7 +229,12 @@ void TCheckDBGrid::followCursor(int row)
     const QModelIndex cur = currentIndex();
     if (cur.isValid() && cur.row() == row)
         return;
-    const int column = cur.isValid() ? cur.column() : std::max(0, std::min(1, m_model->columnCount() - 1));
+    // With no column chosen yet, the first one that takes typing: what is
+    // typed at once into a new row goes into its first field, not the next.
+    int column = cur.isValid() ? cur.column() : 0;
+    if (!cur.isValid())
+        while (column + 1 < m_model->columnCount() && isCheckColumn(column))
+            ++column;
     m_following = true;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
     // Only up and down: scrolling to the current column before the grid has

@@ -478,6 +478,25 @@ TEST_F(SettingsWindow, OwnAccountAddedThroughTheGrid)
     EXPECT_TRUE(form->DBGrid1->isColumnHidden(form->DBGrid1->columnOfField("PA")));
 }
 
+// Typed at once after "Dodaj", a new account's text goes into its first
+// column, the description, and Tab leads on to the number.
+TEST_F(SettingsWindow, TypingRightAfterDodajFillsTheDescriptionFirst)
+{
+    showForm();
+    click(form->Dodaj);
+    for (const QChar c : QStringLiteral("Konto firmowe"))
+        typeText(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeText(QApplication::focusWidget(), QString::fromLatin1(kNaszRachunek));
+    click(form->Akceptuj);
+    EXPECT_TRUE(boxes().empty());
+    rach().close();
+    rach().open();
+    ASSERT_EQ(rach().recordCount(), 1);
+    EXPECT_EQ(rach().field("Opis").asString(), "Konto firmowe");
+    EXPECT_EQ(rach().field("Nr_rach").asString(), kNaszRachunek);
+}
+
 struct AccountCase
 {
     const char* name;
