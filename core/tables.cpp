@@ -231,6 +231,17 @@ std::string nazwaPliku(const db::Table& t)
 {
     return cp::w(QFileInfo(t.filePath()).fileName());
 }
+} // namespace
+
+std::string KomunikatNowszejTabeli(const std::string& plik)
+{
+    return "Tabela " + plik
+        + cp::utf8ToCp1250(" została zapisana przez nowszą wersję programu Portalo off-line; ta wersja nie zna jej "
+                           "układu i nie może z niej korzystać.\nTabela pozostaje bez zmian. Program zostanie "
+                           "zamknięty.");
+}
+
+namespace {
 
 enum class Po { Otwarta, Utworzona, Stop };
 
@@ -265,6 +276,11 @@ Po otworzLubUtworz(db::Table& t, int prob, const std::function<void()>& utworz, 
                     + " jest u\xBFywana przez inny program (by\xE6 mo\xBF"
                       "e drugi egzemplarz programu Portalo off-line).\n"
                       "Zamknij go i uruchom program ponownie.";
+                return Po::Stop;
+            case K::Newer:
+                // Neither used nor moved aside: the newer version it came from may still want it.
+                w.stan = WynikOtwarcia::Stan::Nowsza;
+                w.komunikat = KomunikatNowszejTabeli(nazwaPliku(t));
                 return Po::Stop;
             case K::EngineMismatch:
                 w.stan = WynikOtwarcia::Stan::BladSilnika;

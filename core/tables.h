@@ -51,13 +51,15 @@ std::vector<db::Column> KolumnySiatki();
 
 // Opening at start. Nothing is ever deleted: only a missing table is
 // created; a file that is not a table of ours, or is damaged, is moved
-// aside under a dated name first; a locked table ends start-up untouched.
+// aside under a dated name first; a locked table, or one a newer version of
+// the program made, ends start-up untouched.
 struct WynikOtwarcia
 {
     enum class Stan {
         Otwarte, // all three open
         Zablokowane, // a table is held by another process: stop, nothing touched
         BladSilnika, // the engine is too old: stop with exit code 0
+        Nowsza, // a table of a newer layout than the program's: stop, nothing touched
         Blad, // another failure: stop
     };
     Stan stan = Stan::Otwarte;
@@ -65,6 +67,8 @@ struct WynikOtwarcia
     std::vector<QString> odsuniete; // files moved aside (new names)
     std::string komunikat; // Windows-1250 text for the user when not Otwarte
 };
+// What the user is told of `plik` (Windows-1250), a table file of a newer layout.
+std::string KomunikatNowszejTabeli(const std::string& plik);
 // `powiadom` tells the user about a file moved aside (Windows-1250 text).
 // With `odlozWidokZlecen` an existing orders table is only held and checked
 // (locked, its layout read and brought up to date): reading its view and

@@ -102,6 +102,8 @@ Reason reasonOf(const std::exception& e)
             return {"w pliku brak tabeli programu"};
         case OpenErrorKind::EngineMismatch:
             return {"biblioteka SQLite jest zbyt stara"};
+        case OpenErrorKind::Newer:
+            return {"tabela pochodzi z nowszej wersji programu"};
         case OpenErrorKind::Io:
             return o->code() ? codeReason(o->code()) : Reason{"błąd odczytu lub zapisu dysku"};
         }

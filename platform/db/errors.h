@@ -43,6 +43,7 @@ enum class OpenErrorKind {
     Io, // permission, disk, read-only medium
     Schema, // our file, but the table itself is absent
     EngineMismatch, // the SQLite library is older than the program needs
+    Newer, // our file, of a layout a newer version of the program made
 };
 
 class OpenError : public DbError

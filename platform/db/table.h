@@ -119,10 +119,12 @@ public:
 
     // Replaces any table of this name atomically (built beside as
     // <name>.sqlite.new, then renamed), then opens it. Closes first when open.
-    // A file another connection holds is left alone (OpenError Busy).
+    // A file another connection holds is left alone (OpenError Busy), as is
+    // one of a newer layout (OpenError Newer).
     void create();
     // Exclusive open, held until close; throws OpenError with its kind and
-    // never changes a file it refuses. Leaves the table on its first row, in
+    // never changes a file it refuses (a file of a newer layout than this
+    // program's is refused as Newer). Leaves the table on its first row, in
     // the index and filter set before (a vanished index gives the primary
     // order, a filter naming absent fields is dropped).
     void open();

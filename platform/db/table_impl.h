@@ -30,7 +30,8 @@ struct Listeners
 // Helpers of the schema shared with the view (table_schema.cpp).
 std::string upperAscii(std::string s);
 std::vector<std::string> splitFields(const std::string& s);
-// Opens a table file exclusively and checks that it is ours (OpenError).
+// Opens a table file exclusively and checks that it is ours, of a layout this
+// program knows (OpenError; a refused file is never written to).
 // `counterBefore` gets the file's change counter as found, before the
 // opening's own write.
 Connection openExclusive(const QString& path, std::optional<uint32_t>* counterBefore = nullptr);

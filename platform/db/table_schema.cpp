@@ -427,11 +427,26 @@ bool repairSortKeys(const Connection& c, const std::string& table,
     return true;
 }
 
-// Reads the file's header as plain bytes: SQLite's magic text and our
-// application id (offset 68, big-endian). SQLite may write to a file it
-// opens (a journal played back, a journal mode changed in the header), so a
-// file that is not ours never reaches it.
-bool headerIsOurs(const QString& path)
+// What the file's header says, read as plain bytes: SQLite's magic text, our
+// application id (offset 68, big-endian) and the layout number in
+// user_version (offset 60). SQLite may write to a file it opens (a journal
+// played back, a journal mode changed in the header), so a file that is not
+// ours, or is of a newer layout, never reaches it.
+enum class Header { Ours, Foreign, Newer };
+
+uint32_t bigEndian(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8
+        | p[3];
+}
+
+// A layout number past this program's; user_version is signed.
+bool newerLayout(int32_t layout)
+{
+    return layout > kLayoutVersion;
+}
+
+Header readHeader(const QString& path)
 {
     // Through SQLite's own file layer: closing a plain descriptor of a file
     // would drop the locks this process holds on it through another one.
@@ -443,16 +458,23 @@ bool headerIsOurs(const QString& path)
     if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags) != SQLITE_OK) {
         if (file->pMethods)
             file->pMethods->xClose(file);
-        return true; // unreadable: SQLite names the reason below
+        return Header::Ours; // unreadable: SQLite names the reason below
     }
     unsigned char h[100] = {};
     const int rc = file->pMethods->xRead(file, h, sizeof h, 0);
     file->pMethods->xClose(file);
     if (rc != SQLITE_OK || std::memcmp(h, "SQLite format 3", 16) != 0)
-        return false;
-    const uint32_t id = static_cast<uint32_t>(h[68]) << 24 | static_cast<uint32_t>(h[69]) << 16
-        | static_cast<uint32_t>(h[70]) << 8 | h[71];
-    return id == static_cast<uint32_t>(kApplicationId);
+        return Header::Foreign;
+    if (bigEndian(h + 68) != static_cast<uint32_t>(kApplicationId))
+        return Header::Foreign;
+    return newerLayout(static_cast<int32_t>(bigEndian(h + 60))) ? Header::Newer : Header::Ours;
+}
+
+OpenError newerFile(const QString& path)
+{
+    return OpenError(OpenErrorKind::Newer,
+                     "Table file of a newer layout than " + std::to_string(kLayoutVersion) + ": "
+                         + path.toUtf8().toStdString());
 }
 
 // The file change counter of SQLite's header (offset 24), read through the
@@ -467,8 +489,7 @@ std::optional<uint32_t> changeCounter(const Connection& c)
     unsigned char h[4] = {};
     if (file->pMethods->xRead(file, h, sizeof h, 24) != SQLITE_OK)
         return std::nullopt;
-    return static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 | static_cast<uint32_t>(h[2]) << 8
-        | h[3];
+    return bigEndian(h);
 }
 
 // The counter at which this program last knew every stored sort key right.
@@ -538,8 +559,14 @@ Connection openExclusive(const QString& path, std::optional<uint32_t>* counterBe
 {
     if (!QFileInfo(path).isFile())
         throw OpenError(OpenErrorKind::Missing, "Table file not found: " + path.toUtf8().toStdString());
-    if (!headerIsOurs(path))
+    switch (readHeader(path)) {
+    case Header::Foreign:
         throw OpenError(OpenErrorKind::NotOurFile, "Not a table file of this program: " + path.toUtf8().toStdString());
+    case Header::Newer:
+        throw newerFile(path);
+    case Header::Ours:
+        break;
+    }
     if (sqlite3_libversion_number() < g_requiredVersion)
         throw OpenError(OpenErrorKind::EngineMismatch,
                         "Interface mismatch: SQLite " + std::string(sqlite3_libversion())
@@ -548,6 +575,10 @@ Connection openExclusive(const QString& path, std::optional<uint32_t>* counterBe
     try {
         c = Connection::open(path, false);
         c.exec("PRAGMA locking_mode=EXCLUSIVE");
+        // Asked again through SQLite, before the journal mode or anything
+        // else is written: the header alone may be older than the file.
+        if (newerLayout(pragmaInt(c, "user_version")))
+            throw newerFile(path);
         c.exec("PRAGMA journal_mode=DELETE");
         c.exec("PRAGMA synchronous=FULL");
         c.exec("BEGIN EXCLUSIVE");
@@ -716,7 +747,8 @@ void Table::create()
         try {
             openExclusive(target);
         } catch (const OpenError& e) {
-            if (e.kind() == OpenErrorKind::Busy)
+            // Nor one a newer version of the program made: it is not ours to replace.
+            if (e.kind() == OpenErrorKind::Busy || e.kind() == OpenErrorKind::Newer)
                 throw;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -80,6 +81,38 @@ TEST(Startup, InstallOverAWorkingFolderLosesNothing)
     ASSERT_TRUE(InstalacjaTabel(t, nullptr));
     EXPECT_EQ(t.Bazad.recordCount(), 1);
     EXPECT_EQ(ini.size(), 8);
+}
+
+// The installer run over a folder whose orders a newer version made: it
+// says so, and neither replaces nor changes the file.
+TEST(Startup, InstallOverANewerTableRefusesItAndLeavesItAsItWas)
+{
+    QTemporaryDir dir;
+    paths::setProgramFolder(dir.path());
+    {
+        Tabele t(dir.path());
+        UtworzTabeleBazagl(t);
+        t.Bazad.append();
+        t.Bazad.field("NA").setAsString("KEEP");
+        t.Bazad.post();
+    }
+    const QString path = dir.filePath(QStringLiteral("bazagl.sqlite"));
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, QStringLiteral("PRAGMA user_version=7;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    Tabele t(dir.path());
+    std::string err;
+    EXPECT_FALSE(InstalacjaTabel(t, &err));
+    EXPECT_EQ(err, "Tabela bazagl.sqlite: tabela pochodzi z nowszej wersji programu.");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("wirgo.ini"))));
+    paths::setProgramFolder(QString());
 }
 
 TEST(Startup, SocialInsuranceCodesMigrateOnceEachAsSerialWork)

@@ -302,6 +302,58 @@ TEST_F(TablesTest, LockedTableStopsStartUpAndLeavesTheFileAlone)
               QStringList{QStringLiteral("bazagl.sqlite")});
 }
 
+// A table a newer version of the program made (its layout number in
+// user_version past ours, as the sqlite3 shell sets it): start-up stops with
+// the message, the file stays byte for byte as it was and nothing is moved
+// aside or created; the tables opened before it let their files go.
+class NewerTable : public TablesTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NewerTable, StopsStartUpAndIsLeftByteForByte)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(open(t).stan, WynikOtwarcia::Stan::Otwarte);
+        addOrder(t, "Nowak", "", "");
+    }
+    const QString path = file(GetParam());
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, QStringLiteral("PRAGMA user_version=2;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray before = hashOf(path);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    {
+        Tabele t(dir.path());
+        const auto w = open(t);
+        EXPECT_EQ(w.stan, WynikOtwarcia::Stan::Nowsza);
+        EXPECT_EQ(w.komunikat,
+                  "Tabela " + std::string(GetParam())
+                      + " zosta\xB3"
+                        "a zapisana przez nowsz\xB9 wersj\xEA programu Portalo off-line; ta wersja nie "
+                        "zna jej uk\xB3"
+                        "adu i nie mo\xBF"
+                        "e z niej korzysta\xE6.\nTabela pozostaje bez zmian. "
+                        "Program zostanie zamkni\xEAty.");
+        EXPECT_TRUE(w.odsuniete.empty());
+        EXPECT_FALSE(w.KonwertujWersje1);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_FALSE(t.Bazad.isOpen() && t.Rachunki.isOpen() && t.kontrah.isOpen());
+    }
+    EXPECT_EQ(hashOf(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    // Tried again, the same: a newer table is never taken for a damaged one.
+    Tabele t(dir.path());
+    EXPECT_EQ(open(t).stan, WynikOtwarcia::Stan::Nowsza);
+    EXPECT_EQ(hashOf(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, NewerTable, ::testing::Values("bazagl.sqlite", "rach.sqlite", "kontrah.sqlite"),
+                         [](const auto& param) {
+                             return std::string(param.param).substr(0, std::string(param.param).find('.'));
+                         });
+
 // At start the orders are only held while the splash is made: locked and
 // checked, nothing of them visible. Finishing reads them in name order. A
 // missing counterparties table is filled from every order, so the orders

@@ -212,6 +212,65 @@ TEST_F(DbOpen, HoldRefusesWhatOpenRefuses)
     }
 }
 
+// The layout number in user_version, as the sqlite3 shell sets it: a file
+// of a layout past the program's is refused before anything is written to
+// it, by open, hold, create and the schema changes alike; older ones open.
+struct LayoutCase
+{
+    const char* name;
+    const char* userVersion;
+    bool newer;
+};
+
+class DbLayout : public DbTest, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(DbLayout, NewerIsRefusedAndLeftByteForByte)
+{
+    const LayoutCase& c = GetParam();
+    auto t = makeTable("kontrah");
+    add(*t, "Nowak");
+    t->close();
+    const auto r = shell(t->filePath(), QStringLiteral("PRAGMA user_version=%1;").arg(QLatin1String(c.userVersion)));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray before = readFile(t->filePath());
+    if (!c.newer) {
+        t->open();
+        EXPECT_EQ(t->recordCount(), 1);
+        return;
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> attempts = {
+        {"open", [&] { t->open(); }},
+        {"hold", [&] { t->hold(); }},
+        {"create", [&] { t->create(); }},
+        {"addIndexes", [&] { t->addIndexes(orderIndexes()); }},
+        {"addColumns",
+         [&] {
+             t->addColumns({{"RF", db::FieldType::String, 35}});
+         }},
+    };
+    for (const auto& [name, attempt] : attempts) {
+        SCOPED_TRACE(name);
+        try {
+            attempt();
+            ADD_FAILURE() << "the newer file was taken";
+        } catch (const db::OpenError& e) {
+            EXPECT_EQ(e.kind(), db::OpenErrorKind::Newer);
+            EXPECT_EQ(db::polishReason(e), "tabela pochodzi z nowszej wersji programu");
+        }
+        EXPECT_FALSE(t->isOpen());
+        EXPECT_FALSE(t->isHeld());
+        EXPECT_EQ(readFile(t->filePath()), before);
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kontrah.sqlite")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DbLayout,
+                         ::testing::Values(LayoutCase{"beforeNumbers", "0", false}, LayoutCase{"ours", "1", false},
+                                           LayoutCase{"next", "2", true}, LayoutCase{"far", "2147483647", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(DbOpen, ReadOnlyFileIsAnIoError)
 {
     if (::geteuid() == 0)

@@ -88,6 +88,53 @@ TEST_F(StartupWindow, DamagedAccountsAreMovedAsideWithAWarningAndStartUpGoesOn)
     EXPECT_EQ(kept.readAll(), QByteArray("not a table at all"));
 }
 
+// A table a newer version of the program made: the user is told so, the
+// program ends without a window, and the file stays byte for byte as it
+// was, nothing moved aside in its place.
+class NewerTableAtStart : public StartupWindow, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NewerTableAtStart, IsRefusedWithItsMessageAndLeftAsItWas)
+{
+    {
+        Tabele t(dir.path());
+        ASSERT_EQ(OtworzTabele(t, [](const std::string&) {}).stan, WynikOtwarcia::Stan::Otwarte);
+        t.Bazad.append();
+        t.Bazad.field("NA").setAsString("Nowak");
+        t.Bazad.post();
+    }
+    const QString nazwa = QString::fromLatin1(GetParam());
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {dir.filePath(nazwa), QStringLiteral("PRAGMA user_version=2;")});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    ASSERT_EQ(shell.exitCode(), 0);
+    const QByteArray before = hashOf(dir.filePath(nazwa));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    {
+        TForm1 f;
+        ASSERT_TRUE(KodZakonczeniaStartu().has_value());
+        EXPECT_EQ(*KodZakonczeniaStartu(), 1);
+        EXPECT_EQ(tabele(), nullptr) << "the program would go on with its tables";
+    }
+    ASSERT_EQ(msg::shownForTests().size(), 1u);
+    EXPECT_EQ(msg::shownForTests()[0].kind, msg::Kind::Error);
+    EXPECT_EQ(
+        msg::shownForTests()[0].text,
+        QStringLiteral("Tabela %1 została zapisana przez nowszą wersję programu Portalo off-line; ta wersja nie "
+                       "zna jej układu i nie może z niej korzystać.\nTabela pozostaje bez zmian. Program zostanie "
+                       "zamknięty.")
+            .arg(nazwa));
+    EXPECT_EQ(hashOf(dir.filePath(nazwa)), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, NewerTableAtStart, ::testing::Values("bazagl.sqlite", "rach.sqlite", "kontrah.sqlite"),
+                         [](const auto& p) {
+                             const std::string n = p.param;
+                             return n.substr(0, n.find('.'));
+                         });
+
 // With orders in the folder, the main window's creation only holds them:
 // the grid shows nothing of them until the splash has read them (or, when
 // nothing did, the first showing). An order another tool left with a wrong
