@@ -49,6 +49,9 @@ int main(int argc, char** argv)
 
     Application a(argc, argv);
     PodlaczKonwersjeWbudowana();
+    // A new version on trial that waits for the user at a message box of its
+    // start has not failed to come up: the update's clock stands still.
+    msg::setWaitListener(upd::CzekajNaUzytkownika);
 
     // One copy per program folder, before anything is opened.
     const auto blokada = ZablokujFolderProgramu(paths::programFolder());

@@ -647,6 +647,11 @@ bool ProbaNowejWersji()
 
 void CzekajNaUzytkownika(bool czeka)
 {
+    // Waits nest (a message box over the settings window, a box during a
+    // rebuild): the clock runs again only once the outermost one ends.
+    static int g_czekania = 0;
+    if (czeka ? g_czekania++ > 0 : (g_czekania == 0 || --g_czekania > 0))
+        return;
     const QByteArray znacznik = qgetenv(kZmiennaZnacznika);
     if (znacznik.isEmpty())
         return;

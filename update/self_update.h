@@ -128,9 +128,11 @@ void ZglosStart();
 // True in a new version's trial run by the script.
 bool ProbaNowejWersji();
 // While a new version on trial waits for the user at a window of its start
-// (the settings, when the payer's data are missing), the script's clock for
-// its trial stands still: the user's typing is no sign of a bad version.
-// Does nothing outside a trial.
+// (the settings, when the payer's data are missing, or a message box), or
+// converts or rebuilds its tables, the script's clock for its trial stands
+// still: the user's typing, or a large table, is no sign of a bad version.
+// Calls nest: true and false in pairs, the clock runs again once the last
+// pair has ended. Does nothing outside a trial.
 void CzekajNaUzytkownika(bool czeka);
 // At start, once this copy holds the folder: when no update script runs,
 // removes what a stopped update left (the unpacked new version, partial

@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <functional>
 
 namespace msg {
 namespace {
@@ -12,6 +13,7 @@ struct Script
     bool active = false;
     std::deque<int> answers;
     std::vector<Shown> shown;
+    std::function<void(const Shown&)> onShown;
 };
 Script& script()
 {
@@ -23,7 +25,39 @@ int firstButton(Buttons b)
 {
     return b == Buttons::Ok || b == Buttons::OkCancel ? Ok : Yes;
 }
+
+std::function<void(bool)>& waitListener()
+{
+    static std::function<void(bool)> f;
+    return f;
+}
+
+// The listener told of one box for as long as it waits for the user.
+class Waiting
+{
+public:
+    Waiting()
+    {
+        if (waitListener())
+            waitListener()(true);
+    }
+    ~Waiting()
+    {
+        try {
+            if (waitListener())
+                waitListener()(false);
+        } catch (...) {
+        }
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
 } // namespace
+
+void setWaitListener(std::function<void(bool)> listener)
+{
+    waitListener() = std::move(listener);
+}
 
 QString bezDzielenia(QString text)
 {
@@ -52,9 +86,12 @@ QString caption(Kind kind)
 
 int show(QWidget* parent, const QString& text, Kind kind, Buttons buttons)
 {
+    const Waiting waiting;
     Script& s = script();
     if (s.active) {
         s.shown.push_back({kind, buttons, text});
+        if (s.onShown)
+            s.onShown(s.shown.back());
         if (s.answers.empty())
             return firstButton(buttons);
         const int a = s.answers.front();
@@ -142,6 +179,10 @@ const std::vector<Shown>& shownForTests()
 void clearShownForTests()
 {
     script().shown.clear();
+}
+void onShownForTests(std::function<void(const Shown&)> fn)
+{
+    script().onShown = std::move(fn);
 }
 
 } // namespace msg

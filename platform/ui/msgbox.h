@@ -6,6 +6,7 @@
 #include <QString>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ inline bool ask(QWidget* p, const std::string& t)
 {
     return show(p, t, Kind::Confirmation, Buttons::YesNo) == Yes;
 }
+
+// Told true before any box waits for the user and false once it is
+// answered; boxes in scripted mode are told too, around their answer.
+void setWaitListener(std::function<void(bool waits)> listener);
 
 // The text of an exception for the user. Our own texts are Windows-1250;
 // some carry UTF-8 from outside (file names, SQLite), told apart by being
@@ -75,5 +80,7 @@ void addAnswerForTests(int answer);
 void endScriptForTests();
 const std::vector<Shown>& shownForTests();
 void clearShownForTests();
+// Called with each box recorded in scripted mode, while it counts as waiting.
+void onShownForTests(std::function<void(const Shown&)> fn);
 
 } // namespace msg

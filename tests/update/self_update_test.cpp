@@ -783,6 +783,31 @@ TEST_F(UpdateFolder, ScriptThatCannotTakeItsLockCountsAsNotStarted)
     EXPECT_FALSE(started);
 }
 
+// Waits nest (a message box over a start-up window, a box during the
+// rebuild): the clock runs again only once the outermost wait has ended, and
+// a surplus end does not leave the next wait unseen.
+TEST(UpdateTrialClock, WaitsNestAndTheClockRunsAgainAfterTheLast)
+{
+    QTemporaryDir dir;
+    const QString znacznik = dir.filePath(QStringLiteral("uruchomiony"));
+    const QString czeka = znacznik + QStringLiteral(".czeka");
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    upd::CzekajNaUzytkownika(true);
+    EXPECT_TRUE(QFileInfo::exists(czeka));
+    upd::CzekajNaUzytkownika(true);
+    upd::CzekajNaUzytkownika(false);
+    EXPECT_TRUE(QFileInfo::exists(czeka)) << "the outer wait goes on";
+    upd::CzekajNaUzytkownika(false);
+    EXPECT_FALSE(QFileInfo::exists(czeka));
+    upd::CzekajNaUzytkownika(false);
+    upd::CzekajNaUzytkownika(true);
+    EXPECT_TRUE(QFileInfo::exists(czeka));
+    upd::CzekajNaUzytkownika(false);
+    EXPECT_FALSE(QFileInfo::exists(czeka));
+    EXPECT_FALSE(QFileInfo::exists(znacznik));
+    qunsetenv(upd::kZmiennaZnacznika);
+}
+
 // The new version tells the waiting script it is up once, and no program it
 // starts inherits the task; the old one restarted after a failure says so.
 TEST(UpdateRestart, StartSignalAndFailureNote)

@@ -1,6 +1,7 @@
 // A message box shows its text as it stands: a file name or a server's
 // answer that looks like markup is read letter for letter, and nothing in it
-// can hide the rest of the message or dress it up as another one.
+// can hide the rest of the message or dress it up as another one. Whoever
+// listens is told while a box waits for the user, and only then.
 #include "platform/ui/msgbox.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,36 @@ TEST(MessageBox, ShowsMarkupAsLiteralText)
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.text, crafted);
+}
+
+// A real box and a scripted one alike: the listener hears "waits" before the
+// box is up and "no longer" once it is answered.
+TEST(MessageBox, TellsTheListenerWhileItWaitsForTheUser)
+{
+    std::vector<std::string> heard;
+    bool upWhileWaiting = false;
+    msg::setWaitListener([&](bool waits) { heard.push_back(waits ? "waits" : "answered"); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            upWhileWaiting = heard == std::vector<std::string>{"waits"};
+            box->done(0);
+        }
+    });
+    poll.start(20);
+    msg::endScriptForTests();
+    msg::show(nullptr, QStringLiteral("Pytanie"), msg::Kind::Warning, msg::Buttons::Ok);
+    poll.stop();
+    EXPECT_TRUE(upWhileWaiting);
+    EXPECT_EQ(heard, (std::vector<std::string>{"waits", "answered"}));
+
+    heard.clear();
+    msg::scriptForTests({msg::No});
+    msg::onShownForTests([&](const msg::Shown&) { heard.push_back("shown"); });
+    EXPECT_EQ(msg::show(nullptr, QStringLiteral("Pytanie"), msg::Kind::Confirmation, msg::Buttons::YesNo), msg::No);
+    msg::endScriptForTests();
+    msg::setWaitListener({});
+    EXPECT_EQ(heard, (std::vector<std::string>{"waits", "shown", "answered"}));
 }
 
 } // namespace

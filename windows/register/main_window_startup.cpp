@@ -67,6 +67,18 @@ std::vector<std::string> parametry()
         p.push_back(cp::w(args[i]));
     return p;
 }
+// Work on the tables at start that grows with them (a conversion, an
+// upgrade, the rebuild): a new version on trial that is busy with a large
+// table has not failed to come up, so the update's clock stands still.
+class PracaNaTabelach
+{
+public:
+    PracaNaTabelach() { upd::CzekajNaUzytkownika(true); }
+    ~PracaNaTabelach() { upd::CzekajNaUzytkownika(false); }
+    PracaNaTabelach(const PracaNaTabelach&) = delete;
+    PracaNaTabelach& operator=(const PracaNaTabelach&) = delete;
+};
+
 // A table that cannot be opened ends start-up with its message; the
 // splash goes first, so the message is not shown over it.
 bool ZakonczOtwarcie(const WynikOtwarcia& w)
@@ -202,6 +214,7 @@ void TForm1::FormShow()
         OdznaczWszystkieDoZapisu();
     ZwinPanel();
     if (s.KonwertujWersje1 && tabele()) {
+        const PracaNaTabelach praca;
         PostepWOknie postep(forms().Form6, this,
                             QStringLiteral("Przenoszenie danych z poprzedniej wersji programu..."));
         KonwertujV1do2(
@@ -209,6 +222,7 @@ void TForm1::FormShow()
     }
     CzytajHaslo();
     if (tabele()) {
+        const PracaNaTabelach praca;
         try {
             MigracjaKodowZUS(tabele()->Bazad, m_kluczeZUS ? &*m_kluczeZUS : nullptr);
             m_kluczeZUS.reset();
@@ -252,6 +266,7 @@ bool TForm1::DokonczOtwarcieTabel()
             return false; // the tables stay until the windows bound to them are gone
         if (w.KonwertujWersje1)
             app().KonwertujWersje1 = true;
+        const PracaNaTabelach praca;
         KonwertujV2doZUSD3_i_RF(t, [](const std::string& tekst) { msg::error(nullptr, tekst); });
     }
     SprawdzKluczeSortowania();

@@ -213,6 +213,39 @@ TEST(RealProgram, NewVersionWhoseUpgradeOfTheOrdersFailsIsNotTaken)
     EXPECT_EQ(sql("SELECT SO FROM bazagl;"), "43\n");
 }
 
+// A new version that stops at a message box of its start (a damaged table
+// moved aside) waits for the user: the update's clock stands still while the
+// box is up, and the version has not come up by it. Ended there, it is not
+// taken.
+TEST(RealProgram, MessageBoxAtTheTrialsStartHoldsTheUpdatesClockStill)
+{
+    const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)); // records how it was started
+    RealTrial t(old);
+    {
+        Tabele tabele(t.dir.path());
+        UtworzTabeleRach(tabele);
+        UtworzTabeleBazagl(tabele);
+    }
+    {
+        QFile f(t.in("kontrah.sqlite"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a table at all");
+    }
+    t.Start(120, Offscreen(t.dir));
+    bool czeka = false;
+    for (int i = 0; i < 6000 && !czeka && t.script.state() == QProcess::Running; ++i) {
+        QThread::msleep(20);
+        czeka = QFileInfo::exists(t.in("TMP/uruchomiony.czeka"));
+    }
+    EXPECT_TRUE(czeka) << t.Errors().constData();
+    EXPECT_FALSE(QFileInfo::exists(t.in("TMP/uruchomiony")));
+    // The user never answers: the new version is ended at its box.
+    const qint64 pid = Read(t.in("wirgo.lck")).split('\n').value(0).toLongLong();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    t.ExpectRolledBackTo(old);
+}
+
 // A trial that meets another copy holding the folder is tried again once it
 // has gone, and is then taken: the other copy is no sign of a bad version.
 TEST(RealProgram, AnotherCopyHoldingTheFolderOnlyDelaysTheUpdate)
