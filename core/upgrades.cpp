@@ -1,15 +1,19 @@
 #include "core/upgrades.h"
 
 #include "core/app_state.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/paradox_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -498,6 +502,82 @@ bool WymagaPrzebudowy(Tabele& t)
     return sy && sy->size() == 6;
 }
 
+namespace {
+std::function<void(KrokPrzebudowy)>& krokDlaTestow()
+{
+    static std::function<void(KrokPrzebudowy)> f;
+    return f;
+}
+
+void krok(KrokPrzebudowy k)
+{
+    if (krokDlaTestow())
+        krokDlaTestow()(k);
+}
+
+// What a rebuild stopped on its way left of the new table: never the only
+// copy of anything, as the old table stays the orders until the last rename.
+void usunNowaTabele(const QString& plik)
+{
+    for (const char* koncowka : {"", "-journal", ".new", ".new-journal"})
+        QFile::remove(plik + QLatin1String(koncowka));
+}
+
+bool tenSamPlik(const QString& a, const QString& b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A failure of the rebuild, told in Polish.
+struct NiePrzebudowano : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// "bg1" becomes a second name of the old table (a copy where the file system
+// has no second names); an older copy under that name moves to the first
+// free name. One a rebuild stopped before its end gave the same file is
+// kept as it is.
+void zachowajStara(const QDir& folder, const QString& bazagl, const QString& bg1)
+{
+    if (QFileInfo::exists(bg1) || QFileInfo(bg1).isSymLink()) {
+        if (tenSamPlik(bazagl, bg1))
+            return;
+        QString stara;
+        for (int n = 2; stara.isEmpty() || QFileInfo::exists(stara) || QFileInfo(stara).isSymLink(); ++n)
+            stara = folder.filePath(QStringLiteral("bg1_%1.sqlite").arg(n));
+        if (!QFile::rename(bg1, stara))
+            throw NiePrzebudowano(pl("nie można przenieść starej kopii bg1."));
+    }
+    QString powod;
+    if (!atomicfile::linkOrCopy(bazagl, bg1, &powod))
+        throw NiePrzebudowano(pl("nie można utworzyć kopii bg1 (") + cp::w(powod) + ").");
+}
+
+// The one step that makes the rebuilt table the orders: a rename over the
+// old name, then put on the disk before anything goes on.
+void podmien(const QDir& folder, const QString& nowa, const QString& bazagl)
+{
+    // The old table was closed whole, so no journal of it is left; one
+    // would be played back into the new file.
+    QFile::remove(bazagl + QStringLiteral("-journal"));
+    if (std::rename(QFile::encodeName(nowa).constData(), QFile::encodeName(bazagl).constData()) != 0)
+        throw NiePrzebudowano(pl("nie można zastąpić tabeli przebudowaną (") + cp::w(atomicfile::reasonText(errno))
+                              + ").");
+    krok(KrokPrzebudowy::Podmieniona);
+    // Should the sync fail, a power cut may still undo the rename: the old
+    // table is then the orders again and is rebuilt at the next start.
+    atomicfile::syncFolder(folder.path());
+}
+} // namespace
+
+void setKrokPrzebudowyForTests(std::function<void(KrokPrzebudowy)> f)
+{
+    krokDlaTestow() = std::move(f);
+}
+
 bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenoszenia& postep)
 {
     const QDir folder(t.Bazad.folder());
@@ -509,70 +589,77 @@ bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenos
              + powod + "\nTabela pozostaje bez zmian.");
         return false;
     };
+    // The new table is built whole beside the old one, which stays the
+    // orders table until one rename puts the new one in its place: a kill
+    // or a power cut at any moment leaves the old table or the rebuilt one,
+    // and the next start rebuilds again from the old.
+    db::Table nowa(folder.path(), t.Bazad.name(), kPlikPrzebudowy);
+    usunNowaTabele(nowa.filePath());
     t.Bazad.close();
-    // An older copy is never replaced: it moves to the first free name.
-    if (QFileInfo::exists(bg1)) {
-        QString stara;
-        for (int n = 2; stara.isEmpty() || QFileInfo::exists(stara); ++n)
-            stara = folder.filePath(QStringLiteral("bg1_%1.sqlite").arg(n));
-        if (!QFile::rename(bg1, stara)) {
-            t.Bazad.open();
-            return niePowiodlo("nie mo\xBF"
-                               "na przenie\x9C\xE6 starej kopii bg1.");
+    bool podmieniona = false;
+    try {
+        {
+            db::Table stara(folder.path(), t.Bazad.name());
+            stara.open(); // in the order of its keys
+            nowa.setDefinitions(PolaBazagl(), IndeksyBazagl());
+            nowa.create();
+            db::session::addPassword(kHasloTabeli);
+            // The orders' own checks run on every copied row.
+            for (const db::Event e : {db::Event::NewRecord, db::Event::BeforePost, db::Event::AfterPost})
+                nowa.setHandler(e, t.Bazad.handler(e));
+            krok(KrokPrzebudowy::Utworzona);
+            SerialWork seria;
+            // Each old field to the new one of the same name, the key excepted.
+            std::vector<std::pair<int, int>> mapa;
+            for (int i = 0; i < stara.fieldCount(); ++i) {
+                auto doPola = nowa.findField(stara.field(i).name());
+                if (doPola && !doPola->readOnly())
+                    mapa.emplace_back(i, doPola->index());
+            }
+            db::DisabledControls zawieszenie(nowa);
+            db::Batch b(nowa);
+            const int wszystkie = stara.recordCount();
+            int zrobione = 0;
+            stara.scan(1, [&](const db::Row& r) {
+                nowa.append();
+                for (const auto& [z, doPola] : mapa)
+                    nowa.field(doPola).setValue(r.value(z));
+                nowa.post();
+                zglos(postep, ++zrobione, wszystkie);
+                return true;
+            });
+            if (zrobione != wszystkie)
+                throw NiePrzebudowano(pl("nie przeniesiono wszystkich pozycji."));
+            b.commit();
+            nowa.close(); // its view is never read: it is let go as it is
         }
-    }
-    if (!QFile::rename(bazagl, bg1)) {
+        krok(KrokPrzebudowy::Skopiowana);
+        zachowajStara(folder, bazagl, bg1);
+        krok(KrokPrzebudowy::Zachowana);
+        podmien(folder, nowa.filePath(), bazagl);
+        podmieniona = true;
         t.Bazad.open();
-        return niePowiodlo("nie mo\xBF"
-                           "na utworzy\xE6 kopii bg1.");
-    }
-    const auto przywroc = [&] {
-        t.Bazad.close();
-        QFile::remove(bazagl);
-        QFile::rename(bg1, bazagl);
+        t.Bazad.first();
+    } catch (const std::exception& e) {
+        if (nowa.isOpen() && nowa.state() != db::State::Browse)
+            nowa.cancel();
+        nowa.close();
+        if (!podmieniona)
+            usunNowaTabele(nowa.filePath());
         try {
             t.Bazad.open();
         } catch (const std::exception&) {
         }
-    };
-    try {
-        UtworzTabeleBazagl(t);
-        db::Table stara(folder.path(), "bg1");
-        stara.open();
-        SerialWork seria;
-        // Each old field to the new one of the same name, the key excepted.
-        std::vector<std::pair<int, int>> mapa;
-        for (int i = 0; i < stara.fieldCount(); ++i) {
-            auto doPola = t.Bazad.findField(stara.field(i).name());
-            if (doPola && !doPola->readOnly())
-                mapa.emplace_back(i, doPola->index());
+        if (podmieniona) {
+            // Rebuilt and in place; only opening it again failed.
+            blad(cp::w(
+                QString::fromUtf8(db::polishFailure("Nie mo\u017cna otworzy\u0107 przebudowanej tabeli bazagl", e))));
+            return false;
         }
-        {
-            db::DisabledControls zawieszenie(t.Bazad);
-            db::Batch b(t.Bazad);
-            const int wszystkie = stara.recordCount();
-            int zrobione = 0;
-            stara.scan(1, [&](const db::Row& r) {
-                t.Bazad.append();
-                for (const auto& [z, doPola] : mapa)
-                    t.Bazad.field(doPola).setValue(r.value(z));
-                t.Bazad.post();
-                zglos(postep, ++zrobione, wszystkie);
-                return true;
-            });
-            b.commit();
-        }
-        stara.close();
-        t.Bazad.first();
-    } catch (const Przerwano&) {
-        if (t.Bazad.isOpen() && t.Bazad.state() != db::State::Browse)
-            t.Bazad.cancel();
-        przywroc();
-        return niePowiodlo(pl("przebudowa została przerwana."));
-    } catch (const std::exception& e) {
-        if (t.Bazad.isOpen() && t.Bazad.state() != db::State::Browse)
-            t.Bazad.cancel();
-        przywroc();
+        if (dynamic_cast<const Przerwano*>(&e))
+            return niePowiodlo(pl("przebudowa została przerwana."));
+        if (dynamic_cast<const NiePrzebudowano*>(&e))
+            return niePowiodlo(e.what());
         // A table's failure (a full disk, say) by its Polish reason, not its English text.
         if (dynamic_cast<const db::Error*>(&e))
             return niePowiodlo(cp::w(QString::fromUtf8(db::polishReason(e))) + ".");

@@ -31,8 +31,23 @@ void KonwertujV1do2(Tabele& t, const Komunikat& komunikat, const PostepPrzenosze
 
 // True when the orders table's SY is declared 6 characters.
 bool WymagaPrzebudowy(Tabele& t);
-// Moves the orders table aside as "bg1" (an older "bg1" is kept under a
-// new name first), creates it afresh and copies every row into it, posting
-// as serial work. On any failure, or a stop through `postep`, the old table
-// is put back untouched. False (told through `blad`) then.
+// Builds the orders table afresh beside the old one, in the file named here,
+// copying every row into it as serial work (each posted through the orders'
+// own handlers, so the validation runs), then puts the old table aside as
+// "bg1" (an older "bg1" is kept under a new name first) and the new one in
+// its place by one rename, synced to the disk. Until that rename the old
+// table is the orders: a kill or a power cut at any moment leaves either
+// it, whole and rebuilt again at the next start, or the rebuilt table. On
+// a failure, or a stop through `postep`, the old table stays untouched and
+// open. False (told through `blad`) then.
+inline constexpr const char* kPlikPrzebudowy = "bazagl.przebudowa";
 bool PrzebudujTabeleBazagl(Tabele& t, const Komunikat& blad, const PostepPrzenoszenia& postep = {});
+
+// Tests: told each step of a rebuild once it is done.
+enum class KrokPrzebudowy {
+    Utworzona, // the new table made, empty
+    Skopiowana, // every row in it, committed
+    Zachowana, // the old table also named bg1
+    Podmieniona, // the new table renamed into place, the folder not yet synced
+};
+void setKrokPrzebudowyForTests(std::function<void(KrokPrzebudowy)> f);

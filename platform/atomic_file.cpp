@@ -11,8 +11,76 @@
 namespace atomicfile {
 namespace {
 qint64 g_failAfter = -1;
+bool g_noLinks = false;
 std::function<void(const QString&)> g_synced;
+
+// The file systems that refuse a hard link for what they are, not for
+// something wrong with this one.
+bool noLinksHere(int errnum)
+{
+    return errnum == EPERM || errnum == ENOTSUP || errnum == EOPNOTSUPP || errnum == EMLINK || errnum == ENOSYS
+        || errnum == EXDEV;
+}
+
+bool copyWhole(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from);
+    QSaveFile out(to);
+    const auto fail = [&](QFileDevice& f) {
+        const int e = errno;
+        if (error)
+            *error = e ? reasonText(e) : f.errorString();
+        out.cancelWriting();
+        return false;
+    };
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        errno = 0;
+        const qint64 n = in.read(block.data(), block.size());
+        if (n < 0)
+            return fail(in);
+        if (n == 0)
+            break;
+        errno = 0;
+        if (out.write(block.constData(), n) != n)
+            return fail(out);
+    }
+    errno = 0;
+    if (!out.commit()) {
+        const int e = errno;
+        if (error)
+            *error = e ? reasonText(e) : out.errorString();
+        return false;
+    }
+    return true;
+}
 } // namespace
+
+bool linkOrCopy(const QString& from, const QString& to, QString* error)
+{
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!g_noLinks && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return syncFolder(folder, error);
+    const int e = g_noLinks ? EPERM : errno;
+    if (!noLinksHere(e)) {
+        if (error)
+            *error = reasonText(e);
+        return false;
+    }
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+        if (error)
+            *error = reasonText(EEXIST);
+        return false;
+    }
+    // QSaveFile names nothing `to` before the whole copy is on the disk.
+    return copyWhole(from, to, error) && syncFolder(folder, error);
+}
 
 QString reasonText(int errnum)
 {
@@ -89,6 +157,11 @@ bool syncFolder(const QString& folder, QString* error)
 void failAfterForTests(qint64 bytes)
 {
     g_failAfter = bytes;
+}
+
+void noLinksForTests(bool on)
+{
+    g_noLinks = on;
 }
 
 void onFolderSyncedForTests(std::function<void(const QString&)> fn)

@@ -12,6 +12,13 @@ namespace atomicfile {
 // and leaves any existing file untouched.
 bool write(const QString& path, std::string_view bytes, QString* error = nullptr);
 
+// Gives the file `from` a second name `to` in the same folder (a hard link),
+// or where the file system has no such names, copies it there whole: the
+// copy is written beside, synced and then renamed. The folder is synced
+// either way. `to` must not exist. On failure returns false, sets `error`
+// and leaves nothing under `to`.
+bool linkOrCopy(const QString& from, const QString& to, QString* error = nullptr);
+
 // The system's reason for error number `errnum`, in Polish where the user
 // can act on it ("Brak dostępu", "Brak miejsca na dysku").
 QString reasonText(int errnum);
@@ -22,6 +29,8 @@ bool syncFolder(const QString& folder, QString* error = nullptr);
 
 // Tests: make the next writes fail after `bytes` bytes (-1 turns it off).
 void failAfterForTests(qint64 bytes);
+// Tests: linkOrCopy copies as on a file system without hard links.
+void noLinksForTests(bool on);
 // Tests: told the folder each time one is synced (an empty one stops it).
 void onFolderSyncedForTests(std::function<void(const QString&)> fn);
 } // namespace atomicfile

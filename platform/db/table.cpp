@@ -225,12 +225,13 @@ void TableImpl::scrolled()
     notifyData(-1);
 }
 
-Table::Table(QString folder, std::string name)
+Table::Table(QString folder, std::string name, std::string fileName)
     : d(std::make_unique<TableImpl>())
 {
     d->q = this;
     d->folder = std::move(folder);
     d->name = std::move(name);
+    d->fileName = std::move(fileName);
 }
 
 Table::~Table()

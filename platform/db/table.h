@@ -102,15 +102,17 @@ private:
 class Table
 {
 public:
-    // File <folder>/<name>.sqlite; nothing is touched until open() or create().
-    Table(QString folder, std::string name);
+    // File <folder>/<name>.sqlite, or <folder>/<fileName>.sqlite holding the
+    // table `name` (a table built beside the one it is to replace); nothing
+    // is touched until open() or create().
+    Table(QString folder, std::string name, std::string fileName = {});
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
     const std::string& name() const;
     const QString& folder() const;
-    QString filePath() const; // <folder>/<name>.sqlite
+    QString filePath() const; // <folder>/<name or fileName>.sqlite
     bool exists() const; // the file is there
 
     // Definitions used by create(). After open() the fields are those of the file.

@@ -45,6 +45,7 @@ struct TableImpl
     Table* q = nullptr;
     QString folder;
     std::string name;
+    std::string fileName; // the file's base name when it is not `name`
     std::vector<FieldDef> defs;
     std::vector<IndexDef> indexDefs;
 
@@ -148,7 +149,8 @@ struct TableImpl
 
     QString path() const
     {
-        return folder + QLatin1Char('/') + QString::fromUtf8(name.c_str()) + QStringLiteral(".sqlite");
+        const std::string& base = fileName.empty() ? name : fileName;
+        return folder + QLatin1Char('/') + QString::fromUtf8(base.c_str()) + QStringLiteral(".sqlite");
     }
 
     void requireOpen() const

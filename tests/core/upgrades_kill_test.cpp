@@ -4,11 +4,18 @@
 // at the last row before the commit, and after the end. The next start
 // finds the new orders table empty or whole, never in between, and the old
 // table byte for byte as it was, usable for another conversion.
+//
+// The rebuild of an orders table whose SY is one character short, killed at
+// every step from the new table's making to the rename that puts it in
+// place, once or again and again: the orders table is at every moment the
+// old one or the rebuilt one, each with every order, and the next start
+// shows every order in the rebuilt table, with the old one kept as "bg1".
 #include "../platform/paradox_fixture.h"
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "core/upgrades.h"
 #include "kill_at_point.h"
+#include "platform/db/table.h"
 #include "platform/paradox_reader.h"
 #include "platform/paths.h"
 
@@ -17,6 +24,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -139,5 +147,191 @@ INSTANTIATE_TEST_SUITE_P(Upgrades, ConversionKill,
                                            Zabicie{"AtTheLastRowBeforeTheCommit", kZlecen, true},
                                            Zabicie{"AfterTheEnd", 0, false}),
                          [](const ::testing::TestParamInfo<Zabicie>& p) { return std::string(p.param.name); });
+
+// ---- the rebuild of the short-SY orders ----
+
+constexpr int kZlecenSY6 = 20000;
+
+std::string odbiorca(int i)
+{
+    return "Odbiorca " + std::to_string(i);
+}
+
+// bazagl.sqlite of the layout whose SY has 6 characters, with kZlecenSY6
+// orders; written once, copied into each case's folder.
+const QByteArray& tabelaSY6()
+{
+    static QByteArray tresc;
+    if (tresc.isEmpty()) {
+        QTemporaryDir dir;
+        std::vector<db::FieldDef> pola = PolaBazagl();
+        for (auto& f : pola)
+            if (f.name == "SY")
+                f.size = 6;
+        {
+            db::Table tab(dir.path(), "bazagl");
+            tab.setDefinitions(pola, IndeksyBazagl());
+            tab.create();
+            db::Batch b(tab);
+            for (int i = 1; i <= kZlecenSY6; ++i) {
+                tab.append();
+                tab.field("Nr_r").setAsInt(1);
+                tab.field("NA").setAsString(odbiorca((i * 7919) % kZlecenSY6));
+                tab.field("SY").setAsString("VAT7K");
+                tab.field("KO").setAsAmount(Amount::fromZloty(i));
+                tab.field("Zapis").setAsString("T");
+                tab.post();
+            }
+            b.commit();
+        }
+        QFile f(dir.filePath(QStringLiteral("bazagl.sqlite")));
+        if (f.open(QIODevice::ReadOnly))
+            tresc = f.readAll();
+    }
+    return tresc;
+}
+
+// A program folder with the short-SY orders and the other two tables.
+class RebuildFolder
+{
+public:
+    RebuildFolder()
+    {
+        resetAppStateForTests();
+        paths::setProgramFolder(dir.path());
+        QFile f(dir.filePath(QStringLiteral("bazagl.sqlite")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(tabelaSY6()), tabelaSY6().size());
+        f.close();
+        Tabele t(dir.path());
+        UtworzTabeleRach(t);
+        UtworzTabeleKontrah(t);
+    }
+    ~RebuildFolder() { paths::setProgramFolder(QString()); }
+
+    // A start killed where `zabij` says: at a step of the rebuild, or once it
+    // has copied that many orders.
+    killtest::Koniec zabitaPrzebudowa(std::optional<KrokPrzebudowy> krok, int poZleceniach)
+    {
+        return killtest::ZabijWPunkcie([&](const std::function<void()>& tutaj) {
+            Tabele t(dir.path());
+            t.Bazad.open();
+            if (!WymagaPrzebudowy(t))
+                throw std::runtime_error("rebuilt already");
+            setKrokPrzebudowyForTests([&](KrokPrzebudowy k) {
+                if (krok == k)
+                    tutaj(); // killed here
+            });
+            if (!PrzebudujTabeleBazagl(
+                    t, [](const std::string&) {},
+                    [&](int zrobione, int) {
+                        if (zrobione == poZleceniach)
+                            tutaj(); // killed here, the copy's transaction open
+                        return true;
+                    }))
+                throw std::runtime_error("the rebuild failed");
+        });
+    }
+
+    // The orders table as it lies in the folder: its orders and the size of its SY.
+    std::pair<int, int> zlecenia(const char* tabela = "bazagl")
+    {
+        db::Table b(dir.path(), tabela);
+        b.open();
+        return {b.recordCount(), b.field("SY").size()};
+    }
+
+    // The next start, as the program makes it: the tables opened, then the
+    // rebuild when the orders still need it. Every order must be there.
+    void nastepnyStart()
+    {
+        std::vector<std::string> komunikaty;
+        {
+            Tabele t(dir.path());
+            const WynikOtwarcia w = OtworzTabele(t, [&](const std::string& k) { komunikaty.push_back(k); });
+            ASSERT_EQ(w.stan, WynikOtwarcia::Stan::Otwarte) << w.komunikat;
+            EXPECT_FALSE(w.KonwertujWersje1) << "the orders were taken for missing";
+            EXPECT_TRUE(w.odsuniete.empty());
+            if (WymagaPrzebudowy(t)) {
+                EXPECT_TRUE(PrzebudujTabeleBazagl(t, [&](const std::string& k) { komunikaty.push_back(k); }));
+            }
+            EXPECT_EQ(t.Bazad.recordCount(), kZlecenSY6);
+            EXPECT_EQ(t.Bazad.field("SY").size(), 7);
+            std::vector<bool> jest(kZlecenSY6, false);
+            int zSY = 0;
+            t.Bazad.scan(1, [&](const db::Row& r) {
+                const std::string na = r.asString("NA");
+                const int k = std::stoi(na.substr(na.find(' ') + 1));
+                if (k >= 0 && k < kZlecenSY6)
+                    jest[static_cast<size_t>(k)] = true;
+                zSY += r.asString("SY") == "VAT7K";
+                return true;
+            });
+            EXPECT_EQ(std::count(jest.begin(), jest.end(), true), kZlecenSY6) << "orders missing";
+            EXPECT_EQ(zSY, kZlecenSY6);
+        }
+        EXPECT_TRUE(komunikaty.empty()) << komunikaty.front();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("bazagl.sqlite"), QStringLiteral("bg1.sqlite"),
+                               QStringLiteral("kontrah.sqlite"), QStringLiteral("rach.sqlite")}))
+            << "one copy of the old table and nothing half made";
+        EXPECT_EQ(zlecenia("bg1"), std::make_pair(kZlecenSY6, 6));
+    }
+
+    QTemporaryDir dir;
+};
+
+struct ZabiciePrzebudowy
+{
+    const char* name;
+    std::optional<KrokPrzebudowy> krok;
+    int poZleceniach; // -1: at a step, or after the end when there is none
+    bool przebudowana; // the rebuilt table is the orders by then
+};
+
+class RebuildKill : public ::testing::TestWithParam<ZabiciePrzebudowy>
+{
+};
+
+TEST_P(RebuildKill, LeavesTheOldOrTheRebuiltOrdersAndTheNextStartShowsEveryOrder)
+{
+    const ZabiciePrzebudowy& c = GetParam();
+    ASSERT_FALSE(tabelaSY6().isEmpty());
+    RebuildFolder f;
+    const killtest::Koniec koniec = f.zabitaPrzebudowa(c.krok, c.poZleceniach);
+    ASSERT_NE(koniec, killtest::Koniec::Zmarl) << "the child died before the point";
+    ASSERT_NE(koniec, killtest::Koniec::Blad) << "the rebuild failed in the child";
+    EXPECT_EQ(koniec, c.krok || c.poZleceniach > 0 ? killtest::Koniec::WPunkcie : killtest::Koniec::PoPracy);
+    EXPECT_EQ(f.zlecenia(), std::make_pair(kZlecenSY6, c.przebudowana ? 7 : 6));
+    f.nastepnyStart();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upgrades, RebuildKill,
+    ::testing::Values(ZabiciePrzebudowy{"OnceTheNewTableIsMade", KrokPrzebudowy::Utworzona, -1, false},
+                      ZabiciePrzebudowy{"AtTheFirstRows", std::nullopt, 256, false},
+                      ZabiciePrzebudowy{"AtTheLastRowBeforeTheCommit", std::nullopt, kZlecenSY6, false},
+                      ZabiciePrzebudowy{"OnceEveryRowIsCommitted", KrokPrzebudowy::Skopiowana, -1, false},
+                      ZabiciePrzebudowy{"BetweenBg1AndTheRename", KrokPrzebudowy::Zachowana, -1, false},
+                      ZabiciePrzebudowy{"RightAfterTheRename", KrokPrzebudowy::Podmieniona, -1, true},
+                      ZabiciePrzebudowy{"AfterTheEnd", std::nullopt, -1, true}),
+    [](const ::testing::TestParamInfo<ZabiciePrzebudowy>& p) { return std::string(p.param.name); });
+
+// Killed four times on its way, each time at another step, then started:
+// every order is in the rebuilt table, and the old one is kept once.
+TEST(RebuildKilledAgain, FourKillsThenAStartShowEveryOrder)
+{
+    ASSERT_FALSE(tabelaSY6().isEmpty());
+    RebuildFolder f;
+    const std::pair<std::optional<KrokPrzebudowy>, int> zabicia[] = {{KrokPrzebudowy::Zachowana, -1},
+                                                                     {std::nullopt, 40 * 256},
+                                                                     {KrokPrzebudowy::Utworzona, -1},
+                                                                     {KrokPrzebudowy::Skopiowana, -1}};
+    for (const auto& [krok, poZleceniach] : zabicia) {
+        ASSERT_EQ(f.zabitaPrzebudowa(krok, poZleceniach), killtest::Koniec::WPunkcie);
+        EXPECT_EQ(f.zlecenia(), std::make_pair(kZlecenSY6, 6));
+    }
+    f.nastepnyStart();
+}
 
 } // namespace

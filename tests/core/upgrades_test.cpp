@@ -5,17 +5,24 @@
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "core/upgrades.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "small_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +84,13 @@ protected:
     QStringList pliki(const char* podfolder = ".") const
     {
         return QDir(dir.filePath(QString::fromLatin1(podfolder))).entryList(QDir::Files, QDir::Name);
+    }
+    // The folder's files once the orders are closed: an open table keeps its journal.
+    QStringList plikiZamknietych()
+    {
+        if (t)
+            t->Bazad.close();
+        return pliki();
     }
     std::vector<TPrzelew> zlecenia()
     {
@@ -623,7 +637,9 @@ TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
     EXPECT_EQ(z[2].NA, "Odbiorca 3");
     EXPECT_EQ(z[2].SY, "VAT7K");
     EXPECT_EQ(z[2].KO, Amount::fromZloty(3));
-    EXPECT_TRUE(pliki().contains(QStringLiteral("bg1.sqlite")));
+    EXPECT_EQ(
+        plikiZamknietych(),
+        (QStringList{QStringLiteral("bazagl.sqlite"), QStringLiteral("bg1.sqlite"), QStringLiteral("bg1_2.sqlite")}));
     QFile stara(dir.filePath(QStringLiteral("bg1_2.sqlite")));
     ASSERT_TRUE(stara.open(QIODevice::ReadOnly));
     EXPECT_EQ(stara.readAll(), QByteArray("older copy"));
@@ -633,6 +649,128 @@ TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
     bg1.open();
     EXPECT_EQ(bg1.recordCount(), 3);
     EXPECT_EQ(bg1.field("SY").size(), 6);
+}
+
+// What a rebuild stopped by a kill left: "bg1" already a second name of
+// the old table, and the new table half made. The next rebuild takes "bg1"
+// as it is (no older copy to keep) and starts the new table afresh.
+TEST_F(Upgrade, RebuildAfterAKilledOneKeepsItsBg1AndDropsItsHalfTable)
+{
+    tabelaSY6(dir.path(), 3);
+    ASSERT_EQ(::link(plik("bazagl.sqlite").c_str(), plik("bg1.sqlite").c_str()), 0);
+    for (const char* n : {"bazagl.przebudowa.sqlite", "bazagl.przebudowa.sqlite-journal"}) {
+        QFile f(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half made");
+    }
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    EXPECT_TRUE(PrzebudujTabeleBazagl(*t, zapamietaj));
+    EXPECT_TRUE(komunikaty.empty());
+    EXPECT_EQ(zlecenia().size(), 3u);
+    EXPECT_EQ(t->Bazad.field("SY").size(), 7);
+    EXPECT_EQ(plikiZamknietych(), (QStringList{QStringLiteral("bazagl.sqlite"), QStringLiteral("bg1.sqlite")}));
+    db::Table bg1(dir.path(), "bg1");
+    bg1.open();
+    EXPECT_EQ(bg1.recordCount(), 3);
+    EXPECT_EQ(bg1.field("SY").size(), 6);
+}
+
+// Where the file system has no second names for a file (a memory stick's),
+// "bg1" is a whole copy of the old table.
+TEST_F(Upgrade, RebuildWithoutHardLinksCopiesTheOldTableToBg1)
+{
+    tabelaSY6(dir.path(), 3);
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    atomicfile::noLinksForTests(true);
+    const bool przebudowana = PrzebudujTabeleBazagl(*t, zapamietaj);
+    atomicfile::noLinksForTests(false);
+    EXPECT_TRUE(przebudowana);
+    EXPECT_TRUE(komunikaty.empty());
+    EXPECT_EQ(zlecenia().size(), 3u);
+    EXPECT_EQ(plikiZamknietych(), (QStringList{QStringLiteral("bazagl.sqlite"), QStringLiteral("bg1.sqlite")}));
+    struct stat a, b;
+    ASSERT_EQ(::stat(plik("bazagl.sqlite").c_str(), &a), 0);
+    ASSERT_EQ(::stat(plik("bg1.sqlite").c_str(), &b), 0);
+    EXPECT_NE(a.st_ino, b.st_ino);
+    EXPECT_EQ(b.st_nlink, 1u);
+    db::Table bg1(dir.path(), "bg1");
+    bg1.open();
+    EXPECT_EQ(bg1.recordCount(), 3);
+    EXPECT_EQ(bg1.field("SY").size(), 6);
+}
+
+// On a nearly full memory stick without hard links the rebuilt table fits
+// but the copy of the old one does not: the rebuild gives up with the
+// reason, the old table stays the orders, and nothing half made is left.
+TEST(UpgradeDisk, RebuildWhoseBg1CopyDoesNotFitLeavesTheOldTable)
+{
+    resetAppStateForTests();
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small file system";
+    tabelaSY6(disk.path(), 3000);
+    const QString bazagl = disk.path() + QStringLiteral("/bazagl.sqlite");
+    const qint64 rozmiar = QFileInfo(bazagl).size();
+    {
+        // Room for the rebuilt table and its journal, not for a copy as well.
+        QFile zapchaj(disk.path() + QStringLiteral("/zapchaj"));
+        ASSERT_TRUE(zapchaj.open(QIODevice::WriteOnly));
+        const qint64 wolne = QStorageInfo(disk.path()).bytesAvailable();
+        ASSERT_GT(wolne, 2 * rozmiar);
+        ASSERT_TRUE(zapchaj.resize(wolne - rozmiar * 3 / 2));
+        const QByteArray blok(64 * 1024, 'x');
+        for (qint64 n = 0; n < zapchaj.size(); n += blok.size())
+            ASSERT_EQ(zapchaj.write(blok.constData(), std::min<qint64>(blok.size(), zapchaj.size() - n)),
+                      std::min<qint64>(blok.size(), zapchaj.size() - n));
+    }
+    std::vector<std::string> komunikaty;
+    {
+        Tabele t(disk.path());
+        t.Bazad.open();
+        atomicfile::noLinksForTests(true);
+        const bool przebudowana = PrzebudujTabeleBazagl(t, [&](const std::string& k) { komunikaty.push_back(k); });
+        atomicfile::noLinksForTests(false);
+        EXPECT_FALSE(przebudowana);
+        ASSERT_TRUE(t.Bazad.isOpen());
+        EXPECT_EQ(t.Bazad.recordCount(), 3000);
+        EXPECT_TRUE(WymagaPrzebudowy(t)) << "tried again at the next start";
+    }
+    ASSERT_EQ(komunikaty.size(), 1u);
+    EXPECT_EQ(komunikaty[0],
+              W("Nie można przebudować tabeli bazagl: nie można utworzyć kopii bg1 (Brak miejsca na "
+                "dysku).\nTabela pozostaje bez zmian."));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("bazagl.sqlite"), QStringLiteral("zapchaj")}));
+}
+
+// A power cut keeps what reached the disk: "bg1" is on it before the new
+// table takes the old one's name, and that rename before the rebuild counts
+// as done.
+TEST_F(Upgrade, RebuildSyncsTheFolderBeforeAndAfterItsRename)
+{
+    tabelaSY6(dir.path(), 3);
+    t = std::make_unique<Tabele>(dir.path());
+    t->Bazad.open();
+    std::vector<std::string> kroki;
+    const QString folder = QDir(dir.path()).absolutePath();
+    atomicfile::onFolderSyncedForTests([&](const QString& f) {
+        if (QDir(f).absolutePath() == folder)
+            kroki.push_back("sync");
+    });
+    setKrokPrzebudowyForTests([&](KrokPrzebudowy k) {
+        const char* nazwy[] = {"new table", "copied", "bg1", "renamed"};
+        kroki.push_back(nazwy[static_cast<int>(k)]);
+    });
+    const bool przebudowana = PrzebudujTabeleBazagl(*t, zapamietaj);
+    setKrokPrzebudowyForTests({});
+    atomicfile::onFolderSyncedForTests({});
+    ASSERT_TRUE(przebudowana);
+    const auto od = std::find(kroki.begin(), kroki.end(), "copied");
+    ASSERT_NE(od, kroki.end());
+    EXPECT_EQ(std::vector<std::string>(od, kroki.end()),
+              (std::vector<std::string>{"copied", "sync", "bg1", "renamed", "sync"}));
 }
 
 TEST_F(Upgrade, StoppedRebuildPutsTheOldTableBack)
@@ -651,7 +789,7 @@ TEST_F(Upgrade, StoppedRebuildPutsTheOldTableBack)
     ASSERT_TRUE(t->Bazad.isOpen());
     EXPECT_TRUE(WymagaPrzebudowy(*t)) << "tried again at the next start";
     EXPECT_EQ(zlecenia().size(), 300u);
-    EXPECT_FALSE(pliki().contains(QStringLiteral("bg1.sqlite")));
+    EXPECT_EQ(plikiZamknietych(), QStringList{QStringLiteral("bazagl.sqlite")}) << "nothing of the new table is left";
 }
 
 // A failure part way: the old table goes back, and the box says why, a
@@ -686,7 +824,7 @@ TEST_P(FailedRebuild, PutsTheOldTableBack)
     ASSERT_TRUE(t->Bazad.isOpen());
     EXPECT_TRUE(WymagaPrzebudowy(*t)) << "tried again at the next start";
     EXPECT_EQ(zlecenia().size(), 2u);
-    EXPECT_FALSE(pliki().contains(QStringLiteral("bg1.sqlite")));
+    EXPECT_EQ(plikiZamknietych(), QStringList{QStringLiteral("bazagl.sqlite")}) << "nothing of the new table is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Upgrade, FailedRebuild,

@@ -1,12 +1,15 @@
 // The first start in a folder of the first program generation: its tables
 // are converted before the login, their files go to "BAK", and the next
-// start converts nothing again.
+// start converts nothing again. Orders whose SY is one character short are
+// rebuilt before the login, in sight of the progress window; a new version
+// on trial holds the update's clock still meanwhile.
 #include "../../platform/paradox_fixture.h"
 #include "core/app_state.h"
 #include "core/tables.h"
 #include "main_window_fixture.h"
 #include "platform/paths.h"
 #include "platform/ui/msgbox.h"
+#include "update/self_update.h"
 #include "widgets/toolbar_button.h"
 #include "windows/forms.h"
 #include "windows/register/main_window.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +123,64 @@ TEST_F(VersionOneStart, ProgressWindowShowsAndAnulujStopsTheConversion)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("BAK/bazad.db"))));
     app().PytajPrzyZamknieciu = false;
     f.close();
+}
+
+using RebuildStart = VersionOneStart;
+
+TEST_F(RebuildStart, ShowsItsProgressAndHoldsATrialsClockStillMeanwhile)
+{
+    {
+        std::vector<db::FieldDef> pola = PolaBazagl();
+        for (auto& p : pola)
+            if (p.name == "SY")
+                p.size = 6;
+        db::Table stara(dir.path(), "bazagl");
+        stara.setDefinitions(pola, IndeksyBazagl());
+        stara.create();
+        db::Batch b(stara);
+        for (int i = 0; i < 700; ++i) {
+            stara.append();
+            stara.field("NA").setAsString("Odbiorca " + std::to_string(i));
+            stara.field("SY").setAsString("VAT7K");
+            stara.post();
+        }
+        b.commit();
+        Tabele t(dir.path());
+        UtworzTabeleRach(t);
+        UtworzTabeleKontrah(t);
+    }
+    const QString znacznik = file("uruchomiony");
+    const QString czeka = znacznik + QStringLiteral(".czeka");
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    {
+        TForm1 f;
+        ASSERT_FALSE(KodZakonczeniaStartu().has_value());
+        TForm6 okno;
+        TForm6* postep = forms().Form6;
+        ASSERT_EQ(postep, &okno);
+        QString widziany;
+        bool zegarStal = false;
+        // Runs inside the rebuild, once the window has come up.
+        QTimer::singleShot(0, postep, [&] {
+            widziany = postep->isVisible() ? postep->StaticText1->text() : QString();
+            zegarStal = QFileInfo::exists(czeka);
+        });
+        f.show();
+        EXPECT_EQ(widziany, QStringLiteral("Przebudowa tabeli zleceń...\n256 z 700"));
+        EXPECT_TRUE(zegarStal) << "the update's clock ran during the rebuild";
+        EXPECT_FALSE(QFileInfo::exists(czeka)) << "the clock stands still after the rebuild";
+        EXPECT_FALSE(postep->isVisible());
+        EXPECT_EQ(zlecen(), 700);
+        EXPECT_EQ(tabele()->Bazad.field("SY").size(), 7);
+        EXPECT_TRUE(msg::shownForTests().empty());
+        EXPECT_TRUE(QFile::exists(file("bg1.sqlite")));
+        for (int i = 0; i < 200 && !QFileInfo::exists(znacznik); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(QFileInfo::exists(znacznik));
+        app().PytajPrzyZamknieciu = false;
+        f.close();
+    }
+    qunsetenv(upd::kZmiennaZnacznika);
 }
 
 } // namespace
