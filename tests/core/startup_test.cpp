@@ -3,12 +3,12 @@
 
 #include "platform/paths.h"
 #include "small_disk.h"
+#include "table_layouts.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -62,17 +62,21 @@ TEST(Startup, InstallInEmptyFolderMakesTablesAndEmptySettings)
     EXPECT_EQ(ini.size(), 0);
 }
 
+// The orders of a working folder: one order, "KEEP".
+void zleceniaZJednaPozycja(const QString& folder)
+{
+    Tabele t(folder);
+    UtworzTabeleBazagl(t);
+    t.Bazad.append();
+    t.Bazad.field("NA").setAsString("KEEP");
+    t.Bazad.post();
+}
+
 TEST(Startup, InstallOverAWorkingFolderLosesNothing)
 {
     QTemporaryDir dir;
     paths::setProgramFolder(dir.path());
-    {
-        Tabele t(dir.path());
-        UtworzTabeleBazagl(t);
-        t.Bazad.append();
-        t.Bazad.field("NA").setAsString("KEEP");
-        t.Bazad.post();
-    }
+    zleceniaZJednaPozycja(dir.path());
     QFile ini(dir.filePath(QStringLiteral("wirgo.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("settings");
@@ -89,18 +93,9 @@ TEST(Startup, InstallOverANewerTableRefusesItAndLeavesItAsItWas)
 {
     QTemporaryDir dir;
     paths::setProgramFolder(dir.path());
-    {
-        Tabele t(dir.path());
-        UtworzTabeleBazagl(t);
-        t.Bazad.append();
-        t.Bazad.field("NA").setAsString("KEEP");
-        t.Bazad.post();
-    }
+    zleceniaZJednaPozycja(dir.path());
     const QString path = dir.filePath(QStringLiteral("bazagl.sqlite"));
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, QStringLiteral("PRAGMA user_version=7;")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(layouttest::NadajUklad(path, 7));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();

@@ -2,6 +2,8 @@
 // indexes, and the promise that no data file is ever destroyed.
 #include "core/tables.h"
 
+#include "table_layouts.h"
+
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
@@ -318,10 +320,7 @@ TEST_P(NewerTable, StopsStartUpAndIsLeftByteForByte)
         addOrder(t, "Nowak", "", "");
     }
     const QString path = file(GetParam());
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, QStringLiteral("PRAGMA user_version=2;")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(layouttest::NadajUklad(path, 2));
     const QByteArray before = hashOf(path);
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     {

@@ -18,6 +18,7 @@
 #include "platform/db/table.h"
 #include "platform/paradox_reader.h"
 #include "platform/paths.h"
+#include "table_layouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,38 +153,14 @@ INSTANTIATE_TEST_SUITE_P(Upgrades, ConversionKill,
 
 constexpr int kZlecenSY6 = 20000;
 
-std::string odbiorca(int i)
-{
-    return "Odbiorca " + std::to_string(i);
-}
-
-// bazagl.sqlite of the layout whose SY has 6 characters, with kZlecenSY6
-// orders; written once, copied into each case's folder.
+// bazagl.sqlite of the short-SY layout with kZlecenSY6 orders, their names
+// all over the alphabet; written once, copied into each case's folder.
 const QByteArray& tabelaSY6()
 {
     static QByteArray tresc;
     if (tresc.isEmpty()) {
         QTemporaryDir dir;
-        std::vector<db::FieldDef> pola = PolaBazagl();
-        for (auto& f : pola)
-            if (f.name == "SY")
-                f.size = 6;
-        {
-            db::Table tab(dir.path(), "bazagl");
-            tab.setDefinitions(pola, IndeksyBazagl());
-            tab.create();
-            db::Batch b(tab);
-            for (int i = 1; i <= kZlecenSY6; ++i) {
-                tab.append();
-                tab.field("Nr_r").setAsInt(1);
-                tab.field("NA").setAsString(odbiorca((i * 7919) % kZlecenSY6));
-                tab.field("SY").setAsString("VAT7K");
-                tab.field("KO").setAsAmount(Amount::fromZloty(i));
-                tab.field("Zapis").setAsString("T");
-                tab.post();
-            }
-            b.commit();
-        }
+        layouttest::ZleceniaKrotkiegoSY(dir.path(), kZlecenSY6, [](int i) { return (i * 7919) % kZlecenSY6; });
         QFile f(dir.filePath(QStringLiteral("bazagl.sqlite")));
         if (f.open(QIODevice::ReadOnly))
             tresc = f.readAll();

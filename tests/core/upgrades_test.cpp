@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "small_disk.h"
+#include "table_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,14 @@ protected:
     QStringList pliki(const char* podfolder = ".") const
     {
         return QDir(dir.filePath(QString::fromLatin1(podfolder))).entryList(QDir::Files, QDir::Name);
+    }
+    // "bg1" holds the orders as they were before the rebuild.
+    void bg1JakPrzedPrzebudowa(int wierszy)
+    {
+        db::Table bg1(dir.path(), "bg1");
+        bg1.open();
+        EXPECT_EQ(bg1.recordCount(), wierszy);
+        EXPECT_EQ(bg1.field("SY").size(), 6);
     }
     // The folder's files once the orders are closed: an open table keeps its journal.
     QStringList plikiZamknietych()
@@ -586,31 +595,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColumnUpgrade,
                          [](const auto& i) { return std::string(i.param.name); });
 
 // The orders table of the layout before SY grew to 7 characters, with rows.
-void tabelaSY6(const QString& folder, int wierszy)
-{
-    std::vector<db::FieldDef> pola = PolaBazagl();
-    for (auto& f : pola)
-        if (f.name == "SY")
-            f.size = 6;
-    db::Table tab(folder, "bazagl");
-    tab.setDefinitions(pola, IndeksyBazagl());
-    tab.create();
-    tab.open();
-    for (int i = 1; i <= wierszy; ++i) {
-        tab.append();
-        tab.field("Nr_r").setAsInt(1);
-        tab.field("NA").setAsString("Odbiorca " + std::to_string(i));
-        tab.field("SY").setAsString("VAT7K");
-        tab.field("KO").setAsAmount(Amount::fromZloty(i));
-        tab.field("Zapis").setAsString("T");
-        tab.post();
-    }
-    tab.close();
-}
+using layouttest::ZleceniaKrotkiegoSY;
 
 TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
 {
-    tabelaSY6(dir.path(), 3);
+    ZleceniaKrotkiegoSY(dir.path(), 3);
     {
         QFile stara(dir.filePath(QStringLiteral("bg1.sqlite")));
         ASSERT_TRUE(stara.open(QIODevice::WriteOnly));
@@ -644,11 +633,7 @@ TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
     ASSERT_TRUE(stara.open(QIODevice::ReadOnly));
     EXPECT_EQ(stara.readAll(), QByteArray("older copy"));
 
-    // The copy in bg1 is the table as it was.
-    db::Table bg1(dir.path(), "bg1");
-    bg1.open();
-    EXPECT_EQ(bg1.recordCount(), 3);
-    EXPECT_EQ(bg1.field("SY").size(), 6);
+    bg1JakPrzedPrzebudowa(3);
 }
 
 // What a rebuild stopped by a kill left: "bg1" already a second name of
@@ -656,7 +641,7 @@ TEST_F(Upgrade, RebuildCopiesEveryRowAsSerialWorkAndKeepsOlderCopies)
 // as it is (no older copy to keep) and starts the new table afresh.
 TEST_F(Upgrade, RebuildAfterAKilledOneKeepsItsBg1AndDropsItsHalfTable)
 {
-    tabelaSY6(dir.path(), 3);
+    ZleceniaKrotkiegoSY(dir.path(), 3);
     ASSERT_EQ(::link(plik("bazagl.sqlite").c_str(), plik("bg1.sqlite").c_str()), 0);
     for (const char* n : {"bazagl.przebudowa.sqlite", "bazagl.przebudowa.sqlite-journal"}) {
         QFile f(dir.filePath(QString::fromLatin1(n)));
@@ -670,17 +655,14 @@ TEST_F(Upgrade, RebuildAfterAKilledOneKeepsItsBg1AndDropsItsHalfTable)
     EXPECT_EQ(zlecenia().size(), 3u);
     EXPECT_EQ(t->Bazad.field("SY").size(), 7);
     EXPECT_EQ(plikiZamknietych(), (QStringList{QStringLiteral("bazagl.sqlite"), QStringLiteral("bg1.sqlite")}));
-    db::Table bg1(dir.path(), "bg1");
-    bg1.open();
-    EXPECT_EQ(bg1.recordCount(), 3);
-    EXPECT_EQ(bg1.field("SY").size(), 6);
+    bg1JakPrzedPrzebudowa(3);
 }
 
 // Where the file system has no second names for a file (a memory stick's),
 // "bg1" is a whole copy of the old table.
 TEST_F(Upgrade, RebuildWithoutHardLinksCopiesTheOldTableToBg1)
 {
-    tabelaSY6(dir.path(), 3);
+    ZleceniaKrotkiegoSY(dir.path(), 3);
     t = std::make_unique<Tabele>(dir.path());
     t->Bazad.open();
     atomicfile::noLinksForTests(true);
@@ -695,10 +677,7 @@ TEST_F(Upgrade, RebuildWithoutHardLinksCopiesTheOldTableToBg1)
     ASSERT_EQ(::stat(plik("bg1.sqlite").c_str(), &b), 0);
     EXPECT_NE(a.st_ino, b.st_ino);
     EXPECT_EQ(b.st_nlink, 1u);
-    db::Table bg1(dir.path(), "bg1");
-    bg1.open();
-    EXPECT_EQ(bg1.recordCount(), 3);
-    EXPECT_EQ(bg1.field("SY").size(), 6);
+    bg1JakPrzedPrzebudowa(3);
 }
 
 // On a nearly full memory stick without hard links the rebuilt table fits
@@ -710,7 +689,7 @@ TEST(UpgradeDisk, RebuildWhoseBg1CopyDoesNotFitLeavesTheOldTable)
     SmallDisk disk(8 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no right to mount a small file system";
-    tabelaSY6(disk.path(), 3000);
+    ZleceniaKrotkiegoSY(disk.path(), 3000);
     const QString bazagl = disk.path() + QStringLiteral("/bazagl.sqlite");
     const qint64 rozmiar = QFileInfo(bazagl).size();
     {
@@ -750,7 +729,7 @@ TEST(UpgradeDisk, RebuildWhoseBg1CopyDoesNotFitLeavesTheOldTable)
 // as done.
 TEST_F(Upgrade, RebuildSyncsTheFolderBeforeAndAfterItsRename)
 {
-    tabelaSY6(dir.path(), 3);
+    ZleceniaKrotkiegoSY(dir.path(), 3);
     t = std::make_unique<Tabele>(dir.path());
     t->Bazad.open();
     std::vector<std::string> kroki;
@@ -775,7 +754,7 @@ TEST_F(Upgrade, RebuildSyncsTheFolderBeforeAndAfterItsRename)
 
 TEST_F(Upgrade, StoppedRebuildPutsTheOldTableBack)
 {
-    tabelaSY6(dir.path(), 300);
+    ZleceniaKrotkiegoSY(dir.path(), 300);
     t = std::make_unique<Tabele>(dir.path());
     t->Bazad.open();
     std::vector<std::pair<int, int>> kroki;
@@ -807,7 +786,7 @@ class FailedRebuild : public Upgrade, public ::testing::WithParamInterface<Przer
 
 TEST_P(FailedRebuild, PutsTheOldTableBack)
 {
-    tabelaSY6(dir.path(), 2);
+    ZleceniaKrotkiegoSY(dir.path(), 2);
     t = std::make_unique<Tabele>(dir.path());
     t->Bazad.open();
     int posty = 0;

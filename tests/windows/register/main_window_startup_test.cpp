@@ -1,6 +1,7 @@
 // The main window's creation opens the tables from the program folder and
 // decides whether start-up goes on; its first showing and close question.
 #include "core/app_state.h"
+#include "core/table_layouts.h"
 #include "core/tables.h"
 #include "main_window_fixture.h"
 #include "platform/clock.h"
@@ -105,10 +106,7 @@ TEST_P(NewerTableAtStart, IsRefusedWithItsMessageAndLeftAsItWas)
         t.Bazad.post();
     }
     const QString nazwa = QString::fromLatin1(GetParam());
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {dir.filePath(nazwa), QStringLiteral("PRAGMA user_version=2;")});
-    ASSERT_TRUE(shell.waitForFinished(30000));
-    ASSERT_EQ(shell.exitCode(), 0);
+    ASSERT_TRUE(layouttest::NadajUklad(dir.filePath(nazwa), 2));
     const QByteArray before = hashOf(dir.filePath(nazwa));
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     {

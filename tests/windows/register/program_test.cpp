@@ -1,5 +1,5 @@
 // The program started as a process from its own folder.
-#include "core/tables.h"
+#include "core/table_layouts.h"
 #include "core/upgrades.h"
 #include "platform/db/table.h"
 #include "update/self_update.h"
@@ -124,25 +124,7 @@ bool waitFor(const std::function<bool()>& done, int seconds)
 TEST_F(ProgramTest, RebuildKilledFourTimesThenStartedKeepsEveryOrder)
 {
     constexpr int kZlecen = 20000;
-    {
-        std::vector<db::FieldDef> pola = PolaBazagl();
-        for (auto& p : pola)
-            if (p.name == "SY")
-                p.size = 6;
-        db::Table stara(dir.path(), "bazagl");
-        stara.setDefinitions(pola, IndeksyBazagl());
-        stara.create();
-        db::Batch b(stara);
-        for (int i = 0; i < kZlecen; ++i) {
-            stara.append();
-            stara.field("Nr_r").setAsInt(1);
-            stara.field("NA").setAsString("Odbiorca " + std::to_string(i));
-            stara.field("SY").setAsString("VAT7K");
-            stara.field("Zapis").setAsString("T");
-            stara.post();
-        }
-        b.commit();
-    }
+    layouttest::ZleceniaKrotkiegoSY(dir.path(), kZlecen);
     {
         // The payer's data are there: no settings window comes first.
         QFile ini(dir.filePath(QStringLiteral("wirgo.ini")));

@@ -5,6 +5,7 @@
 // on trial holds the update's clock still meanwhile.
 #include "../../platform/paradox_fixture.h"
 #include "core/app_state.h"
+#include "core/table_layouts.h"
 #include "core/tables.h"
 #include "main_window_fixture.h"
 #include "platform/paths.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -37,6 +39,22 @@ const std::vector<pxfix::Pole> kBazad = {
 class VersionOneStart : public mwtest::ProgramFolder
 {
 protected:
+    // Shows the main window, whose first showing runs a long task under the
+    // progress window made at start; `wTrakcie` runs inside the task once
+    // that window has come up. The window is gone again afterwards.
+    void pokazZPostepem(TForm1& f, const std::function<void(TForm6&)>& wTrakcie)
+    {
+        TForm6 okno;
+        ASSERT_EQ(forms().Form6, &okno);
+        bool bylo = false;
+        QTimer::singleShot(0, &okno, [&] {
+            bylo = true;
+            wTrakcie(okno);
+        });
+        f.show();
+        EXPECT_TRUE(bylo) << "no progress window came up";
+        EXPECT_FALSE(okno.isVisible());
+    }
     int zlecen()
     {
         tabele()->Bazad.setFiltered(false);
@@ -97,22 +115,15 @@ TEST_F(VersionOneStart, ProgressWindowShowsAndAnulujStopsTheConversion)
     }();
     TForm1 f;
     ASSERT_FALSE(KodZakonczeniaStartu().has_value());
-    // Made at start with the other windows.
-    TForm6 okno;
-    TForm6* postep = forms().Form6;
-    ASSERT_EQ(postep, &okno);
     QString widziany;
     bool nadInnymi = false;
-    // Runs inside the conversion, once the window has come up.
-    QTimer::singleShot(0, postep, [&] {
-        widziany = postep->isVisible() ? postep->StaticText1->text() : QString();
-        nadInnymi = postep->windowModality() == Qt::ApplicationModal;
-        QTest::mouseClick(postep->Anuluj, Qt::LeftButton);
+    pokazZPostepem(f, [&](TForm6& postep) {
+        widziany = postep.isVisible() ? postep.StaticText1->text() : QString();
+        nadInnymi = postep.windowModality() == Qt::ApplicationModal;
+        QTest::mouseClick(postep.Anuluj, Qt::LeftButton);
     });
-    f.show();
     EXPECT_EQ(widziany, QStringLiteral("Przenoszenie danych z poprzedniej wersji programu...\n256 z 700"));
     EXPECT_TRUE(nadInnymi);
-    EXPECT_FALSE(postep->isVisible());
     EXPECT_EQ(zlecen(), 0);
     ASSERT_EQ(msg::shownForTests().size(), 1u);
     EXPECT_TRUE(msg::shownForTests()[0].text.contains(QStringLiteral("zostało przerwane")))
@@ -129,22 +140,8 @@ using RebuildStart = VersionOneStart;
 
 TEST_F(RebuildStart, ShowsItsProgressAndHoldsATrialsClockStillMeanwhile)
 {
+    layouttest::ZleceniaKrotkiegoSY(dir.path(), 700);
     {
-        std::vector<db::FieldDef> pola = PolaBazagl();
-        for (auto& p : pola)
-            if (p.name == "SY")
-                p.size = 6;
-        db::Table stara(dir.path(), "bazagl");
-        stara.setDefinitions(pola, IndeksyBazagl());
-        stara.create();
-        db::Batch b(stara);
-        for (int i = 0; i < 700; ++i) {
-            stara.append();
-            stara.field("NA").setAsString("Odbiorca " + std::to_string(i));
-            stara.field("SY").setAsString("VAT7K");
-            stara.post();
-        }
-        b.commit();
         Tabele t(dir.path());
         UtworzTabeleRach(t);
         UtworzTabeleKontrah(t);
@@ -155,21 +152,15 @@ TEST_F(RebuildStart, ShowsItsProgressAndHoldsATrialsClockStillMeanwhile)
     {
         TForm1 f;
         ASSERT_FALSE(KodZakonczeniaStartu().has_value());
-        TForm6 okno;
-        TForm6* postep = forms().Form6;
-        ASSERT_EQ(postep, &okno);
         QString widziany;
         bool zegarStal = false;
-        // Runs inside the rebuild, once the window has come up.
-        QTimer::singleShot(0, postep, [&] {
-            widziany = postep->isVisible() ? postep->StaticText1->text() : QString();
+        pokazZPostepem(f, [&](TForm6& postep) {
+            widziany = postep.isVisible() ? postep.StaticText1->text() : QString();
             zegarStal = QFileInfo::exists(czeka);
         });
-        f.show();
         EXPECT_EQ(widziany, QStringLiteral("Przebudowa tabeli zleceń...\n256 z 700"));
         EXPECT_TRUE(zegarStal) << "the update's clock ran during the rebuild";
         EXPECT_FALSE(QFileInfo::exists(czeka)) << "the clock stands still after the rebuild";
-        EXPECT_FALSE(postep->isVisible());
         EXPECT_EQ(zlecen(), 700);
         EXPECT_EQ(tabele()->Bazad.field("SY").size(), 7);
         EXPECT_TRUE(msg::shownForTests().empty());
