@@ -628,13 +628,24 @@ void setStarterForTests(std::function<bool(const QString&, const QStringList&, c
     starter() = std::move(s);
 }
 
+namespace {
+// Waits for the user begun in this trial and not yet ended.
+int& czekaniaNaUzytkownika()
+{
+    static int n = 0;
+    return n;
+}
+} // namespace
+
 void ZglosStart()
 {
     const QByteArray znacznik = qgetenv(kZmiennaZnacznika);
     if (znacznik.isEmpty())
         return;
-    // Programs this one starts are no new version.
+    // Programs this one starts are no new version, and the trial's waits
+    // are over with it.
     qunsetenv(kZmiennaZnacznika);
+    czekaniaNaUzytkownika() = 0;
     const int fd = ::open(znacznik.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0)
         ::close(fd);
@@ -647,13 +658,13 @@ bool ProbaNowejWersji()
 
 void CzekajNaUzytkownika(bool czeka)
 {
-    // Waits nest (a message box over the settings window, a box during a
-    // rebuild): the clock runs again only once the outermost one ends.
-    static int g_czekania = 0;
-    if (czeka ? g_czekania++ > 0 : (g_czekania == 0 || --g_czekania > 0))
-        return;
     const QByteArray znacznik = qgetenv(kZmiennaZnacznika);
     if (znacznik.isEmpty())
+        return;
+    // Waits nest (a message box over the settings window, a box during a
+    // rebuild): the clock runs again only once the outermost one ends.
+    int& czekania = czekaniaNaUzytkownika();
+    if (czeka ? czekania++ > 0 : (czekania == 0 || --czekania > 0))
         return;
     const QByteArray plik = znacznik + ".czeka";
     if (!czeka) {

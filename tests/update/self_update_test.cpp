@@ -805,6 +805,17 @@ TEST(UpdateTrialClock, WaitsNestAndTheClockRunsAgainAfterTheLast)
     upd::CzekajNaUzytkownika(false);
     EXPECT_FALSE(QFileInfo::exists(czeka));
     EXPECT_FALSE(QFileInfo::exists(znacznik));
+    // The trial ends while a wait is on (the start signal comes from a box's
+    // own loop): the next trial's first wait is seen again.
+    upd::CzekajNaUzytkownika(true);
+    upd::ZglosStart();
+    EXPECT_TRUE(QFileInfo::exists(znacznik));
+    QFile::remove(czeka);
+    qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    upd::CzekajNaUzytkownika(true);
+    EXPECT_TRUE(QFileInfo::exists(czeka));
+    upd::CzekajNaUzytkownika(false);
+    EXPECT_FALSE(QFileInfo::exists(czeka));
     qunsetenv(upd::kZmiennaZnacznika);
 }
 

@@ -130,6 +130,22 @@ public:
         ASSERT_TRUE(script.waitForStarted());
     }
     QByteArray Errors() const { return Read(wyjscie.filePath(QStringLiteral("stderr"))); }
+    // The new version stops at a message box of its start and waits for the
+    // user, the update's clock standing still, without having come up; the
+    // user never answers, and it is ended there.
+    void EndAtItsMessageBox()
+    {
+        bool czeka = false;
+        for (int i = 0; i < 6000 && !czeka && script.state() == QProcess::Running; ++i) {
+            QThread::msleep(20);
+            czeka = QFileInfo::exists(in("TMP/uruchomiony.czeka"));
+        }
+        EXPECT_TRUE(czeka) << Errors().constData();
+        EXPECT_FALSE(QFileInfo::exists(in("TMP/uruchomiony")));
+        const qint64 pid = Read(in("wirgo.lck")).split('\n').value(0).toLongLong();
+        ASSERT_GT(pid, 0);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
     // The new version was refused: removed, and the old one (the stand-in,
     // which records how it was started) started with the note.
     void ExpectRolledBackTo(const QByteArray& old)
@@ -168,8 +184,9 @@ TEST(RealProgram, NewVersionComesUpOnTheFoldersTablesAndTakesThePlace)
               QFileInfo(t.in("wirgo")).canonicalFilePath());
 }
 
-// A new version that cannot open the tables has not come up: it is removed
-// and the untouched old one is started with the note that the update failed.
+// A new version that cannot open the tables has not come up: it says so in a
+// box that waits for the user; ended there, it is removed and the untouched
+// old one is started with the note that the update failed.
 TEST(RealProgram, NewVersionThatCannotOpenTheTablesIsNotTaken)
 {
     const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)); // records how it was started
@@ -181,12 +198,14 @@ TEST(RealProgram, NewVersionThatCannotOpenTheTablesIsNotTaken)
     db::Table held(t.dir.path(), "bazagl"); // another program keeps the orders
     held.open();
     t.Start(10, Offscreen(t.dir));
+    t.EndAtItsMessageBox();
     t.ExpectRolledBackTo(old);
 }
 
 // The proof comes after the tables are upgraded, not at the splash: a new
 // version whose upgrade of the orders fails (another tool's trigger refuses
-// the change, and the program stops on its message) is not taken, and the
+// the change, and the program stops on its message, which waits for the
+// user) has not come up by then; ended there, it is not taken, and the
 // orders stay as they were.
 TEST(RealProgram, NewVersionWhoseUpgradeOfTheOrdersFailsIsNotTaken)
 {
@@ -209,6 +228,7 @@ TEST(RealProgram, NewVersionWhoseUpgradeOfTheOrdersFailsIsNotTaken)
     };
     sql("CREATE TRIGGER obcy BEFORE UPDATE ON bazagl BEGIN SELECT RAISE(ABORT, 'audyt'); END;");
     t.Start(10, Offscreen(t.dir));
+    t.EndAtItsMessageBox();
     t.ExpectRolledBackTo(old);
     EXPECT_EQ(sql("SELECT SO FROM bazagl;"), "43\n");
 }
@@ -232,17 +252,7 @@ TEST(RealProgram, MessageBoxAtTheTrialsStartHoldsTheUpdatesClockStill)
         f.write("not a table at all");
     }
     t.Start(120, Offscreen(t.dir));
-    bool czeka = false;
-    for (int i = 0; i < 6000 && !czeka && t.script.state() == QProcess::Running; ++i) {
-        QThread::msleep(20);
-        czeka = QFileInfo::exists(t.in("TMP/uruchomiony.czeka"));
-    }
-    EXPECT_TRUE(czeka) << t.Errors().constData();
-    EXPECT_FALSE(QFileInfo::exists(t.in("TMP/uruchomiony")));
-    // The user never answers: the new version is ended at its box.
-    const qint64 pid = Read(t.in("wirgo.lck")).split('\n').value(0).toLongLong();
-    ASSERT_GT(pid, 0);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    t.EndAtItsMessageBox();
     t.ExpectRolledBackTo(old);
 }
 
