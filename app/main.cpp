@@ -132,6 +132,8 @@ int main(int argc, char** argv)
                 // the main window while it is first shown, before the event loop
                 // runs; the loop would then wait for a window that never comes.
                 kod = form1->isVisible() ? a.exec() : 0;
+                // A start that ended itself says how.
+                kod = KodZakonczeniaStartu().value_or(kod);
             }
             while (!okna.empty())
                 okna.pop_back();

@@ -45,6 +45,9 @@ struct Start
     std::optional<int> kod;
     std::vector<int> czcionki;
     int nie = 0;
+    // A step of the table work at start (upgrade, conversion, rebuild,
+    // check) failed and said so.
+    bool pracaNieudana = false;
 };
 Start& start()
 {
@@ -78,6 +81,16 @@ public:
     PracaNaTabelach(const PracaNaTabelach&) = delete;
     PracaNaTabelach& operator=(const PracaNaTabelach&) = delete;
 };
+
+// The box of a failed step of that work, remembered: a new version on trial
+// that could not bring the tables to its layout has not proven itself.
+std::function<void(const std::string&)> BladPracy(QWidget* okno)
+{
+    return [okno](const std::string& tekst) {
+        start().pracaNieudana = true;
+        msg::error(okno, tekst);
+    };
+}
 
 // A table that cannot be opened ends start-up with its message; the
 // splash goes first, so the message is not shown over it.
@@ -217,8 +230,7 @@ void TForm1::FormShow()
         const PracaNaTabelach praca;
         PostepWOknie postep(forms().Form6, this,
                             QStringLiteral("Przenoszenie danych z poprzedniej wersji programu..."));
-        KonwertujV1do2(
-            *tabele(), [this](const std::string& tekst) { msg::error(this, tekst); }, postep.funkcja());
+        KonwertujV1do2(*tabele(), BladPracy(this), postep.funkcja());
     }
     CzytajHaslo();
     if (tabele()) {
@@ -227,15 +239,23 @@ void TForm1::FormShow()
             MigracjaKodowZUS(tabele()->Bazad, m_kluczeZUS ? &*m_kluczeZUS : nullptr);
             m_kluczeZUS.reset();
         } catch (const std::exception& e) {
+            start().pracaNieudana = true;
             BladTabeli(this, "Nie zmieniono kodów operacji składek ZUS", e);
         }
         if (tabele()->Bazad.isOpen() && WymagaPrzebudowy(*tabele())) {
             PostepWOknie postep(forms().Form6, this, QStringLiteral("Przebudowa tabeli zleceń..."));
-            PrzebudujTabeleBazagl(
-                *tabele(), [this](const std::string& tekst) { msg::error(this, tekst); }, postep.funkcja());
+            PrzebudujTabeleBazagl(*tabele(), BladPracy(this), postep.funkcja());
         }
         if (tabele()->Bazad.isOpen())
             tabele()->Bazad.first();
+    }
+    // A new version on trial whose work on the tables failed ends here
+    // without its sign: the update puts the old version back rather than
+    // keep one that cannot bring these tables to its layout.
+    if (start().pracaNieudana && upd::ProbaNowejWersji()) {
+        start().kod = 1;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
     }
     // The tables are open and upgraded: a new version on trial has proven
     // itself once the loop runs with the login or the main window up.
@@ -267,7 +287,7 @@ bool TForm1::DokonczOtwarcieTabel()
         if (w.KonwertujWersje1)
             app().KonwertujWersje1 = true;
         const PracaNaTabelach praca;
-        KonwertujV2doZUSD3_i_RF(t, [](const std::string& tekst) { msg::error(nullptr, tekst); });
+        KonwertujV2doZUSD3_i_RF(t, BladPracy(nullptr));
     }
     SprawdzKluczeSortowania();
     // Mended keys may have moved the first row away.
@@ -288,6 +308,7 @@ void TForm1::SprawdzKluczeSortowania()
     try {
         tabele()->Bazad.checkSortKeys();
     } catch (const std::exception& e) {
+        start().pracaNieudana = true;
         BladTabeli(this, "Nie sprawdzono kolejności pozycji", e);
     }
 }

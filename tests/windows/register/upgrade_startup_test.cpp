@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,5 +174,63 @@ TEST_F(RebuildStart, ShowsItsProgressAndHoldsATrialsClockStillMeanwhile)
     }
     qunsetenv(upd::kZmiennaZnacznika);
 }
+
+// A new version on trial whose work on the tables fails at start (here the
+// renumbering of contributions' codes, refused by another tool's trigger)
+// has not proven itself: once its box is answered it ends with code 1 and
+// never gives its sign, so the update puts the old version back. Outside a
+// trial the program goes on as it always has.
+class FailedTableWork : public VersionOneStart, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FailedTableWork, EndsATrialWithoutItsSignAndLetsAnOrdinaryStartGoOn)
+{
+    const bool proba = GetParam();
+    {
+        Tabele t(dir.path());
+        UtworzTabeleRach(t);
+        UtworzTabeleKontrah(t);
+        UtworzTabeleBazagl(t);
+        t.Bazad.append();
+        t.Bazad.field("ZS").setAsString("T");
+        t.Bazad.field("SO").setAsInt(43); // an old contribution's code, renumbered at start
+        t.Bazad.post();
+    }
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {file("bazagl.sqlite"),
+         QStringLiteral("CREATE TRIGGER obcy BEFORE UPDATE ON bazagl BEGIN SELECT RAISE(ABORT, 'audyt'); END;")});
+    ASSERT_TRUE(sqlite.waitForFinished(60000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().constData();
+    const QString znacznik = file("uruchomiony");
+    if (proba)
+        qputenv(upd::kZmiennaZnacznika, QFile::encodeName(znacznik));
+    {
+        TForm1 f;
+        ASSERT_FALSE(KodZakonczeniaStartu().has_value());
+        f.show();
+        ASSERT_EQ(msg::shownForTests().size(), 1u);
+        EXPECT_TRUE(msg::shownForTests()[0].text.startsWith(QStringLiteral("Nie zmieniono kodów operacji składek ZUS")))
+            << msg::shownForTests()[0].text.toStdString();
+        if (proba) {
+            EXPECT_EQ(KodZakonczeniaStartu(), 1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 30000));
+            QTest::qWait(50);
+            EXPECT_FALSE(QFileInfo::exists(znacznik)) << "a trial that failed its tables gave its sign";
+        } else {
+            QTest::qWait(50);
+            EXPECT_FALSE(KodZakonczeniaStartu().has_value());
+            EXPECT_TRUE(f.isVisible());
+            app().PytajPrzyZamknieciu = false;
+            f.close();
+        }
+    }
+    qunsetenv(upd::kZmiennaZnacznika);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, FailedTableWork, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "trial" : "ordinary"; });
 
 } // namespace

@@ -206,7 +206,8 @@ TEST(RealProgram, NewVersionThatCannotOpenTheTablesIsNotTaken)
 // version whose upgrade of the orders fails (another tool's trigger refuses
 // the change, and the program stops on its message, which waits for the
 // user) has not come up by then; ended there, it is not taken, and the
-// orders stay as they were.
+// orders stay as they were. Answered, it ends without its sign too (the
+// start's own tests show that).
 TEST(RealProgram, NewVersionWhoseUpgradeOfTheOrdersFailsIsNotTaken)
 {
     const QByteArray old = Read(QStringLiteral(FAKE_WIRGO)); // records how it was started
