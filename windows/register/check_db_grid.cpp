@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -219,7 +220,27 @@ void TCheckDBGrid::currentChanged(const QModelIndex& current, const QModelIndex&
         m_model->setCurrentRow(current.row());
     } catch (const std::exception& e) {
         emit toggleFailed(TekstBleduTabeli(CoSieNieStalo(m_model->table(), "Nie odczytano pozycji"), e));
+        // The table stayed on its row (one the file would not store): the
+        // grid goes back to it once the click or key that moved it is done.
+        QTimer::singleShot(0, this, &TCheckDBGrid::backToCursor);
     }
+}
+
+void TCheckDBGrid::backToCursor()
+{
+    if (!m_model)
+        return;
+    const int row = m_model->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex cur = currentIndex();
+    m_following = true;
+    // A single selection is the current row: it comes back with it.
+    const auto how = selectionMode() == QAbstractItemView::SingleSelection
+        ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+        : QItemSelectionModel::NoUpdate;
+    selectionModel()->setCurrentIndex(m_model->index(row, cur.isValid() ? cur.column() : 0), how);
+    m_following = false;
 }
 
 void TCheckDBGrid::followCursor(int row)

@@ -112,6 +112,8 @@ private:
     void trackSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void restoreSelection();
     void followCursor(int row);
+    // Back to the table's row after a move the table refused.
+    void backToCursor();
     void applyColumns();
 
     db::Table* m_table = nullptr;

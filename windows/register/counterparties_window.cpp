@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -345,6 +346,26 @@ void TForm21::zGrida(const QModelIndex& komorka)
         DBGrid1->selectionModel()->setCurrentIndex(m_model->index(teraz, std::max(0, komorka.column())),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_synchronizacja = false;
+    // A click selects the row under it only after this: when the table did
+    // not get there (the file would not store the row left), the selection
+    // comes back to the row the table is on, which "Wybierz" takes.
+    if (teraz != wiersz)
+        QTimer::singleShot(0, this, &TForm21::zaznaczBiezacy);
+}
+
+void TForm21::zaznaczBiezacy()
+{
+    const int wiersz = m_model->currentRow();
+    if (wiersz < 0)
+        return;
+    const QModelIndexList zaznaczone = DBGrid1->selectionModel()->selectedRows();
+    if (DBGrid1->currentIndex().row() == wiersz && zaznaczone.size() == 1 && zaznaczone.front().row() == wiersz)
+        return;
+    m_synchronizacja = true;
+    DBGrid1->selectionModel()->setCurrentIndex(m_model->index(wiersz, std::max(0, DBGrid1->currentIndex().column())),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_synchronizacja = false;
+    ustawOK();
 }
 
 // The table's cursor moved: the grid follows, keeping its column.

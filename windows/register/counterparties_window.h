@@ -75,6 +75,8 @@ private:
     void ustawOK();
     void zGrida(const QModelIndex& komorka);
     void doGrida();
+    // The grid back on the table's row, selected, after a move that did not get there.
+    void zaznaczBiezacy();
     void wybierzKolumne(int pole);
     void odswiezHistorie();
     void naZolto(QLineEdit* obliczone, QLineEdit* drugie);

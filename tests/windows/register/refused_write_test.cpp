@@ -15,6 +15,8 @@
 #include "windows/register/settings_window.h"
 #include "windows/register/settings_window_fixture.h"
 
+#include "platform/db/table_model.h"
+
 using bulktest::W;
 
 namespace {
@@ -254,6 +256,38 @@ void wpiszOpisRachunku(Odmowa& o)
     Odmowa::wpiszWKomorke(QStringLiteral("Inny opis"));
 }
 
+// A value typed into a cell of the first row, then a click on the second,
+// whose storing of the first the file refuses: the grid stays on the row
+// still being changed, selected too, so "Wybierz" or a key takes the row
+// the user sees; so it is once the change is given up.
+void kliknijInnyWiersz(Odmowa& o, QWidget* okno, QTableView* g, int kolumna)
+{
+    auto* model = qobject_cast<db::TableModel*>(g->model());
+    ASSERT_NE(model, nullptr);
+    const auto naBiezacym = [&](const char* kiedy) {
+        const int w = model->currentRow();
+        EXPECT_EQ(g->currentIndex().row(), w) << kiedy;
+        const QModelIndexList zaznaczone = g->selectionModel()->selectedRows();
+        ASSERT_EQ(zaznaczone.size(), 1) << kiedy;
+        EXPECT_EQ(zaznaczone.front().row(), w) << kiedy;
+    };
+    o.pokaz(static_cast<QDialog*>(okno));
+    o.kliknij(g, 0, kolumna);
+    QTest::keyClick(g, Qt::Key_F2);
+    auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(ed, nullptr);
+    ed->selectAll();
+    QTest::keyClicks(ed, QStringLiteral("Inny"));
+    o.kliknij(g, 1, kolumna);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(o.tabela().state(), db::State::Edit) << "what was typed stays";
+    EXPECT_EQ(model->currentRow(), 0);
+    naBiezacym("refused");
+    Odmowa::kliknij(okno, "Porzuc");
+    QCoreApplication::processEvents();
+    naBiezacym("given up");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Windows, Odmowa,
     ::testing::Values(
@@ -341,6 +375,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Odmowa::kliknij(o.kontrahenci.get(), "Porzuc");
                   },
                   "Nie zapisano pozycji: plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny program)."},
+        Przypadek{"counterpartyMoveToAnotherRowRefused", Plik::Kontrahenci,
+                  "CREATE TRIGGER obcy BEFORE UPDATE ON kontrah BEGIN SELECT RAISE(ABORT, 'refused by audit'); END;",
+                  [](Odmowa& o) {
+                      QTableView* g = o.kontrahenci->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+                      kliknijInnyWiersz(o, o.kontrahenci.get(), g, 3);
+                  },
+                  "Nie zapisano pozycji: plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny program)."},
         Przypadek{"counterpartyDeleteOneRefused", Plik::Kontrahenci,
                   "CREATE TRIGGER obcy BEFORE DELETE ON kontrah BEGIN SELECT RAISE(ABORT, 'refused by audit'); END;",
                   [](Odmowa& o) { usunKontrahenta(o, false); },
@@ -371,6 +412,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Odmowa::kliknij(o.ustawienia.get(), "Zapisz");
                       EXPECT_TRUE(o.ustawienia->isVisible()) << "the window stays on the account";
                       Odmowa::kliknij(o.ustawienia.get(), "Porzuc");
+                  },
+                  "Nie zapisano pozycji: plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny program)."},
+        Przypadek{"accountMoveToAnotherRowRefused", Plik::Rachunki,
+                  "CREATE TRIGGER obcy BEFORE UPDATE ON rach BEGIN SELECT RAISE(ABORT, 'refused by audit'); END;",
+                  [](Odmowa& o) {
+                      TCheckDBGrid* g = o.ustawienia->DBGrid1;
+                      kliknijInnyWiersz(o, o.ustawienia.get(), g, g->columnOfField("Opis"));
                   },
                   "Nie zapisano pozycji: plik tabeli odrzucił zapis pozycji (wyzwalacz dodany przez inny program)."},
         Przypadek{"accountMarkColumnDropped", Plik::Rachunki,
