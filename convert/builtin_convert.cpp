@@ -255,6 +255,9 @@ struct Przebieg
     TablicaBajtow naIso{};
 
     void ustawStrone(int kodowanie);
+    // A value of a record (ISO-8859-2 by now) as the report shows it, in
+    // Windows-1250, so that it is quoted with its own letters.
+    static std::string doRaportu(std::string_view iso);
     void dodajRaport(std::string_view a, std::string_view b = {}, std::string_view c = {}, std::string_view d = {});
     int przeczytane = 0;
     std::string kodNaglowka;
@@ -335,6 +338,13 @@ void Przebieg::ustawStrone(int kodowanie)
     }
 }
 
+std::string Przebieg::doRaportu(std::string_view iso)
+{
+    std::string w;
+    Przeloz(iso, TablicaStron(cp::Page::Iso88592, cp::Page::Cp1250), w);
+    return w;
+}
+
 void Przebieg::dodajRaport(std::string_view a, std::string_view b, std::string_view c, std::string_view d)
 {
     raport += a;
@@ -360,7 +370,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     bool odrzuc = false;
     std::optional<int> kodTypu; // ASCII: the type code of field 1
     auto blad = [&](const char* utf8, std::string_view dopisek = {}, bool odrzuca = true) {
-        dodajRaport(N(), w1250Raz(utf8), dopisek);
+        dodajRaport(N(), w1250Raz(utf8), doRaportu(dopisek));
         odrzuc = odrzuc || odrzuca;
     };
     const bool uni = f == fUNI || f == fUNZ;
@@ -443,7 +453,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     if (kodNaglowka.empty() && SprawdzNumerBanku(KopiujZnaki(dWn, 3, 10), true))
         kodNaglowka = KopiujZnaki(dWn, 3, 10);
     if (!dobryWn)
-        dodajRaport(N(), ": ", p.rachunekWn,
+        dodajRaport(N(), ": ", doRaportu(p.rachunekWn),
                     "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;
 
@@ -525,7 +535,7 @@ void Przebieg::rekord(int numer, std::string_view surowy)
     if ((uni || f == fXML) && KopiujZnaki(dMa, 3, 10) != p.bankMa)
         blad(": - błędny numer banku dla strony MA");
     if (!SprawdzRachunek(p.rachunekMa, true))
-        dodajRaport(N(), ":\"", p.rachunekMa,
+        dodajRaport(N(), ":\"", doRaportu(p.rachunekMa),
                     "\"" + w1250Raz(" - błędny rachunek lub rachunek niezgodny ze standardem NRB")),
             odrzuc = true;
     const bool kontoZUS = CzyRachunekZUS(p.rachunekMa);

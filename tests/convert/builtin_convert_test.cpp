@@ -1105,6 +1105,44 @@ TEST_F(WbudowanyPrzebieg, ZusDetailsAreCheckedInOrder)
     EXPECT_EQ(std::vector<std::string>(raport.begin() + 3, raport.begin() + 3 + long(want.size())), want);
 }
 
+// A value a report line quotes is shown with the letters of the file, in the
+// report's Windows-1250, whatever page the file was read in: not the bank's
+// ISO-8859-2 bytes (Ś as ¦, ą as ±), and not garbled by the page.
+TEST_F(WbudowanyPrzebieg, ValuesQuotedInTheReportKeepTheirLetters)
+{
+    const QString tekst = QString::fromUtf8("2;%1;%2;10,00;;ZUS;;Ź;1;S;201503;01;Decyzja Śląsk\r\n"
+                                            "1;%1;%3;Jan;Łódź;;Łódź;12,5ą;;Czynsz\r\n"
+                                            "1;%1;%4;Jan;Radom;;;1,00;;Czynsz\r\n")
+                              .arg(QString::fromStdString(WN), QString::fromStdString(ZUS), QString::fromStdString(MA),
+                                   QString::fromUtf8("6710501445ą000000000000003"));
+    const std::vector<std::string> want = {
+        W("1: - wypełnione pole nr decyzji/umowy/tytułu wyk. dla typu wpł. S lub M: Decyzja Śląsk"),
+        W("1: - błędny typ dokumentu: Ź"),
+        W("2: - błędna kwota: 12,5ą"),
+        W("2: - błędna struktura kodu pocztowego: \"Łódź\""),
+        W("3:\"6710501445ą000000000000003\" - błędny rachunek lub rachunek niezgodny ze standardem NRB"),
+    };
+    const struct
+    {
+        int strona;
+        std::string bajty;
+    } strony[] = {
+        {kISO88592, cp::fromUnicode(tekst, cp::Page::Iso88592)},
+        {kWin1250, cp::fromUnicode(tekst, cp::Page::Cp1250)},
+        {kCP852, cp::fromUnicode(tekst, cp::Page::Cp852)},
+        {kUTF8, tekst.toUtf8().toStdString()},
+    };
+    for (const auto& s : strony) {
+        UstawieniaKonwersjiWbudowanej u = ustawienia(fASCII);
+        u.WybierzKodowanie = [&](const QString&) { return s.strona; };
+        const auto w = KonwertujPlikWbudowany(plik(s.bajty), dir.filePath(QStringLiteral("o.txt")), u);
+        const std::vector<std::string> raport = linieRaportu(w);
+        ASSERT_GE(raport.size(), 3u + want.size()) << s.strona;
+        EXPECT_EQ(std::vector<std::string>(raport.begin() + 3, raport.begin() + 3 + long(want.size())), want)
+            << s.strona;
+    }
+}
+
 TEST_F(WbudowanyPrzebieg, TaxFileThatCannotBeWrittenLeavesTheOldMainFile)
 {
     const QString in = plik("1;" + WN + ";" + MA + ";Jan;Radom;;;1,00;;t\r\n" + "3;" + WN + ";" + MA2
