@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -1189,7 +1190,11 @@ std::vector<std::string> PodsumowanieKonwersji(const QString& plikWynikowy, cons
     out.push_back("");
     if (!plikWynikowy.isEmpty()) {
         out.push_back("Zbi\xF3r wynikowy    : " + cp::w(plikWynikowy));
-        out.push_back("Liczba MD5        : " + GrupujPoCztery(md5));
+        // A digest in groups of four; any other text (a built-in ELIXIR
+        // file's "brak (typ pliku ELIXIR)") as it stands.
+        const bool skrot = md5.size() == 32
+            && std::all_of(md5.begin(), md5.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        out.push_back("Liczba MD5        : " + (skrot ? GrupujPoCztery(md5) : md5));
     }
     if (!plikUS.isEmpty()) {
         out.push_back("Zbi\xF3r wynikowy US : " + cp::w(plikUS));

@@ -649,6 +649,11 @@ TEST(Konwersja, SummaryGroupsTheDigest)
                                         "", "Zbi\xF3r wynikowy    : /a/p.wgs",
                                         "Liczba MD5        : 0123 4567 89AB CDEF 0123 4567 89AB CDEF", "",
                                         "Raport z konwersji: /a/p.rap"}));
+    // A built-in conversion to ELIXIR signs nothing: its text stands whole,
+    // not cut into fours as a digest is.
+    EXPECT_EQ(PodsumowanieKonwersji(QStringLiteral("/a/p.elx"), "brak (typ pliku ELIXIR)", {}, {},
+                                    QStringLiteral("/a/p.rap"))[3],
+              "Liczba MD5        : brak (typ pliku ELIXIR)");
 }
 
 // Whole files.
