@@ -319,8 +319,11 @@ void Przebieg::ustawStrone(int kodowanie)
     // It swaps the Polish letters only; the page's other letters of its upper
     // half (CP852's ř á ý, Windows-1250's Ľ ľ) would reach the bank as other
     // ISO-8859-2 letters, so they are looked up in the page's whole table.
-    // Signs are left as they are, and 0x80-0x9F to the cleaning of texts: a
-    // sign turned into a quote or a digit here would cut or pass a field.
+    // A sign of the upper half that ISO-8859-2 lacks (Windows-1250's « » ©
+    // ® ±, CP852's « » and box lines, a non-breaking space) would stand
+    // there for a letter (Ť ť Š Ž ą): it is a blank, never a quote here, as
+    // a sign turned into a quote or a digit would cut or pass a field.
+    // 0x80-0x9F are left to the cleaning of texts.
     const bool zeStrony = strona >= 1 && strona <= 3;
     const TablicaBajtow* cala = nullptr;
     if (zeStrony && strona != kISO88592)
@@ -333,6 +336,8 @@ void Przebieg::ustawStrone(int kodowanie)
             const auto l = static_cast<unsigned char>((*cala)[static_cast<size_t>(b)]);
             if (l >= 0xA0 || (l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z'))
                 c = l;
+            else
+                c = ' ';
         }
         naIso[static_cast<size_t>(b)] = static_cast<char>(c);
     }

@@ -809,6 +809,48 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
          {"110,20260305,1250,18700006,0,\"" + WN + "\",\"" + MA
           + "\",\"\xA6l\xB1sk  - \xA9umava||Polna 1   2|00-950 Warszawa\",\"Krzak  - \xA9\xEDp||\xAF\xF3\xB3ta 1|"
             "00-001 \xA3\xF3\x64\xBC\",0,10501445,\"Faktura 'A'- 5|||\",\"\",\"\",\"51\",\"REF -1\""}},
+        // Signs of the page that ISO-8859-2 lacks, at places where it has
+        // letters (Windows-1250's ® « » © ± ¶ µ ¦ ¬ ·, a non-breaking space):
+        // blanks, never Ž Ť ť Š ą ś ľ Ś Ź ˇ.
+        {"AsciiWindows1250SignsIsoLacks",
+         fASCII,
+         kWin1250,
+         false,
+         "1;" + WN + ";" + MA + ";" + W("Firma® «Dom» ©2024") + ";" + W("Łódź") + ";"
+             + W("Polna\xC2\xA0"
+                 "1")
+             + ";00-001;12,50;;" + W("Rata ±5 ¶ µ ¦ ¬ · x") + "\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik + "TORata  5           x:",
+          "ID" + MA + ":SO43:KO1250:NAFirma   Dom   2024:ULPolna 1:PT00-001 \xA3\xF3\x64\xBC:TORata  5           x:"}},
+        // CP852's « » │ ■ (bytes of Ž Ż ł ţ in ISO-8859-2): blanks.
+        {"AsciiCp852SignsIsoLacks",
+         fASCII,
+         kCP852,
+         false,
+         "1;" + WN + ";" + MA
+             + ";\xAE"
+               "Dom\xAF \xB3"
+               "box\xB3 \xFE;Radom;;00-001;12,50;;Op\x88"
+               "ata \xAEx\xAF\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik
+              + "TOOp\xB3"
+                "ata  x:",
+          "ID" + MA
+              + ":SO43:KO1250:NADom   box:PT00-001 Radom:TOOp\xB3"
+                "ata  x:"}},
+        // « » inside a quoted field end none of it and go as blanks.
+        {"Nb0Windows1250Guillemets",
+         fNB0,
+         kWin1250,
+         false,
+         nb0({{3, WN}, {4, MA}, {5, "12,50"}, {12, W("Zapłata «A»")}, {53, W("«Krzak» ©")}, {55, W("00-001 Łódź")}})
+             + "\r\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik
+              + "TOZap\xB3"
+                "ata  A:",
+          "ID" + MA
+              + ":SO43:KO1250:NAKrzak:PT00-001 \xA3\xF3\x64\xBC:TOZap\xB3"
+                "ata  A:"}},
         // The XML reader gives Windows-1250, whatever the file's encoding.
         {"XmlUtf8",
          fXML,
@@ -819,6 +861,20 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
              + "<bank>10501445</bank></przelew></przelewy>\n",
          {"ID" + WN + ":SO593:KO1250" + platnik + "TOZa towar:",
           "ID" + MA + ":SO43:KO1250:NA\xA6l\xB1sk  - \xA9\xEDp:TOZa towar:"}},
+        // Windows-1250 signs of an XML text that ISO-8859-2 lacks: blanks.
+        {"XmlSignsIsoLacks",
+         fXML,
+         kUTF8,
+         false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<przelewy><przelew><rach_obc>" + WN + "</rach_obc><rachunek>" + MA
+             + "</rachunek><kwota>12.50</kwota><nazwa>Firma® «Dom»</nazwa><tresc>Płatność ±5 © ®</tresc>"
+             + "<bank>10501445</bank></przelew></przelewy>\n",
+         {"ID" + WN + ":SO593:KO1250" + platnik
+              + "TOP\xB3"
+                "atno\xB6\xE6  5:",
+          "ID" + MA
+              + ":SO43:KO1250:NAFirma   Dom:TOP\xB3"
+                "atno\xB6\xE6  5:"}},
         // What Windows-1250 lacks, as the text exports have it: the plain
         // letter, or a blank. "Søren Kierkegaard", "Płatność ñ 😀 x".
         {"XmlBeyondWindows1250",
