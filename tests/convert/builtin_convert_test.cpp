@@ -838,6 +838,18 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
           "ID" + MA
               + ":SO43:KO1250:NADom   box:PT00-001 Radom:TOOp\xB3"
                 "ata  x:"}},
+        // A UNI social-insurance title is cut at byte 254 in any page, CP852
+        // (where it is no letter) too.
+        {"UniZusCp852",
+         fUNI,
+         kCP852,
+         false,
+         "1,20260305,18700006," + WN + ",10101023," + ZUS
+             + ",,|1234563218\xFEP85010112345\xFES20150101\xFE|,100.00,PLN,|ZUS|,,,5,,,,312062\r\n",
+         {"ID" + WN + ":SO840:KO10000" + platnik + "TOPrzelew ZUS:",
+          "ID" + ZUS
+              + ":SO340:KO10000:NAZUS:PT00-950 Warszawa:TOPrzelew ZUS:ZST:NAZUS:PT00-950 Warszawa:TDP:"
+                "ND85010112345:NP1234563218:TWS:D1201501:D201:"}},
         // « » inside a quoted field end none of it and go as blanks.
         {"Nb0Windows1250Guillemets",
          fNB0,
