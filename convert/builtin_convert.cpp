@@ -323,10 +323,15 @@ void Przebieg::ustawStrone(int kodowanie)
     // ® ±, CP852's « » and box lines, a non-breaking space) would stand
     // there for a letter (Ť ť Š Ž ą): it is a blank, never a quote here, as
     // a sign turned into a quote or a digit would cut or pass a field.
-    // 0x80-0x9F are left to the cleaning of texts. Byte 254 stays for UNI
-    // and UNZ, whose social-insurance titles are cut there in any page.
+    // 0x80-0x9F are left to the cleaning of texts. A byte that parts fields
+    // stays: 254 of UNI and UNZ, whose social-insurance titles are cut there
+    // in any page, and the ASCII format's own separator.
     const bool zeStrony = strona >= 1 && strona <= 3;
-    const bool ciecieZUS = u.FormatWbudowany == fUNI || u.FormatWbudowany == fUNZ;
+    const auto dzieli = [&](int b) {
+        if (u.FormatWbudowany == fUNI || u.FormatWbudowany == fUNZ)
+            return b == 0xFE;
+        return u.FormatWbudowany == fASCII && u.Separator.find(static_cast<char>(b)) != std::string::npos;
+    };
     const TablicaBajtow* cala = nullptr;
     if (zeStrony && strona != kISO88592)
         cala = &TablicaStron(strona == kCP852 ? cp::Page::Cp852 : cp::Page::Cp1250, cp::Page::Iso88592);
@@ -334,7 +339,7 @@ void Przebieg::ustawStrone(int kodowanie)
         const std::string z(1, static_cast<char>(b));
         const std::string w = zeStrony ? KonwertujKodowanie(z, strona, kISO88592) : z;
         unsigned char c = static_cast<unsigned char>(w.size() == 1 ? w[0] : z[0]);
-        if (cala && b >= 0xA0 && c == b && !(ciecieZUS && b == 0xFE)) {
+        if (cala && b >= 0xA0 && c == b && !dzieli(b)) {
             const auto l = static_cast<unsigned char>((*cala)[static_cast<size_t>(b)]);
             if (l >= 0xA0 || (l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z'))
                 c = l;

@@ -719,6 +719,7 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         bool elixir;
         std::string input;
         std::vector<std::string> lines; // between the QVTX header and trailer; ELIXIR: all
+        std::string separator = {}; // the ASCII format's, ";" when empty
     } cases[] = {
         {"AsciiWindows1250", fASCII, kWin1250, false, zwykly + zus, zwykleLinie},
         // No page chosen: the bytes read as Windows-1250, the program's own.
@@ -822,6 +823,16 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
              + ";00-001;12,50;;" + W("Rata ±5 ¶ µ ¦ ¬ · x") + "\r\n",
          {"ID" + WN + ":SO593:KO1250" + platnik + "TORata  5           x:",
           "ID" + MA + ":SO43:KO1250:NAFirma   Dom   2024:ULPolna 1:PT00-001 \xA3\xF3\x64\xBC:TORata  5           x:"}},
+        // ... but one chosen as the ASCII format's separator still parts the
+        // fields.
+        {"AsciiWindows1250SeparatorIsoLacks",
+         fASCII,
+         kWin1250,
+         false,
+         W("1¦") + WN + W("¦") + MA + W("¦Firma ©¦Radom¦¦00-001¦12,50¦¦Czynsz ±5\r\n"),
+         {"ID" + WN + ":SO593:KO1250" + platnik + "TOCzynsz  5:",
+          "ID" + MA + ":SO43:KO1250:NAFirma:PT00-001 Radom:TOCzynsz  5:"},
+         W("¦")},
         // CP852's « » │ ■ (bytes of Ž Ż ł ţ in ISO-8859-2): blanks.
         {"AsciiCp852SignsIsoLacks",
          fASCII,
@@ -909,6 +920,7 @@ TEST_F(WbudowanyPrzebieg, NoByteOfTheBanksControlRangeReachesItsFile)
         u.NA_WN = W("„Śląsk” – Šumava");
         u.UL_WN = W("Polna 1 • 2");
         u.plikElixir = c.elixir;
+        u.Separator = c.separator;
         const int strona = c.kodowanie;
         u.WybierzKodowanie = [strona](const QString&) { return strona; };
         const QString out = dir.filePath(QStringLiteral("o.txt"));
