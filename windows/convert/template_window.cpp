@@ -951,7 +951,7 @@ void TForm14::BitBtn3Click()
     u.BlokadaLimituLinii = app().BlokadaLimituLinii;
     u.md55 = BiezaceUstawienia().md55;
     // The same question as for the built-in formats: every line is read in the
-    // page chosen (a page left open keeps the input's bytes as they are).
+    // page chosen (a page left open reads it as Windows-1250).
     QString bladOdczytu;
     const std::optional<int> strona = TForm22::instancja()->WybierzKodowanie(wejscie, &bladOdczytu);
     if (!strona) {
