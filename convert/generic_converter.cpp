@@ -300,7 +300,9 @@ KonwerterSzablonu::KonwerterSzablonu(const Szablon& s, const UstawieniaKonwersji
     // page: they go to the bank in its page, as the lines' do.
     const auto doIso = [&](const char* klucz) { return NaStrone(cp::q(s.tekst(klucz)), cp::Page::Iso88592); };
     m_rachunekWinienTyp = s.tekst("RachunekWinien");
-    m_rachunekWinien = czysty(doIso("RachunekWinien"));
+    // Typed in groups of four as often as not: the bank takes the account
+    // without blanks, as the register writes its own.
+    m_rachunekWinien = UsunSpacje(czysty(doIso("RachunekWinien")));
     m_soWnTyp = s.tekst("SO_WN");
     m_soWn = czysty(doIso("SO_WN"));
     if (m_soWn.empty())

@@ -632,6 +632,27 @@ TEST(Konwersja, HeadAndTrailerOfNoOrdersHoldADebitOfNothing)
     EXPECT_EQ(k.stopka(), std::vector<std::string>{":1:0:"});
 }
 
+// A debit account typed in groups of four reaches the bank without its
+// blanks, in the collective and the per-order debit line and in ELIXIR.
+TEST(Konwersja, DebitAccountTypedInGroupsIsWrittenWithoutBlanks)
+{
+    Szablon s = sredniki();
+    s.ustaw("RachunekWinien", "03 1870 0006 0000 0000 1234 5678");
+    KonwerterSzablonu k(s, {}, QDate(2026, 3, 5));
+    EXPECT_EQ(k.glowa(QDateTime(QDate(2026, 3, 5), QTime(9, 7)))[1], "ID03187000060000000012345678:SO593:KO0:ELT:");
+    const std::string linia = std::string(kDobry) + ";1,00;Jan;x";
+    s.zaznacz("Zapisz1_1", true);
+    auto p = przepusc(s, {linia});
+    ASSERT_EQ(p.wyjscie.size(), 2u) << (p.raport.empty() ? "" : p.raport.front());
+    EXPECT_EQ(p.wyjscie[0], "ID03187000060000000012345678:SO593:KO100:ELT:");
+    s.ustawIndeks("TypPliku", 1);
+    p = przepusc(s, {linia});
+    ASSERT_EQ(p.wyjscie.size(), 1u) << (p.raport.empty() ? "" : p.raport.front());
+    EXPECT_EQ(p.wyjscie[0],
+              "110,20260305,100,18700006,0,\"03187000060000000012345678\",\"" + std::string(kDobry)
+                  + "\",\"|||\",\"Jan|||\",0,10901014,\"x|||\",\"\",\"\",51,\"\"");
+}
+
 TEST(Konwersja, NamesOfTheFiles)
 {
     EXPECT_EQ(NazwaPlikuWyjsciowego(QStringLiteral("/dane/p.txt"), ""), QStringLiteral("/dane/p.txt.wgs"));
